@@ -1,0 +1,47 @@
+#include "graph/registry.h"
+
+#include <new>
+
+namespace {
+
+const char* const kKindNames[kNodeKindCount] = {
+    "PyramidNode", "AddNode", "ClearNode", "GroupNode", "TargetNode", "PassNode",
+    "TargetPassNode", "TextNode", "AttachmentNode", "MultiplyNode", "TimeNode", "ClipNode",
+};
+
+}  // namespace
+
+std::array<NodeFactory, kNodeKindCount> nodeFactories = {
+    makeNode<ProgramNode>,  // Pyramid
+    makeNode<Node>,         // Add
+    makeNode<Node>,         // Clear
+    makeNode<Node>,         // Group
+    makeNode<Node>,         // Target
+    makeNode<ProgramNode>,  // Pass
+    makeNode<ProgramNode>,  // TargetPass
+    makeNode<Node>,         // Text
+    makeNode<Node>,         // Attachment
+    makeNode<Node>,         // Multiply
+    makeNode<Node>,         // Time
+    makeNode<Node>,         // Clip
+};
+
+const char* nodeKindName(int32_t kind)
+{
+    return kind >= 0 && kind < kNodeKindCount ? kKindNames[kind] : "?";
+}
+
+void registerNodeFactory(NodeKind kind, NodeFactory factory)
+{
+    nodeFactories[static_cast<int>(kind)] = factory;
+}
+
+Node* createNode(int32_t kind)
+{
+    if (kind < 0 || kind >= kNodeKindCount)
+        return nullptr;
+    Node* node = nodeFactories[kind]();
+    if (node)
+        node->kind = kind;
+    return node;
+}

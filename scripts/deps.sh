@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vantorix needs, only those that are missing.
+# Usage: scripts/deps.sh build|test
+set -euo pipefail
+
+build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
+  libfontconfig-dev fonts-liberation libglu1-mesa-dev libgl-dev libegl-dev
+  libgl1-mesa-dri libstb-dev sox libsox-fmt-all vorbis-tools)
+test_pkgs=(xvfb xauth glslang-tools libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev)
+
+want=("${build_pkgs[@]}")
+if [ "${1:-build}" = test ]; then
+  want+=("${test_pkgs[@]}")
+fi
+# The benchmarks are part of every build.
+want+=(libbenchmark-dev libgtest-dev libgmock-dev)
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "deps: installing ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (unit, gl, audio).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+scripts/build.sh
+cd build
+# Window and dialog tests need an X server; everything else ignores it.
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j2 "$@"
