@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -148,6 +149,51 @@ extern const std::array<const char*, 123> glEntryNames;
 
 // Looks a name up; returns null when the driver does not provide it.
 using GlProcLookup = std::function<void*(const char* name)>;
+
+// What a driver offers, read once from the current context. The lookup of
+// the window system and of OpenGL hands out a pointer for any name (a stub
+// when the driver lacks it), so whether a name really exists is decided from
+// these facts, not from the pointer.
+enum class GlWindowSystem { None, Glx, Egl };
+
+struct GlDriverInfo {
+    int major = 0;  // context version, from GL_VERSION
+    int minor = 0;
+    bool compatibilityProfile = false;
+    std::string versionText;                // GL_VERSION as reported
+    std::vector<std::string> extensions;    // GL extensions
+    GlWindowSystem windowSystem = GlWindowSystem::None;
+    std::vector<std::string> windowSystemExtensions;  // GLX extensions (EGL: unused)
+};
+
+// Reads "4.5 (Compatibility Profile) Mesa 22.3.6" or "OpenGL ES 3.2 ..." into
+// major and minor; false when the text holds no version.
+bool parseGlVersion(const char* text, int* major, int* minor);
+
+// The first requirement of the table that the driver does not meet, as one
+// short sentence ("OpenGL 4.3 or later is required, the context is 3.3 ..."),
+// or an empty string when the context is good enough for the table.
+std::string checkGlRequirements(const GlDriverInfo& info);
+
+// A lookup that answers only for names the driver really offers. Each table
+// name is mapped to the name to ask `raw` for: the window-system names to
+// their GLX or EGL equivalents, the ARB debug-output names to their core
+// KHR_debug twins when only KHR_debug is offered. Names whose extension is
+// absent get null, and `refusal` says why.
+class GlDriverLookup {
+public:
+    GlDriverLookup(GlDriverInfo info, GlProcLookup raw);
+    void* operator()(const char* name);
+    // Why the last name was refused ("" when it was found).
+    const std::string& refusal() const { return refusal_; }
+
+private:
+    bool hasExtension(const char* name) const;
+    bool hasWindowSystemExtension(const char* name) const;
+    GlDriverInfo info_;
+    GlProcLookup raw_;
+    std::string refusal_;
+};
 
 // Fills `gl` in table order with `lookup`; stops at the first name it cannot
 // resolve, reports it in `missing`, and returns false (the table is then not

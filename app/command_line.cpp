@@ -1,0 +1,249 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+bool parseDouble(const std::string& s, double* out)
+{
+    if (s.empty())
+        return false;
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+bool parseLong(const std::string& s, long* out)
+{
+    if (s.empty())
+        return false;
+    long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return false;
+    *out = v;
+    return true;
+}
+
+bool parseSize(const std::string& s, Size2* out)
+{
+    size_t x = s.find('x');
+    if (x == std::string::npos)
+        return false;
+    long w = 0, h = 0;
+    // Digits only on both sides: no signs, no spaces.
+    std::string ws = s.substr(0, x), hs = s.substr(x + 1);
+    for (const std::string* part : {&ws, &hs})
+        for (char c : *part)
+            if (c < '0' || c > '9')
+                return false;
+    if (!parseLong(ws, &w) || !parseLong(hs, &h))
+        return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384)
+        return false;
+    *out = {static_cast<int>(w), static_cast<int>(h)};
+    return true;
+}
+
+std::string quoted(const std::string& v)
+{
+    return "'" + v + "'";
+}
+
+using Handler = std::function<std::string(const std::string& value, Options& o)>;
+
+struct OptionSpec {
+    bool takesValue;
+    Handler handle;  // returns an error text, or "" when the value is good
+    bool selectsMode = false;
+    bool repeatable = false;
+};
+
+Handler number(std::optional<double> Options::*field, const char* rule, bool (*accept)(double))
+{
+    return [=](const std::string& v, Options& o) -> std::string {
+        double d = 0;
+        if (!parseDouble(v, &d) || !accept(d))
+            return std::string("needs ") + rule + ", got " + quoted(v);
+        o.*field = d;
+        return {};
+    };
+}
+
+Handler size(std::optional<Size2> Options::*field)
+{
+    return [=](const std::string& v, Options& o) -> std::string {
+        Size2 s;
+        if (!parseSize(v, &s))
+            return "needs WIDTHxHEIGHT such as 1920x1080, got " + quoted(v);
+        o.*field = s;
+        return {};
+    };
+}
+
+Handler text(std::string Options::*field, const char* what)
+{
+    return [=](const std::string& v, Options& o) -> std::string {
+        if (v.empty())
+            return std::string("needs ") + what;
+        o.*field = v;
+        return {};
+    };
+}
+
+Handler modeSwitch(RunMode mode)
+{
+    return [=](const std::string&, Options& o) -> std::string {
+        o.mode = mode;
+        return {};
+    };
+}
+
+const std::map<std::string, OptionSpec>& optionTable()
+{
+    static const std::map<std::string, OptionSpec> table = {
+        {"--mode", {true, size(&Options::displayMode)}},
+        {"--windowed", {false, [](const std::string&, Options& o) { o.windowed = true; return std::string(); }}},
+        {"--list-modes", {false, modeSwitch(RunMode::ListModes), true}},
+        {"--help", {false, modeSwitch(RunMode::Help), true}},
+        {"--version", {false, modeSwitch(RunMode::Version), true}},
+        {"--capture", {true, [](const std::string& v, Options& o) -> std::string {
+             if (v.empty())
+                 return "needs a directory or -";
+             o.mode = RunMode::Capture;
+             o.captureDir = v;
+             return {};
+         }, true}},
+        {"--fps", {true, number(&Options::fps, "a number above 0", [](double d) { return d > 0; })}},
+        {"--start", {true, number(&Options::startSeconds, "seconds of 0 or more", [](double d) { return d >= 0; })}},
+        {"--frames", {true, [](const std::string& v, Options& o) -> std::string {
+             long n = 0;
+             if (!parseLong(v, &n) || n < 1)
+                 return "needs a whole number above 0, got " + quoted(v);
+             o.frames = n;
+             return {};
+         }}},
+        {"--duration", {true, number(&Options::durationSeconds, "seconds above 0", [](double d) { return d > 0; })}},
+        {"--inspect", {true, [](const std::string& v, Options& o) -> std::string {
+             double d = 0;
+             if (!parseDouble(v, &d) || d < 0)
+                 return "needs seconds of 0 or more, got " + quoted(v);
+             o.mode = RunMode::Inspect;
+             o.inspectSeconds = d;
+             return {};
+         }, true}},
+        {"--render-program", {true, [](const std::string& v, Options& o) -> std::string {
+             long n = 0;
+             if (!parseLong(v, &n) || n < 0 || n >= kBuiltInProgramCount)
+                 return "needs a program number from 0 to " + std::to_string(kBuiltInProgramCount - 1) +
+                        ", got " + quoted(v);
+             o.mode = RunMode::RenderProgram;
+             o.renderProgram = static_cast<int>(n);
+             return {};
+         }, true}},
+        {"--size", {true, size(&Options::size)}},
+        {"--out", {true, text(&Options::outFile, "a file name")}},
+        {"--set", {true, [](const std::string& v, Options& o) -> std::string {
+             size_t eq = v.find('=');
+             if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
+                 return "needs NAME=VALUE, got " + quoted(v);
+             o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+             return {};
+         }, false, true}},
+        {"--benchmark", {false, modeSwitch(RunMode::Benchmark), true}},
+        {"--json", {true, text(&Options::jsonFile, "a file name")}},
+        {"--av-offset", {true, number(&Options::avOffsetMs, "milliseconds", [](double) { return true; })}},
+        {"--silent", {false, [](const std::string&, Options& o) { o.silent = true; return std::string(); }}},
+    };
+    return table;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
+{
+    ParsedCommandLine r;
+    Options& o = r.options;
+    std::string modeOption;  // the option that chose a mode other than the show
+    std::set<std::string> seen;
+    auto fail = [&](std::string message) {
+        r.ok = false;
+        r.error = std::move(message);
+        return r;
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string name = arg, value;
+        bool inlineValue = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        auto it = optionTable().find(name);
+        if (it == optionTable().end()) {
+            if (arg.rfind("-", 0) == 0 && arg.size() > 1)
+                return fail("unknown option " + quoted(name) + " (see --help)");
+            return fail("unexpected argument " + quoted(arg) + " (see --help)");
+        }
+        const OptionSpec& spec = it->second;
+        if (spec.takesValue && !inlineValue) {
+            if (i + 1 >= args.size())
+                return fail(name + " needs a value");
+            value = args[++i];
+        } else if (!spec.takesValue && inlineValue) {
+            return fail(name + " takes no value");
+        }
+        if (!spec.repeatable && !seen.insert(name).second)
+            return fail(name + " is given twice");
+        if (spec.selectsMode) {
+            if (!modeOption.empty())
+                return fail(modeOption + " and " + name + " cannot be combined");
+            modeOption = name;
+        }
+        if (std::string e = spec.handle(value, o); !e.empty())
+            return fail(name + " " + e);
+    }
+
+    if (o.frames && o.durationSeconds)
+        return fail("--frames and --duration cannot be combined");
+    if (o.mode == RunMode::Capture) {
+        if (!o.displayMode)
+            return fail("--capture needs --mode WIDTHxHEIGHT");
+        if (!o.frames && !o.durationSeconds)
+            return fail("--capture needs --frames N or --duration SECONDS");
+    }
+    r.ok = true;
+    return r;
+}
+
+std::string usageText()
+{
+    return "usage: vantorix [options]\n"
+           "Plays the Vantorix invitation. Music: intro.ogg and loop.ogg in the working directory.\n"
+           "\n"
+           "  (no option)              choose a display mode in a dialog, then play fullscreen\n"
+           "  --mode WxH               play at this mode, no dialog (e.g. --mode 1920x1080)\n"
+           "  --windowed               a window of the chosen size instead of a mode change\n"
+           "  --silent                 play without music (the show's clock stands still)\n"
+           "  --av-offset MS           shift the picture against the sound by MS milliseconds\n"
+           "  --list-modes             print the dialog's list of display modes and exit\n"
+           "  --capture DIR|-          render frames offline on a fixed clock into PNGs\n"
+           "                           (- writes them to standard output); needs --mode and\n"
+           "                           --frames N or --duration SECONDS;\n"
+           "                           --fps N (frames per second), --start SECONDS\n"
+           "  --inspect SECONDS        print the graph's state at that show time\n"
+           "  --render-program N       render built-in program N (0..41) once;\n"
+           "                           --size WxH, --out FILE, --set NAME=VALUE (repeatable)\n"
+           "  --benchmark              time frames and passes and print a table; --json FILE\n"
+           "  --help                   this text\n"
+           "  --version                the version\n";
+}

@@ -1,0 +1,67 @@
+// The command line of vantorix, parsed into Options without acting on it.
+// Every option of the program is known here, so the modes (show, capture,
+// inspect, render-program, benchmark) only read the fields they use.
+//
+//   --mode WxH            skip the dialog (sizes 1..16384)
+//   --windowed            a window of the chosen size, no mode change
+//   --list-modes | --help | --version
+//   --capture DIR|-       offline frames as PNGs (- : to standard output);
+//                         needs --mode and one of --frames / --duration
+//   --fps N               frames per second of the fixed clock (> 0)
+//   --start SECONDS       (>= 0)
+//   --frames N            (integer > 0)   --duration SECONDS (> 0); not both
+//   --inspect SECONDS     (>= 0)
+//   --render-program N    one built-in program (0..41)
+//   --size WxH   --out FILE   --set NAME=VALUE (repeatable, in order)
+//   --benchmark  --json FILE
+//   --av-offset MS        (any sign)
+//   --silent
+//
+// Values follow as the next argument or after '=' (--fps=30). At most one of
+// --capture, --inspect, --render-program, --benchmark, --list-modes, --help,
+// --version may be given. A failure gives one line without the program name.
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class RunMode { Show, ListModes, Help, Version, Capture, Inspect, RenderProgram, Benchmark };
+
+struct Size2 {
+    int width = 0;
+    int height = 0;
+};
+
+struct Options {
+    RunMode mode = RunMode::Show;
+    std::optional<Size2> displayMode;  // --mode
+    bool windowed = false;
+    std::string captureDir;            // --capture; "-" means standard output
+    std::optional<double> fps;
+    std::optional<double> startSeconds;
+    std::optional<long> frames;
+    std::optional<double> durationSeconds;
+    std::optional<double> inspectSeconds;
+    std::optional<int> renderProgram;
+    std::optional<Size2> size;         // --size
+    std::string outFile;               // --out
+    std::vector<std::pair<std::string, std::string>> sets;  // --set NAME=VALUE
+    std::string jsonFile;              // --json
+    std::optional<double> avOffsetMs;
+    bool silent = false;
+};
+
+inline constexpr int kBuiltInProgramCount = 42;
+
+struct ParsedCommandLine {
+    bool ok = false;
+    Options options;
+    std::string error;  // when !ok, e.g. "--fps needs a number above 0, got 'abc'"
+};
+
+// args excludes the program name.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string usageText();

@@ -1,0 +1,43 @@
+// Process entry: parse the command line, then run the chosen mode.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/modes.h"
+
+#ifndef VANTORIX_VERSION
+#define VANTORIX_VERSION "unknown"
+#endif
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParsedCommandLine parsed = parseCommandLine(args);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "vantorix: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const Options& options = parsed.options;
+    switch (options.mode) {
+    case RunMode::Help:
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    case RunMode::Version:
+        std::printf("vantorix %s\n", VANTORIX_VERSION);
+        return 0;
+    case RunMode::ListModes:
+        return runListModes(options);
+    case RunMode::Capture:
+        return runCapture(options);
+    case RunMode::Inspect:
+        return runInspect(options);
+    case RunMode::RenderProgram:
+        return runRenderProgram(options);
+    case RunMode::Benchmark:
+        return runBenchmark(options);
+    case RunMode::Show:
+        break;
+    }
+    return runShow(options);
+}

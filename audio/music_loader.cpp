@@ -1,0 +1,232 @@
+#include "audio/music_loader.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(short* p) const { std::free(p); }  // stb_vorbis allocates with malloc
+};
+
+struct DecodedPart {
+    std::unique_ptr<short, FreeDeleter> samples;
+    int channels = 0;
+    int frames = 0;
+};
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        error = quoted(path) + ": " + (ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "not found");
+        return false;
+    }
+    if (fs::is_directory(status)) {
+        error = quoted(path) + ": is a directory, not a music file";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = quoted(path) + ": cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    // 64-bit size and position: a size that does not fit the decoder's int is
+    // refused instead of silently cut.
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(path, sizeError);
+    if (sizeError) {
+        std::fclose(file);
+        error = quoted(path) + ": size unknown: " + sizeError.message();
+        return false;
+    }
+    if (size > std::uintmax_t(INT_MAX)) {
+        std::fclose(file);
+        error = quoted(path) + ": too large (" + std::to_string(size) + " bytes; at most "
+                + std::to_string(INT_MAX) + " can be decoded)";
+        return false;
+    }
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::exception&) {
+        std::fclose(file);
+        error = quoted(path) + ": not enough memory to read its " + std::to_string(size) + " bytes";
+        return false;
+    }
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    const bool readError = std::ferror(file) != 0;
+    const int readErrno = errno;
+    std::fclose(file);
+    if (readError) {
+        error = quoted(path) + ": read error: " + std::strerror(readErrno);
+        return false;
+    }
+    if (got != bytes.size()) {
+        error = quoted(path) + ": only " + std::to_string(got) + " of " + std::to_string(size)
+                + " bytes could be read";
+        return false;
+    }
+    if (bytes.empty()) {
+        error = quoted(path) + ": empty file";
+        return false;
+    }
+    return true;
+}
+
+// The decoder stops quietly where the data ends, so a cut-off file would play
+// short. Every complete Ogg stream ends with a whole page that carries the
+// end-of-stream flag; look for that page at the very end of the file.
+bool endsWithFinalPage(const std::vector<unsigned char>& bytes)
+{
+    constexpr size_t kHeaderBytes = 27;
+    const size_t size = bytes.size();
+    if (size < kHeaderBytes)
+        return false;
+    // A page is at most 27 + 255 + 255 × 255 bytes long.
+    const size_t earliest = size > 65307 ? size - 65307 : 0;
+    for (size_t p = size - kHeaderBytes + 1; p-- > earliest;) {
+        if (std::memcmp(&bytes[p], "OggS", 4) != 0 || bytes[p + 4] != 0)
+            continue;
+        const size_t segments = bytes[p + 26];
+        if (p + kHeaderBytes + segments > size)
+            continue;
+        size_t body = 0;
+        for (size_t s = 0; s < segments; ++s)
+            body += bytes[p + kHeaderBytes + s];
+        if (p + kHeaderBytes + segments + body != size)
+            continue;
+        return (bytes[p + 5] & 0x04) != 0;
+    }
+    return false;
+}
+
+bool decodeFile(const std::string& path, DecodedPart& part, std::string& error)
+{
+    std::vector<unsigned char> bytes;
+    if (!readWholeFile(path, bytes, error))
+        return false;
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) {
+        error = quoted(path) + ": not an Ogg file";
+        return false;
+    }
+    if (!endsWithFinalPage(bytes)) {
+        error = quoted(path) + ": truncated (the Ogg stream does not reach its last page)";
+        return false;
+    }
+    int channels = 0;
+    short* samples = nullptr;
+    const int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, nullptr, &samples);
+    part.samples.reset(samples);
+    if (frames == -2) {
+        error = quoted(path) + ": not enough memory to decode it";
+        return false;
+    }
+    if (frames < 0) {
+        error = quoted(path) + ": not an Ogg Vorbis stream, or a damaged one";
+        return false;
+    }
+    if (channels < 1) {
+        error = quoted(path) + ": decoder reported no channels";
+        return false;
+    }
+    if (frames > 0 && samples == nullptr) {
+        error = quoted(path) + ": decoder returned no samples";
+        return false;
+    }
+    part.channels = channels;
+    part.frames = frames;
+    return true;
+}
+
+// Writes `part` into `out` with `channels` channels. Mono is spread to every
+// channel, and any count is mixed down to mono; false for other mismatches.
+bool convertInto(const DecodedPart& part, int channels, int16_t* out)
+{
+    const size_t frames = size_t(part.frames);
+    const short* in = part.samples.get();
+    if (frames == 0)
+        return true;
+    if (part.channels == channels) {
+        std::memcpy(out, in, frames * size_t(channels) * sizeof(int16_t));
+    } else if (part.channels == 1) {
+        for (size_t f = 0; f < frames; ++f)
+            for (int c = 0; c < channels; ++c)
+                out[f * size_t(channels) + size_t(c)] = in[f];
+    } else if (channels == 1) {
+        for (size_t f = 0; f < frames; ++f) {
+            int sum = 0;
+            for (int c = 0; c < part.channels; ++c)
+                sum += in[f * size_t(part.channels) + size_t(c)];
+            out[f] = int16_t(sum / part.channels);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LoadMusic(const std::string& introPath, const std::string& loopPath, MusicBuffer& music, std::string& error)
+{
+    DecodedPart intro;
+    if (!decodeFile(introPath, intro, error))
+        return false;
+    DecodedPart loop;
+    if (!decodeFile(loopPath, loop, error))
+        return false;
+    if (loop.frames == 0) {
+        error = quoted(loopPath) + ": holds no sound frames, so there is nothing to loop";
+        return false;
+    }
+    // The loop's count is the output's; an empty intro has nothing to convert.
+    const int channels = loop.channels;
+    if (intro.frames > 0 && intro.channels != channels && intro.channels != 1 && channels != 1) {
+        error = quoted(introPath) + " has " + std::to_string(intro.channels) + " channels but " + quoted(loopPath)
+                + " has " + std::to_string(channels) + "; they must match (or one be mono)";
+        return false;
+    }
+    const int64_t totalFrames = int64_t(intro.frames) + int64_t(loop.frames);
+    if (totalFrames > INT32_MAX) {
+        error = quoted(introPath) + " and " + quoted(loopPath) + ": together too long (" + std::to_string(totalFrames)
+                + " frames)";
+        return false;
+    }
+    const uint64_t sampleCount = uint64_t(totalFrames) * uint64_t(channels);
+    MusicBuffer joined;
+    try {
+        joined.samples.resize(size_t(sampleCount));
+    } catch (const std::exception&) {
+        error = quoted(introPath) + " and " + quoted(loopPath) + ": not enough memory for the decoded music ("
+                + std::to_string(sampleCount * sizeof(int16_t)) + " bytes)";
+        return false;
+    }
+    convertInto(intro, channels, joined.samples.data());
+    convertInto(loop, channels, joined.samples.data() + size_t(intro.frames) * size_t(channels));
+    joined.channelCount = channels;
+    joined.introFrames = intro.frames;
+    joined.totalFrames = int32_t(totalFrames);
+    music = std::move(joined);
+    return true;
+}

@@ -1,0 +1,16 @@
+// LoadMusic: reads the intro and loop files whole, decodes each with
+// stb_vorbis into 16-bit PCM and joins them into one MusicBuffer.
+//
+// It only decodes; it starts no thread and opens no device (music_player.h
+// does). Every failure leaves `music` untouched and gives one line naming the
+// file and the reason; nothing here throws.
+#pragma once
+#include <string>
+
+#include "audio/music_buffer.h"
+
+// The intro may decode to no frames at all; the loop must hold at least one.
+// The intro is converted to the loop's channel count when one of the two is
+// mono; other mismatches are refused. The rate the files record is ignored.
+bool LoadMusic(const std::string& introPath, const std::string& loopPath, MusicBuffer& music,
+               std::string& error);

@@ -1,0 +1,80 @@
+#include "audio/music_player.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "audio/music_loader.h"
+#include "audio/music_thread.h"
+
+MusicPlayer::MusicPlayer() = default;
+
+MusicPlayer::~MusicPlayer()
+{
+    if (running())
+        StopMusic();
+}
+
+bool MusicPlayer::start(const MusicOptions& options)
+{
+    MusicBuffer music;
+    std::string error;
+    if (!LoadMusic(options.introPath, options.loopPath, music, error)) {
+        std::fprintf(stderr, "AUDIO: %s; playing without music, the show stays at its first moment\n",
+                     error.c_str());
+        return false;
+    }
+    std::unique_ptr<WaveOut> device = CreateSdlWaveOut(options.silent, error);
+    if (!device) {
+        std::fprintf(stderr, "AUDIO: no sound: %s; the show stays at its first moment\n", error.c_str());
+        return false;
+    }
+    return start(std::move(music), std::move(device), options.avOffsetMs);
+}
+
+bool MusicPlayer::start(MusicBuffer music, std::unique_ptr<WaveOut> device, int avOffsetMs)
+{
+    if (running()) {
+        std::fprintf(stderr, "AUDIO: the music is already playing\n");
+        return false;
+    }
+    if (!isPlayable(music) || !device) {
+        std::fprintf(stderr, "AUDIO: nothing to play\n");
+        return false;
+    }
+    auto session = std::make_shared<MusicSession>(std::move(music), std::move(device));
+    try {
+        // The thread shares the session, so it stays valid even for a thread
+        // that outlives a timed-out stop.
+        thread_ = std::thread([session] { MusicThread(*session); });
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "AUDIO: the music thread could not start: %s\n", e.what());
+        return false;
+    }
+    session_ = std::move(session);
+    clock_ = AudioClock(&session_->device, avOffsetMs);
+    return true;
+}
+
+bool MusicPlayer::waitUntilPrimed(std::chrono::milliseconds timeout)
+{
+    return session_ && session_->waitPrimed(timeout);
+}
+
+void MusicPlayer::restart()
+{
+    if (session_)
+        session_->requestRestart();
+}
+
+bool MusicPlayer::StopMusic(std::chrono::milliseconds timeout)
+{
+    if (!running())
+        return true;
+    session_->stopRequested.store(true);
+    if (!session_->waitFinished(timeout)) {
+        thread_.detach();
+        return false;
+    }
+    thread_.join();
+    return true;
+}

@@ -1,0 +1,65 @@
+// MusicPlayer: the music as the application sees it. The start-up sequence is
+//
+//     MusicPlayer player;
+//     player.start(options);               // LoadMusic, then MusicThread
+//     sleep 300 ms; player.waitUntilPrimed(timeout);
+//     player.restart();                    // the sound starts, the clock runs
+//     ... frame loop reads player.clock() ...
+//     player.StopMusic();                  // at most 10 s
+//
+// A failed start prints one "AUDIO:" line on stderr and leaves the clock at 0;
+// every other call is then harmless. All calls belong to the main thread,
+// except clock().framesPlayed(), which any thread may read.
+#pragma once
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "audio/audio_clock.h"
+#include "audio/music_buffer.h"
+#include "platform/wave_out.h"
+
+class MusicSession;
+
+struct MusicOptions {
+    std::string introPath = "intro.ogg";
+    std::string loopPath = "loop.ogg";
+    bool silent = false;  // play on a silent device that still keeps real time
+    int avOffsetMs = 0;   // see AudioClock
+};
+
+inline constexpr std::chrono::milliseconds kStopMusicTimeout{10000};
+
+class MusicPlayer {
+public:
+    MusicPlayer();
+    ~MusicPlayer();  // stops the music if it still plays
+    MusicPlayer(const MusicPlayer&) = delete;
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+    // Loads the two files, creates the SDL device and starts MusicThread.
+    // False, with one line on stderr, when the music cannot be loaded or SDL
+    // audio cannot start; the clock then stays at 0.
+    bool start(const MusicOptions& options);
+    // The same for music already loaded and a device of the caller's choice.
+    bool start(MusicBuffer music, std::unique_ptr<WaveOut> device, int avOffsetMs);
+
+    // True once MusicThread has opened the device, queued the first blocks
+    // and paused; false after `timeout`, or when no device could be opened.
+    bool waitUntilPrimed(std::chrono::milliseconds timeout);
+    // Lets the primed device play. Called too early, it takes effect the
+    // moment priming is done.
+    void restart();
+    // Asks MusicThread to stop and waits for it at most `timeout`; false when
+    // it did not end in time (it is then left to end on its own).
+    bool StopMusic(std::chrono::milliseconds timeout = kStopMusicTimeout);
+
+    const Clock& clock() const { return clock_; }
+    bool running() const { return thread_.joinable(); }
+
+private:
+    std::shared_ptr<MusicSession> session_;
+    std::thread thread_;
+    AudioClock clock_;
+};

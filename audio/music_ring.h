@@ -1,0 +1,39 @@
+// MusicRing: the eight block headers through which the music thread streams
+// the MusicBuffer, 2048 frames at a time, and the read position that walks the
+// buffer: frames 0 to totalFrames − 1 once, then introFrames to
+// totalFrames − 1 again and again. The last block of every pass is the rest of
+// the buffer (1 to 2048 frames), and the next block starts at the loop start.
+//
+// Pure bookkeeping: it hands out headers and never talks to a device. The
+// headers point into the buffer, which must outlive the ring.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "audio/music_buffer.h"
+#include "platform/wave_out.h"
+
+inline constexpr uint32_t kBlockFrames = 2048;
+inline constexpr int kRingBlocks = 8;
+
+class MusicRing {
+public:
+    // `music` must be playable (isPlayable).
+    explicit MusicRing(const MusicBuffer& music) : music_(music) {}
+
+    // Points the header at ringIndex() at the next stretch of music from
+    // readPosition(), moves both on and returns the header.
+    const WaveBlock* fillNext();
+
+    int32_t readPosition() const { return readPosition_; }
+    int ringIndex() const { return ringIndex_; }
+    const WaveBlock& header(int index) const { return headers_[size_t(index)]; }
+    // First buffer frame of a block handed out by this ring.
+    int32_t frameOf(const WaveBlock& block) const;
+
+private:
+    const MusicBuffer& music_;
+    std::array<WaveBlock, kRingBlocks> headers_{};
+    int32_t readPosition_ = 0;
+    int ringIndex_ = 0;
+};

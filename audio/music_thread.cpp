@@ -1,0 +1,114 @@
+#include "audio/music_thread.h"
+
+#include <cstdio>
+
+#include "audio/music_ring.h"
+
+MusicSession::MusicSession(MusicBuffer musicBuffer, std::unique_ptr<WaveOut> wave)
+    : music(std::move(musicBuffer)), wave_(std::move(wave))
+{
+}
+
+void MusicSession::markPrimed(bool open)
+{
+    std::lock_guard lock(mutex_);
+    primed_ = true;
+    open_ = open;
+    if (open_ && restartRequested_)
+        wave_->restart();
+    changed_.notify_all();
+}
+
+bool MusicSession::waitPrimed(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [this] { return primed_; });
+    return primed_ && open_;
+}
+
+void MusicSession::requestRestart()
+{
+    // Under the lock, so that the thread's pause cannot land after the restart.
+    std::lock_guard lock(mutex_);
+    restartRequested_ = true;
+    if (primed_ && open_)
+        wave_->restart();
+}
+
+void MusicSession::markFinished()
+{
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    if (!primed_)
+        primed_ = true;  // nobody waits for priming that never comes
+    changed_.notify_all();
+}
+
+bool MusicSession::waitFinished(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return finished_; });
+}
+
+bool MusicSession::finished()
+{
+    std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+int MusicThread(MusicSession& session)
+{
+    WaveOut& wave = session.wave();
+    const PcmFormat format{session.music.channelCount, kMusicFramesPerSecond};
+    if (!wave.open(format, session.queue)) {
+        std::fprintf(stderr,
+                     "AUDIO: no sound device: %s; the show stays at its first moment (--silent plays it "
+                     "without sound)\n",
+                     wave.error().c_str());
+        session.markPrimed(false);
+        session.markFinished();
+        return 0;
+    }
+    session.device.store(&wave);
+    wave.reset();
+
+    MusicRing ring(session.music);
+    for (int i = 0; i < kRingBlocks; ++i)
+        wave.write(ring.fillNext());
+    wave.pause();
+    session.markPrimed(true);
+
+    bool closing = false;
+    bool closed = false;
+    while (!closed) {
+        if (session.stopRequested.load() && !closing) {
+            // Reset hands every queued block back; they are drained below
+            // without refilling.
+            wave.reset();
+            wave.close();
+            session.device.store(nullptr);  // the clock reads 0 from now on
+            closing = true;
+            session.stopRequested.store(false);
+        }
+        if (!session.queue.waitFor(kMusicWait))
+            continue;
+        ThreadMessage message;
+        while (session.queue.take(message)) {
+            switch (message.id) {
+            case kWaveDone:
+                // Blocks come back in the order written, so the header at
+                // ringIndex is the one just played.
+                if (!closing)
+                    wave.write(ring.fillNext());
+                break;
+            case kWaveClose:
+                closed = true;
+                break;
+            default:  // kWaveOpen and anything else: nothing to do
+                break;
+            }
+        }
+    }
+    session.markFinished();
+    return 0;
+}

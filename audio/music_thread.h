@@ -1,0 +1,63 @@
+// MusicThread: the thread that owns the wave device. It opens the device at
+// 44100 frames per second with the music's channel count, queues the first
+// eight blocks of the MusicRing, pauses, tells the main thread it is primed,
+// and then refills one block for every block the device hands back, until a
+// stop is requested: then it resets and closes the device, drains the notices
+// and ends once the close notice has come.
+//
+// MusicSession is everything the main thread and MusicThread share. The main
+// thread starts the sound with requestRestart() and reads the clock through
+// `device`; MusicThread alone opens, writes, pauses, resets and closes.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "audio/music_buffer.h"
+#include "platform/thread_queue.h"
+#include "platform/wave_out.h"
+
+inline constexpr std::chrono::milliseconds kMusicWait{8};
+
+class MusicSession {
+public:
+    // `music` must be playable; `wave` is the device, not yet open.
+    MusicSession(MusicBuffer music, std::unique_ptr<WaveOut> wave);
+
+    const MusicBuffer music;  // read only once the thread runs
+    WaveOut& wave() { return *wave_; }
+    ThreadQueue queue;        // the device's notices for MusicThread
+
+    // The open device, for restart and the clock; null until MusicThread has
+    // opened it, and null for good when it could not.
+    std::atomic<WaveOut*> device{nullptr};
+    // Set by the main thread, cleared by MusicThread once it has closed.
+    std::atomic<bool> stopRequested{false};
+
+    // MusicThread: priming is over; `open` tells whether a device plays.
+    // Applies a restart that the main thread asked for earlier.
+    void markPrimed(bool open);
+    // Main thread: waits until MusicThread has primed (or failed); true when
+    // a device is open, filled and paused.
+    bool waitPrimed(std::chrono::milliseconds timeout);
+    // Main thread: lets the paused device play, now or as soon as it is primed.
+    void requestRestart();
+
+    void markFinished();
+    bool waitFinished(std::chrono::milliseconds timeout);
+    bool finished();
+
+private:
+    std::unique_ptr<WaveOut> wave_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool primed_ = false;
+    bool open_ = false;
+    bool restartRequested_ = false;
+    bool finished_ = false;
+};
+
+// The thread procedure; returns 0 when it ends.
+int MusicThread(MusicSession& session);

@@ -1,0 +1,16 @@
+// The display-mode dialog on GTK 3: a modal dialog "Choose!" with the hint
+// "FullHD reccomended(!)", a drop-down list of the given labels, and the
+// buttons "Go!" (the default; insensitive while nothing is selected) and
+// "Argh.". Enter confirms, Escape and the close box cancel. The list's
+// content and order come from the caller (app/display_modes); this module
+// only shows it. Main thread only; call before any SDL window exists.
+#pragma once
+#include <string>
+#include <vector>
+
+enum class ModeDialogResult { Chosen, Cancelled, Failed };
+
+// `preselected` is the index selected at start, or -1 for none. On Chosen,
+// `*chosen` is the selected index; on Failed, `error` says why (no display).
+ModeDialogResult runModeDialog(const std::vector<std::string>& labels, int preselected, int* chosen,
+                               std::string* error);

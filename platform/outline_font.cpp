@@ -1,0 +1,492 @@
+#include "platform/outline_font.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BBOX_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <new>
+
+namespace {
+
+// ---- fontconfig ------------------------------------------------------------
+
+struct FcConfigDeleter {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+struct FcPatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigDeleter>;
+using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+std::string patternString(FcPattern* p, const char* object, int n = 0)
+{
+    FcChar8* s = nullptr;
+    if (FcPatternGetString(p, object, n, &s) != FcResultMatch || !s)
+        return {};
+    return reinterpret_cast<const char*>(s);
+}
+
+// True when one of the match's family names is among the families the
+// configuration listed for the request (the name itself, its metric aliases
+// and the generic sans-serif defaults). Anything else is fontconfig's
+// last-resort fallback, which may be a serif or symbol face.
+bool isConfiguredSubstitute(FcPattern* request, FcPattern* match)
+{
+    FcChar8* have = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &have) == FcResultMatch; ++i) {
+        FcChar8* want = nullptr;
+        for (int j = 0; FcPatternGetString(request, FC_FAMILY, j, &want) == FcResultMatch; ++j) {
+            if (FcStrCmpIgnoreCase(have, want) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// ---- curve flattening ------------------------------------------------------
+
+using Point = ContourPoint;
+
+struct Flattener {
+    Contours contours;
+    Point pen{0.0, 0.0};
+    double tolerance = 1.0;  // font units
+
+    void add(Point p)
+    {
+        std::vector<Point>& c = contours.back();
+        if (c.empty() || c.back().x != p.x || c.back().y != p.y)
+            c.push_back(p);
+        pen = p;
+    }
+
+    // Uniform subdivision; the chord of a parameter step h deviates from the
+    // curve by at most h^2/8 times the largest second derivative.
+    int segments(double secondDerivative) const
+    {
+        double n = std::ceil(std::sqrt(secondDerivative / (8.0 * tolerance)));
+        return std::clamp(static_cast<int>(n), 1, 256);
+    }
+
+    void conic(Point c, Point to)
+    {
+        Point p0 = pen;
+        double dd = 2.0 * std::hypot(p0.x - 2.0 * c.x + to.x, p0.y - 2.0 * c.y + to.y);
+        int n = segments(dd);
+        for (int i = 1; i <= n; ++i) {
+            double t = static_cast<double>(i) / n, u = 1.0 - t;
+            add({u * u * p0.x + 2.0 * u * t * c.x + t * t * to.x,
+                 u * u * p0.y + 2.0 * u * t * c.y + t * t * to.y});
+        }
+    }
+
+    void cubic(Point c1, Point c2, Point to)
+    {
+        Point p0 = pen;
+        double d1 = std::hypot(p0.x - 2.0 * c1.x + c2.x, p0.y - 2.0 * c1.y + c2.y);
+        double d2 = std::hypot(c1.x - 2.0 * c2.x + to.x, c1.y - 2.0 * c2.y + to.y);
+        int n = segments(6.0 * std::max(d1, d2));
+        for (int i = 1; i <= n; ++i) {
+            double t = static_cast<double>(i) / n, u = 1.0 - t;
+            double a = u * u * u, b = 3.0 * u * u * t, cc = 3.0 * u * t * t, d = t * t * t;
+            add({a * p0.x + b * c1.x + cc * c2.x + d * to.x,
+                 a * p0.y + b * c1.y + cc * c2.y + d * to.y});
+        }
+    }
+};
+
+Point toPoint(const FT_Vector* v)
+{
+    return {static_cast<double>(v->x), static_cast<double>(v->y)};
+}
+
+int moveTo(const FT_Vector* to, void* user)
+{
+    auto* f = static_cast<Flattener*>(user);
+    f->contours.emplace_back();
+    f->add(toPoint(to));
+    return 0;
+}
+
+int lineTo(const FT_Vector* to, void* user)
+{
+    static_cast<Flattener*>(user)->add(toPoint(to));
+    return 0;
+}
+
+int conicTo(const FT_Vector* control, const FT_Vector* to, void* user)
+{
+    static_cast<Flattener*>(user)->conic(toPoint(control), toPoint(to));
+    return 0;
+}
+
+int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+{
+    static_cast<Flattener*>(user)->cubic(toPoint(c1), toPoint(c2), toPoint(to));
+    return 0;
+}
+
+// ---- tessellation ----------------------------------------------------------
+
+struct TessDeleter {
+    void operator()(GLUtesselator* t) const { gluDeleteTess(t); }
+};
+
+struct TessOutput {
+    std::vector<float>* triangles;
+    std::deque<std::array<GLdouble, 3>> combined;  // stable addresses
+    GLenum error = 0;
+};
+
+void GLAPIENTRY tessBegin(GLenum, void*) {}
+void GLAPIENTRY tessEnd(void*) {}
+// Having an edge-flag callback makes GLU emit separate triangles only.
+void GLAPIENTRY tessEdgeFlag(GLboolean, void*) {}
+
+void GLAPIENTRY tessVertex(void* vertex, void* data)
+{
+    const auto* v = static_cast<const GLdouble*>(vertex);
+    auto* out = static_cast<TessOutput*>(data);
+    out->triangles->push_back(static_cast<float>(v[0]));
+    out->triangles->push_back(static_cast<float>(v[1]));
+}
+
+void GLAPIENTRY tessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** result, void* data)
+{
+    auto* out = static_cast<TessOutput*>(data);
+    out->combined.push_back({coords[0], coords[1], coords[2]});
+    *result = out->combined.back().data();
+}
+
+void GLAPIENTRY tessError(GLenum error, void* data)
+{
+    static_cast<TessOutput*>(data)->error = error;
+}
+
+template <typename F>
+void setCallback(GLUtesselator* tess, GLenum which, F fn)
+{
+    gluTessCallback(tess, which, reinterpret_cast<_GLUfuncptr>(fn));
+}
+
+bool tessellate(GLUtesselator* tess, const Contours& contours,
+                double scale, bool evenOdd, std::vector<float>* triangles)
+{
+    std::vector<std::array<GLdouble, 3>> vertices;
+    size_t total = 0;
+    for (const auto& c : contours)
+        total += c.size();
+    vertices.reserve(total);  // GLU keeps pointers into it until the polygon ends
+
+    TessOutput out{triangles, {}, 0};
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE,
+                    evenOdd ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
+    gluTessBeginPolygon(tess, &out);
+    for (const auto& c : contours) {
+        size_t n = c.size();
+        // The outline closes itself; a repeated first point adds nothing.
+        if (n > 1 && c.front().x == c.back().x && c.front().y == c.back().y)
+            --n;
+        if (n < 3)
+            continue;
+        gluTessBeginContour(tess);
+        for (size_t i = 0; i < n; ++i) {
+            vertices.push_back({c[i].x * scale, c[i].y * scale, 0.0});
+            gluTessVertex(tess, vertices.back().data(), vertices.back().data());
+        }
+        gluTessEndContour(tess);
+    }
+    gluTessEndPolygon(tess);
+    return out.error == 0 && triangles->size() % 6 == 0;
+}
+
+std::unique_ptr<GLUtesselator, TessDeleter> newTessellator()
+{
+    std::unique_ptr<GLUtesselator, TessDeleter> tess(gluNewTess());
+    if (!tess)
+        return tess;
+    setCallback(tess.get(), GLU_TESS_BEGIN_DATA, tessBegin);
+    setCallback(tess.get(), GLU_TESS_END_DATA, tessEnd);
+    setCallback(tess.get(), GLU_TESS_EDGE_FLAG_DATA, tessEdgeFlag);
+    setCallback(tess.get(), GLU_TESS_VERTEX_DATA, tessVertex);
+    setCallback(tess.get(), GLU_TESS_COMBINE_DATA, tessCombine);
+    setCallback(tess.get(), GLU_TESS_ERROR_DATA, tessError);
+    gluTessNormal(tess.get(), 0.0, 0.0, 1.0);
+    return tess;
+}
+
+struct FtLibraryDeleter {
+    void operator()(FT_Library l) const { FT_Done_FreeType(l); }
+};
+struct FtFaceDeleter {
+    void operator()(FT_Face f) const { FT_Done_Face(f); }
+};
+
+std::unique_ptr<OutlineFont> g_font;
+
+}  // namespace
+
+bool tessellateContours(const Contours& contours, double scale, bool evenOdd,
+                        std::vector<float>* triangles)
+{
+    auto tess = newTessellator();
+    return tess && tessellate(tess.get(), contours, scale, evenOdd, triangles);
+}
+
+bool resolveFontFace(const std::string& family, const std::string& configFile, FontFace* face,
+                     std::string* error)
+{
+    FcConfigPtr own;
+    FcConfig* config = nullptr;  // null: the process's current configuration
+    if (configFile.empty()) {
+        if (!FcInit()) {
+            *error = "FONT: fontconfig could not load its configuration";
+            return false;
+        }
+    } else {
+        own.reset(FcConfigCreate());
+        if (!own ||
+            !FcConfigParseAndLoad(own.get(), reinterpret_cast<const FcChar8*>(configFile.c_str()),
+                                  FcTrue) ||
+            !FcConfigBuildFonts(own.get())) {
+            *error = "FONT: cannot read fontconfig file " + configFile;
+            return false;
+        }
+        config = own.get();
+    }
+
+    FcPatternPtr request(FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str())));
+    if (!request) {
+        *error = "FONT: invalid font name \"" + family + "\"";
+        return false;
+    }
+    FcPatternAddBool(request.get(), FC_OUTLINE, FcTrue);
+    FcPatternAddBool(request.get(), FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, request.get(), FcMatchPattern);
+    FcDefaultSubstitute(request.get());
+
+    FcResult result = FcResultNoMatch;
+    FcPatternPtr match(FcFontMatch(config, request.get(), &result));
+    FcBool outline = FcFalse;
+    if (!match || FcPatternGetBool(match.get(), FC_OUTLINE, 0, &outline) != FcResultMatch ||
+        !outline || patternString(match.get(), FC_FILE).empty()) {
+        *error = "FONT: no outline font found for \"" + family +
+                 "\"; install a sans-serif font such as fonts-liberation";
+        return false;
+    }
+    std::string found = patternString(match.get(), FC_FAMILY);
+    if (!isConfiguredSubstitute(request.get(), match.get())) {
+        *error = "FONT: \"" + family + "\" resolves only to \"" + found +
+                 "\", which is not a sans-serif substitute; install fonts-liberation";
+        return false;
+    }
+    int index = 0;
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+    face->family = found;
+    face->style = patternString(match.get(), FC_STYLE);
+    face->file = patternString(match.get(), FC_FILE);
+    face->index = index;
+    return true;
+}
+
+bool loadOutlineGlyphs(const FontFace& face, float flatness, OutlineGlyphs* out,
+                       std::string* error)
+{
+    FT_Library rawLib = nullptr;
+    if (FT_Init_FreeType(&rawLib) != 0) {
+        *error = "FONT: FreeType could not be initialised";
+        return false;
+    }
+    std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> lib(rawLib);
+    FT_Face rawFace = nullptr;
+    if (FT_New_Face(lib.get(), face.file.c_str(), face.index, &rawFace) != 0) {
+        *error = "FONT: cannot open " + face.file;
+        return false;
+    }
+    std::unique_ptr<FT_FaceRec_, FtFaceDeleter> ft(rawFace);
+    if (!FT_IS_SCALABLE(ft.get()) || ft->units_per_EM == 0) {
+        *error = "FONT: " + face.file + " has no outlines";
+        return false;
+    }
+    // Byte c is code point c (Latin-1); faces without a Unicode map keep their own.
+    FT_Select_Charmap(ft.get(), FT_ENCODING_UNICODE);
+
+    const double upem = ft->units_per_EM;
+    const double scale = 1.0 / upem;
+    out->unitsPerEm = static_cast<float>(upem);
+    const FT_Int32 loadFlags = FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP;
+
+    float missingAdvance = 0.0f;
+    if (FT_Load_Glyph(ft.get(), 0, loadFlags) == 0)
+        missingAdvance = static_cast<float>(ft->glyph->metrics.horiAdvance * scale);
+
+    auto tess = newTessellator();
+    if (!tess) {
+        *error = "FONT: cannot create a GLU tessellator";
+        return false;
+    }
+
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = moveTo;
+    funcs.line_to = lineTo;
+    funcs.conic_to = conicTo;
+    funcs.cubic_to = cubicTo;
+
+    for (int c = 0; c < kFontListCount; ++c) {
+        GlyphShape& shape = out->glyphs[c];
+        shape = GlyphShape{};
+        if (c >= kFontGlyphCount)
+            continue;
+        FT_UInt index = FT_Get_Char_Index(ft.get(), static_cast<FT_ULong>(c));
+        if (index == 0) {
+            shape.metrics.gmfCellIncX = missingAdvance;
+            continue;
+        }
+        if (FT_Load_Glyph(ft.get(), index, loadFlags) != 0 ||
+            ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+            *error = "FONT: cannot load the outline of character " + std::to_string(c) + " from " +
+                     face.file;
+            return false;
+        }
+        FT_GlyphSlot slot = ft->glyph;
+        shape.hasGlyph = true;
+        shape.metrics.gmfCellIncX = static_cast<float>(slot->metrics.horiAdvance * scale);
+        FT_Outline& outline = slot->outline;
+        if (outline.n_points == 0)
+            continue;
+
+        FT_BBox box{};
+        FT_Outline_Get_BBox(&outline, &box);
+        shape.metrics.gmfBlackBoxX = static_cast<float>((box.xMax - box.xMin) * scale);
+        shape.metrics.gmfBlackBoxY = static_cast<float>((box.yMax - box.yMin) * scale);
+        shape.metrics.gmfptGlyphOrigin = {static_cast<float>(box.xMin * scale),
+                                          static_cast<float>(box.yMax * scale)};
+
+        Flattener flat;
+        flat.tolerance = flatness * upem;
+        if (FT_Outline_Decompose(&outline, &funcs, &flat) != 0 ||
+            !tessellate(tess.get(), flat.contours, scale,
+                        (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0, &shape.triangles)) {
+            *error = "FONT: cannot tessellate character " + std::to_string(c) + " of " + face.file;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<OutlineFont> OutlineFont::create(std::string* error)
+{
+    FontFace face;
+    if (!resolveFontFace("Arial", "", &face, error))
+        return nullptr;
+    auto glyphs = std::make_unique<OutlineGlyphs>();
+    if (!loadOutlineGlyphs(face, kFontFlatness, glyphs.get(), error))
+        return nullptr;
+    return compile(*glyphs, face, error);
+}
+
+std::unique_ptr<OutlineFont> OutlineFont::compile(const OutlineGlyphs& glyphs,
+                                                  const FontFace& face, std::string* error)
+{
+    GLuint base = glGenLists(kFontListCount);
+    if (base == 0) {
+        *error = "FONT: no display lists available (is an OpenGL context current?)";
+        return nullptr;
+    }
+    std::unique_ptr<OutlineFont> font(new (std::nothrow) OutlineFont());
+    if (!font) {
+        glDeleteLists(base, kFontListCount);
+        *error = "FONT: out of memory";
+        return nullptr;
+    }
+    font->fontListBase = base;
+    font->face_ = face;
+    for (int c = 0; c < kFontListCount; ++c) {
+        const GlyphShape& shape = glyphs.glyphs[c];
+        font->glyphMetrics[c] = shape.metrics;
+        glNewList(base + c, GL_COMPILE);
+        if (!shape.triangles.empty()) {
+            glBegin(GL_TRIANGLES);
+            for (size_t i = 0; i + 1 < shape.triangles.size(); i += 2)
+                glVertex2f(shape.triangles[i], shape.triangles[i + 1]);
+            glEnd();
+        }
+        if (c < kFontGlyphCount)
+            glTranslatef(shape.metrics.gmfCellIncX, shape.metrics.gmfCellIncY, 0.0f);
+        glEndList();
+    }
+    return font;
+}
+
+OutlineFont::~OutlineFont()
+{
+    if (fontListBase != 0)
+        glDeleteLists(fontListBase, kFontListCount);
+}
+
+void OutlineFont::draw(const char* s, bool centre) const
+{
+    if (!s)
+        return;
+    glPushMatrix();
+    glPushAttrib(GL_LIST_BIT);
+    glListBase(fontListBase);
+    GLsizei count = 0;
+    float w = 0.0f;
+    for (size_t i = 0;; ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c != 10 && c != 0) {
+            ++count;
+            w += glyphMetrics[c].gmfCellIncX;
+        } else {
+            glPushMatrix();
+            if (centre)
+                glTranslatef(-w * 0.5f, 0.0f, 0.0f);
+            glCallLists(count, GL_UNSIGNED_BYTE, s + i - count);
+            glPopMatrix();
+            glTranslatef(0.0f, glyphMetrics['M'].gmfBlackBoxY * -1.3f, 0.0f);
+            count = 0;
+            w = 0.0f;
+        }
+        if (c == 0)
+            break;
+    }
+    glPopAttrib();
+    glPopMatrix();
+}
+
+bool CreateOutlineFont(std::string* error)
+{
+    std::unique_ptr<OutlineFont> font = OutlineFont::create(error);
+    if (!font)
+        return false;
+    std::fprintf(stderr, "FONT: \"Arial\" is %s %s (%s)\n", font->face().family.c_str(),
+                 font->face().style.c_str(), font->face().file.c_str());
+    g_font = std::move(font);
+    return true;
+}
+
+OutlineFont* outlineFont()
+{
+    return g_font.get();
+}
+
+void DestroyOutlineFont()
+{
+    g_font.reset();
+}
+
+void DrawOutlineText(const char* s, bool centre)
+{
+    if (g_font)
+        g_font->draw(s, centre);
+}

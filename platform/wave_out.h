@@ -1,0 +1,76 @@
+// Wave output device: plays blocks of interleaved signed 16-bit PCM in the
+// order they were written and tells its owning thread, through a ThreadQueue,
+// when each block has been played. It reports how many frames it has played.
+//
+// `WaveOut` is the interface the music thread drives; tests give it a fake.
+// `CreateSdlWaveOut` builds the real one on SDL2 audio (or, silent, on SDL's
+// dummy driver, which consumes sound in real time and plays nothing).
+//
+// It does not mix, resample in its own code, decode or copy: a block is a
+// pointer and a length, and its memory must stay valid until the block comes
+// back as done. It plays one stream; it is not a general audio API.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/thread_queue.h"
+
+// Notices posted to the owner's queue (ThreadMessage::id).
+enum WaveNotice : uint32_t {
+    kWaveOpen = 0x3BB,   // param 0
+    kWaveClose = 0x3BC,  // param 0; nothing is posted after it
+    kWaveDone = 0x3BD,   // param: the `const WaveBlock*` that was written
+};
+
+// Signed 16-bit, native byte order, interleaved by channel.
+struct PcmFormat {
+    int channels = 2;
+    int framesPerSecond = 44100;
+};
+
+struct WaveBlock {
+    const int16_t* data = nullptr;
+    uint32_t frames = 0;
+};
+
+// Every operation except restart() and position() belongs to the thread that
+// owns the device (the one that opened it). restart() and position() may be
+// called from any thread, also before open() and after close().
+class WaveOut {
+public:
+    virtual ~WaveOut() = default;
+
+    // Opens the device with `format` and posts kWaveOpen to `notify`, which
+    // must outlive the device. A newly opened device holds its output (as if
+    // paused) until restart(): written blocks wait in the queue. False when
+    // no device could be opened; error() says why.
+    virtual bool open(const PcmFormat& format, ThreadQueue& notify) = 0;
+
+    // Empties the queue: every queued block comes back as done (in order) and
+    // the position starts again from 0.
+    virtual void reset() = 0;
+
+    // Queues one block behind the others. False when the device is not open or
+    // its queue is full (nothing is queued then).
+    virtual bool write(const WaveBlock* block) = 0;
+
+    virtual void pause() = 0;
+    virtual void restart() = 0;
+
+    // Frames played since the last reset, as near to what is heard as the
+    // device can tell; never goes down between resets.
+    virtual uint64_t position() const = 0;
+
+    // Returns any still queued blocks as done, closes the device and posts
+    // kWaveClose. Does nothing when the device is not open.
+    virtual void close() = 0;
+
+    virtual const std::string& error() const = 0;
+};
+
+// Creates the SDL2 device and brings up SDL's audio subsystem (call it on the
+// main thread; the device may then be opened on any one thread). `silent`
+// selects SDL's dummy driver. Null, with the reason in `error`, when SDL audio
+// cannot start at all.
+std::unique_ptr<WaveOut> CreateSdlWaveOut(bool silent, std::string& error);

@@ -1,0 +1,181 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include "platform/gl_context.h"
+
+namespace {
+
+// SDL's video subsystem is reference-counted; each user starts and quits it.
+bool startVideo(std::string* error)
+{
+    // EGL on X11 as well: its swap interval is core, while GLX offers swap
+    // control only as an extension that some servers (Xvfb) lack, and the
+    // entry table needs it. SDL_VIDEO_X11_FORCE_EGL=0 in the environment
+    // still selects GLX.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error)
+            *error = std::string("cannot start the video system: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+// The event type of our quit request, registered once.
+Uint32 quitRequestEvent()
+{
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
+}  // namespace
+
+bool listDisplayModes(std::vector<RawDisplayMode>* modes, std::string* error, std::string* driver)
+{
+    modes->clear();
+    if (!startVideo(error))
+        return false;
+    if (driver)
+        *driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    int count = SDL_GetNumDisplayModes(0);
+    if (count < 0) {
+        if (error)
+            *error = std::string("cannot read the display modes: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(0, i, &m) != 0)
+            break;
+        RawDisplayMode r;
+        r.width = static_cast<uint32_t>(m.w);
+        r.height = static_cast<uint32_t>(m.h);
+        r.bytesPerPixel = SDL_BYTESPERPIXEL(m.format);
+        r.refreshRate = m.refresh_rate;
+        modes->push_back(r);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error)
+{
+    if (options.width <= 0 || options.height <= 0) {
+        if (error)
+            *error = "the window size must be positive";
+        return nullptr;
+    }
+    if (!startVideo(error))
+        return nullptr;
+    std::unique_ptr<Window> w(new Window);
+    w->videoStarted_ = true;
+    w->width_ = options.width;
+    w->height_ = options.height;
+    w->fullscreen_ = options.fullscreen;
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (options.hidden)
+        flags |= SDL_WINDOW_HIDDEN;
+    if (options.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN;
+
+    // The depth buffer belongs to the window's pixel format, so each depth is
+    // a new attempt at the window.
+    std::string lastError;
+    for (int depth : {32, 24, 16}) {
+        setLegacyGlAttributes(depth);
+        w->window_ = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, flags);
+        if (w->window_) {
+            w->depthBits_ = depth;
+            break;
+        }
+        lastError = SDL_GetError();
+    }
+    if (!w->window_) {
+        if (error)
+            *error = "cannot open a " + std::to_string(options.width) + " x " +
+                     std::to_string(options.height) + " window: " + lastError;
+        return nullptr;
+    }
+
+    if (options.fullscreen) {
+        // Ask for the exact 32-bit mode when display 0 lists it; otherwise SDL
+        // takes the closest one (the show goes on either way).
+        SDL_DisplayMode wanted{};
+        wanted.w = options.width;
+        wanted.h = options.height;
+        int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode m{};
+            if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w == options.width && m.h == options.height &&
+                SDL_BYTESPERPIXEL(m.format) == 4) {
+                wanted = m;
+                break;
+            }
+        }
+        if (SDL_SetWindowDisplayMode(w->window_, &wanted) != 0)
+            SDL_Log("VIDEO: cannot select the %d x %d mode: %s", options.width, options.height, SDL_GetError());
+    }
+    if (options.hideCursor)
+        SDL_ShowCursor(SDL_DISABLE);
+    quitRequestEvent();
+    return w;
+}
+
+Window::~Window()
+{
+    restoreDisplayMode();
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (videoStarted_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::show()
+{
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+WindowEvent Window::pollEvent()
+{
+    SDL_Event e;
+    if (!SDL_PollEvent(&e))
+        return WindowEvent::None;
+    switch (e.type) {
+    case SDL_QUIT:
+        return WindowEvent::Close;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            return WindowEvent::Close;
+        return WindowEvent::Other;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_ESCAPE)
+            return WindowEvent::Escape;
+        return WindowEvent::Other;
+    default:
+        if (e.type == quitRequestEvent())
+            return WindowEvent::QuitRequest;
+        return WindowEvent::Other;
+    }
+}
+
+void Window::postQuitRequest()
+{
+    SDL_Event e{};
+    e.type = quitRequestEvent();
+    SDL_PushEvent(&e);
+}
+
+void Window::restoreDisplayMode()
+{
+    // Leaving fullscreen makes SDL put the desktop mode back; an X server
+    // would otherwise keep the show's mode after the process is gone.
+    if (window_ && fullscreen_) {
+        SDL_SetWindowFullscreen(window_, 0);
+        fullscreen_ = false;
+    }
+}

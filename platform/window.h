@@ -1,0 +1,82 @@
+// The show's window on SDL2: the display-mode list of display 0, a window of
+// the chosen size (fullscreen with a mode change, or a plain window), the
+// hidden cursor, and the events the frame loop reacts to, read one at a time.
+// The window's pixel format (8-bit RGBA, double buffer, the deepest depth
+// buffer offered) is fixed when it opens; the OpenGL context on it is
+// platform/gl_context. Not here: the dialog (platform/mode_dialog), the
+// rules that turn the raw mode list into the dialog's entries (app/).
+// All calls belong to the main thread.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+// One display mode as SDL reports it.
+struct RawDisplayMode {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bytesPerPixel = 0;  // 4 for the 32-bit formats
+    int refreshRate = 0;         // Hz, 0 when unknown
+};
+
+// The modes of display 0 in SDL's order. False with `error` set when the video
+// system cannot start or the display cannot be read. `driver`, when given,
+// receives the name of SDL's video driver ("x11", "wayland", "offscreen").
+bool listDisplayModes(std::vector<RawDisplayMode>* modes, std::string* error, std::string* driver = nullptr);
+
+struct WindowOptions {
+    int width = 0;
+    int height = 0;
+    bool fullscreen = true;  // change the display mode to width x height
+    bool hidden = true;      // stays hidden until show()
+    bool hideCursor = true;
+    const char* title = "Vantorix";
+};
+
+// What one poll of the event queue found.
+enum class WindowEvent {
+    None,         // the queue was empty
+    Escape,       // the Escape key went down
+    QuitRequest,  // the request posted by postQuitRequest() came back
+    Close,        // the window was closed, or the process was asked to end
+    Other,        // anything else, consumed
+};
+
+class Window {
+public:
+    // Starts SDL's video system (kept running while the window lives) and
+    // opens the window with an OpenGL pixel format; the depth buffer is the
+    // deepest of 32, 24 and 16 bits that the driver accepts.
+    static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void show();
+    // Removes one event from the queue, if there is one.
+    WindowEvent pollEvent();
+    // Queues a quit request behind the events already waiting; pollEvent
+    // reports it as QuitRequest when it gets there.
+    void postQuitRequest();
+    // Puts the desktop's display mode back; safe to call more than once.
+    // The destructor does it too; call it before leaving the process by a
+    // path that skips destructors.
+    void restoreDisplayMode();
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int requestedDepthBits() const { return depthBits_; }
+    SDL_Window* sdlWindow() const { return window_; }
+
+private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int depthBits_ = 0;
+    bool fullscreen_ = false;
+    bool videoStarted_ = false;
+};

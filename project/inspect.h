@@ -1,0 +1,24 @@
+// The --inspect mode: load the embedded show, evaluate one frame at a music
+// position on a fixed clock and print every node's outputs, with no window,
+// no display server and no OpenGL. Only the animation operators run (scalar
+// and clip); drawing and text nodes are inert here, so their outputs show
+// whatever they hold without a run (their pass-throughs still apply).
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+
+class NodeGraph;
+
+// One line per node: index, kind name, then each output value as its type
+// says: floats with 9 significant digits ("nan" for any NaN), everything
+// else as a signed integer.
+void printGraphState(NodeGraph& graph, std::ostream& out);
+
+// The clock count for a music position: seconds x 44100 rounded to the
+// nearest frame. False when that is not a count the clock can show (negative,
+// not finite, or beyond 2^32 - 1 frames).
+bool framesAtSeconds(double seconds, uint32_t& frames);
+
+// Runs the mode; returns the process exit status (0, or 1 with one tagged
+// line on `err` when the position or the project data is unusable).
+int inspectShow(double seconds, std::ostream& out, std::ostream& err);

@@ -1,0 +1,381 @@
+#include "project/loader.h"
+
+#include <bit>
+#include <cstring>
+
+#include "graph/node_graph.h"
+#include "graph/registry.h"
+#include "project/clip_node.h"
+#include "project/project_format.h"
+#if __has_include("project/text_node.h")
+#include "project/text_node.h"
+#define VX_HAVE_TEXT_NODE 1
+#endif
+
+namespace pf = project_format;
+
+namespace {
+
+// One stream of the blob: a cursor that never passes its end. A read past
+// the end yields 0 and leaves the stream failed; the loader checks after
+// every step, so no garbage value is ever acted on.
+class Stream {
+public:
+    Stream(std::span<const uint8_t> blob, size_t begin, size_t end, size_t size, const char* name)
+        : blob_(blob), begin_(begin), pos_(begin), end_(end), size_(size), name_(name)
+    {
+    }
+
+    // Little-endian, sign-extended to 32 bits for shorts and bytes.
+    uint32_t next()
+    {
+        if (failed_ || end_ - pos_ < size_) {
+            failed_ = true;
+            return 0;
+        }
+        uint32_t v = 0;
+        for (size_t i = 0; i < size_; ++i)
+            v |= static_cast<uint32_t>(blob_[pos_ + i]) << (8 * i);
+        pos_ += size_;
+        if (size_ == 2)
+            return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
+        if (size_ == 1)
+            return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+        return v;
+    }
+    int32_t nextInt() { return static_cast<int32_t>(next()); }
+
+    size_t remaining() const { return (end_ - pos_) / size_; }
+    uint32_t consumed() const { return static_cast<uint32_t>((pos_ - begin_) / size_); }
+    bool failed() const { return failed_; }
+    const char* name() const { return name_; }
+
+    // For the strings: the bytes from the cursor to the end of the stream.
+    const uint8_t* here() const { return blob_.data() + pos_; }
+    void skip(size_t n) { pos_ += n; }
+
+private:
+    std::span<const uint8_t> blob_;
+    size_t begin_, pos_, end_, size_;
+    const char* name_;
+    bool failed_ = false;
+};
+
+class Loader {
+public:
+    Loader(NodeGraph& graph, std::span<const uint8_t> blob)
+        : graph_(graph),
+          blob_(blob),
+          floats_(blob, pf::kFloatStreamOffset, pf::kFloatStreamEnd, 4, "float"),
+          shorts_(blob, pf::kShortStreamOffset, pf::kShortStreamEnd, 2, "short"),
+          ints_(blob, pf::kIntStreamOffset, pf::kIntStreamEnd, 4, "int"),
+          bytes_(blob, pf::kByteStreamOffset, blob.size(), 1, "byte")
+    {
+    }
+
+    bool load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* info);
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(std::string message)
+    {
+        if (error_.empty())
+            error_ = std::move(message);
+        return false;
+    }
+    // True when no stream has run out; otherwise records which one did.
+    bool streamsOk(const char* step)
+    {
+        for (const Stream* s : {&floats_, &shorts_, &ints_, &bytes_})
+            if (s->failed())
+                return fail(std::string("the ") + s->name() + " stream ends before the " + step + " are complete");
+        return error_.empty();
+    }
+    static std::string at(int32_t node) { return "node " + std::to_string(node); }
+
+    uint32_t header(size_t offset, size_t size) const
+    {
+        uint32_t v = 0;
+        for (size_t i = 0; i < size; ++i)
+            v |= static_cast<uint32_t>(blob_[offset + i]) << (8 * i);
+        return v;
+    }
+
+    bool readNodes();
+    bool readClips(int32_t index, GrowableArray<AnimationClip>& clips);
+    bool readTexts(ProjectLoadInfo* info);
+
+    NodeGraph& graph_;
+    std::span<const uint8_t> blob_;
+    Stream floats_, shorts_, ints_, bytes_;
+    std::vector<int32_t> kinds_;
+    std::string error_;
+};
+
+bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* info)
+{
+    if (blob_.size() < pf::kByteStreamOffset)
+        return fail("the project data is " + std::to_string(blob_.size()) + " bytes, too short for its header (" +
+                    std::to_string(pf::kByteStreamOffset) + " bytes)");
+    if (graph_.nodeCount() != 0)
+        return fail("the graph already holds nodes");
+
+    graph_.endTime = std::bit_cast<float>(header(pf::kEndTimeOffset, 4));
+    graph_.rootIndex = static_cast<int16_t>(header(pf::kRootOffset, 2));
+
+    if (!readNodes())
+        return false;
+
+    for (int32_t i = 0; i < graph_.nodeCount(); ++i) {
+        if (kinds_[static_cast<size_t>(i)] != static_cast<int32_t>(NodeKind::Clip))
+            continue;
+        // Clips of a kind nobody registered are read (the cursors must move
+        // on) and dropped.
+        auto* clipNode = dynamic_cast<ClipNode*>(graph_.node(i));
+        GrowableArray<AnimationClip> scratch;
+        if (!readClips(i, clipNode ? clipNode->clips : scratch))
+            return false;
+    }
+
+    if (createOutlineFont) {
+        std::string fontError;
+        if (!createOutlineFont(&fontError))
+            return fail(fontError.empty() ? "the outline font could not be created" : fontError);
+    }
+
+    if (!readTexts(info))
+        return false;
+
+    if (info)
+        info->used = {floats_.consumed(), shorts_.consumed(), ints_.consumed(), bytes_.consumed()};
+    return true;
+}
+
+bool Loader::readNodes()
+{
+    const int32_t n = static_cast<int16_t>(header(pf::kNodeCountOffset, 2));
+    if (n < 0)
+        return fail("negative node count " + std::to_string(n));
+    // Each node starts with its kind byte; a count the byte stream cannot
+    // back is bad data, caught before any node is made.
+    if (static_cast<size_t>(n) > bytes_.remaining())
+        return fail("node count " + std::to_string(n) + " exceeds the byte stream");
+
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t kind = bytes_.nextInt();
+        if (!streamsOk("node kinds"))
+            return false;
+        if (kind < 0 || kind >= kNodeKindCount)
+            return fail(at(i) + " has kind " + std::to_string(kind) + ", outside 0.." +
+                        std::to_string(kNodeKindCount - 1));
+        Node* node = createNode(kind);
+        if (!node)
+            return fail(at(i) + " (" + nodeKindName(kind) + ") could not be created");
+        graph_.append(node);
+        kinds_.push_back(kind);
+    }
+
+    for (int32_t i = 0; i < n; ++i) {
+        Node* node = graph_.node(i);
+        node->inputCount = shorts_.nextInt();
+        if (node->inputCount < 0 || node->inputCount > kMaxSlots)
+            return fail(at(i) + " has " + std::to_string(node->inputCount) + " inputs, outside 0.." +
+                        std::to_string(kMaxSlots));
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        Node* node = graph_.node(i);
+        node->outputCount = bytes_.nextInt();
+        if (node->outputCount < 0 || node->outputCount > kMaxSlots)
+            return fail(at(i) + " has " + std::to_string(node->outputCount) + " outputs, outside 0.." +
+                        std::to_string(kMaxSlots));
+    }
+    if (!streamsOk("input and output counts"))
+        return false;
+
+    for (int32_t i = 0; i < n; ++i) {
+        Node* node = graph_.node(i);
+        for (int j = 0; j < node->inputCount; ++j)
+            node->inputs[j].type = bytes_.nextInt();
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        Node* node = graph_.node(i);
+        for (int j = 0; j < node->outputCount; ++j)
+            node->outputs[j].type = bytes_.nextInt();
+    }
+    if (!streamsOk("slot types"))
+        return false;
+
+    for (int32_t i = 0; i < n; ++i) {
+        Node* node = graph_.node(i);
+        for (int j = 0; j < node->inputCount; ++j) {
+            const int32_t source = shorts_.nextInt() - pf::kStoredOffset;
+            node->inputs[j].source = source;
+            if (!shorts_.failed() && source >= n)
+                return fail(at(i) + " input " + std::to_string(j) + " links to node " + std::to_string(source) +
+                            ", outside the " + std::to_string(n) + " nodes");
+        }
+    }
+    if (!streamsOk("input sources"))
+        return false;
+
+    // One entry per input, written to the output of the same index.
+    for (int32_t i = 0; i < n; ++i) {
+        Node* node = graph_.node(i);
+        for (int j = 0; j < node->inputCount; ++j) {
+            const int32_t p = shorts_.nextInt() - pf::kStoredOffset;
+            node->outputs[j].passThrough = p;
+            if (!shorts_.failed() && (p < -1 || p >= node->inputCount))
+                return fail(at(i) + " output " + std::to_string(j) + " passes through input " + std::to_string(p) +
+                            ", outside its " + std::to_string(node->inputCount) + " inputs");
+        }
+    }
+    if (!streamsOk("pass-throughs"))
+        return false;
+
+    // Unlinked non-integer inputs take their word from the float stream, bit
+    // for bit (program numbers are integers there); everything else, links
+    // and the screen's -31337 marker included, from the int stream.
+    for (int32_t i = 0; i < n; ++i) {
+        Node* node = graph_.node(i);
+        for (int j = 0; j < node->inputCount; ++j) {
+            NodeInput& in = node->inputs[j];
+            const bool fromFloats = in.type != static_cast<int32_t>(ParamType::Int) && in.source == -1;
+            in.value = fromFloats ? floats_.next() : ints_.next();
+            if (in.source >= 0 && !ints_.failed() && in.value >= static_cast<uint32_t>(kMaxSlots))
+                return fail(at(i) + " input " + std::to_string(j) + " reads output " +
+                            std::to_string(static_cast<int32_t>(in.value)) + " of node " +
+                            std::to_string(in.source) + ", outside 0.." + std::to_string(kMaxSlots - 1));
+        }
+    }
+    return streamsOk("input values");
+}
+
+bool Loader::readClips(int32_t index, GrowableArray<AnimationClip>& clips)
+{
+    const std::string where = at(index) + " (ClipNode)";
+    const int32_t clipCount = shorts_.nextInt();
+    if (!streamsOk("clip counts"))
+        return false;
+    // Every count is checked against what its records still need from the
+    // streams before anything is appended, so bad data cannot ask for a huge
+    // allocation.
+    if (clipCount < 0)
+        return fail(where + " has " + std::to_string(clipCount) + " clips");
+    if (static_cast<size_t>(clipCount) * 2 > floats_.remaining())
+        return fail(where + " has " + std::to_string(clipCount) + " clips, more than the float stream holds");
+    for (int32_t c = 0; c < clipCount; ++c)
+        clips.append(AnimationClip{});
+
+    for (AnimationClip& clip : clips)
+        clip.start = std::bit_cast<float>(floats_.next());
+    for (AnimationClip& clip : clips)
+        clip.duration = std::bit_cast<float>(floats_.next());
+    for (AnimationClip& clip : clips)
+        clip.interpolation = bytes_.nextInt();
+    for (AnimationClip& clip : clips)
+        clip.blend = bytes_.nextInt();
+    if (!streamsOk("clip settings"))
+        return false;
+
+    // Each track needs three bytes: first output, component count, key count.
+    size_t trackRoom = bytes_.remaining() / 3;
+    for (AnimationClip& clip : clips) {
+        const int32_t trackCount = shorts_.nextInt();
+        if (!streamsOk("track counts"))
+            return false;
+        if (trackCount < 0)
+            return fail(where + " has a clip with " + std::to_string(trackCount) + " tracks");
+        if (static_cast<size_t>(trackCount) > trackRoom)
+            return fail(where + " has a clip with " + std::to_string(trackCount) +
+                        " tracks, more than the byte stream holds");
+        trackRoom -= static_cast<size_t>(trackCount);
+        for (int32_t k = 0; k < trackCount; ++k)
+            clip.tracks.append(ClipTrack{});
+    }
+    for (AnimationClip& clip : clips)
+        for (ClipTrack& track : clip.tracks) {
+            track.firstOutput = bytes_.nextInt();
+            if (track.firstOutput < 0)
+                return fail(where + " has a track with first output " + std::to_string(track.firstOutput));
+        }
+    for (AnimationClip& clip : clips)
+        for (ClipTrack& track : clip.tracks) {
+            track.componentCount = bytes_.nextInt();
+            if (track.componentCount < 0)
+                return fail(where + " has a track with " + std::to_string(track.componentCount) + " components");
+        }
+    if (!streamsOk("track layouts"))
+        return false;
+
+    // Each key needs one float word (its time) and one byte (its flags).
+    size_t keyRoom = floats_.remaining();
+    for (AnimationClip& clip : clips)
+        for (ClipTrack& track : clip.tracks) {
+            const int32_t keyCount = bytes_.nextInt();  // zero or less appends none
+            if (!streamsOk("key counts"))
+                return false;
+            if (keyCount > 0 && static_cast<size_t>(keyCount) > keyRoom)
+                return fail(where + " has a track with " + std::to_string(keyCount) +
+                            " keys, more than the float stream holds");
+            for (int32_t k = 0; k < keyCount; ++k)
+                track.keys.append(ClipKey{});
+            keyRoom -= keyCount > 0 ? static_cast<size_t>(keyCount) : 0;
+        }
+
+    for (AnimationClip& clip : clips)
+        for (ClipTrack& track : clip.tracks)
+            for (ClipKey& key : track.keys)
+                key.time = std::bit_cast<float>(floats_.next());
+    for (AnimationClip& clip : clips)
+        for (ClipTrack& track : clip.tracks)
+            for (ClipKey& key : track.keys)
+                key.flags = static_cast<int8_t>(bytes_.nextInt());
+    if (!streamsOk("key times and flags"))
+        return false;
+
+    for (AnimationClip& clip : clips)
+        for (ClipTrack& track : clip.tracks)
+            for (ClipKey& key : track.keys)
+                for (int32_t j = 0; j < track.componentCount; ++j) {
+                    const uint32_t word = floats_.next();
+                    if (floats_.failed())
+                        return streamsOk("key values");
+                    key.values.append(std::bit_cast<float>(word));
+                }
+    return streamsOk("key values");
+}
+
+bool Loader::readTexts(ProjectLoadInfo* info)
+{
+    for (int32_t i = 0; i < graph_.nodeCount(); ++i) {
+        if (kinds_[static_cast<size_t>(i)] != static_cast<int32_t>(NodeKind::Text))
+            continue;
+        const uint8_t* text = bytes_.here();
+        const size_t room = bytes_.remaining();
+        const void* nul = std::memchr(text, 0, room);
+        if (!nul)
+            return fail(at(i) + " (TextNode) has a string that runs past the end of the byte stream");
+        bytes_.skip(static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) + 1);
+        const char* str = reinterpret_cast<const char*>(text);
+#ifdef VX_HAVE_TEXT_NODE
+        if (auto* textNode = dynamic_cast<TextNode*>(graph_.node(i)))
+            textNode->text = str;
+#endif
+        if (info)
+            info->texts.emplace_back(i, str);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LoadProject(NodeGraph& graph, std::span<const uint8_t> blob, std::string* error,
+                 const OutlineFontHook& createOutlineFont, ProjectLoadInfo* info)
+{
+    Loader loader(graph, blob);
+    if (loader.load(createOutlineFont, info))
+        return true;
+    if (error)
+        *error = loader.error();
+    return false;
+}

@@ -1,0 +1,37 @@
+// LoadProject: builds the show's nodes from a ProjectBlob (layout in
+// project/project_format.h) into an empty NodeGraph, creating every node
+// through the operator registry, filling its slots, links, constants,
+// pass-throughs and clips, pointing each TextNode at its string inside the
+// blob, and setting the graph's endTime and rootIndex.
+//
+// Unlike the trusted original format, the data is checked as it is read: a
+// kind outside 0..11, an input or output count over 1024, a link to a node
+// outside the list, a linked output index outside 0..1023, a pass-through to
+// a missing input, a negative clip layout value, or a read past the end of a
+// stream stops loading with a one-line message (no tag; the caller adds its
+// own). After a failure the graph holds whatever was built so far and must
+// not be evaluated. Strings are not copied: the blob must outlive the graph.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "project/project_description.h"
+
+class NodeGraph;
+
+// Creates the outline font the text nodes draw with; called between the clips
+// and the strings. Returns false and fills the message on failure.
+using OutlineFontHook = std::function<bool(std::string* error)>;
+
+// What a load consumed, for checks and tools.
+struct ProjectLoadInfo {
+    StreamUse used;
+    std::vector<std::pair<int32_t, const char*>> texts;  // text node index, its string in the blob
+};
+
+bool LoadProject(NodeGraph& graph, std::span<const uint8_t> blob, std::string* error,
+                 const OutlineFontHook& createOutlineFont = {}, ProjectLoadInfo* info = nullptr);

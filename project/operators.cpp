@@ -1,0 +1,21 @@
+#include "project/operators.h"
+
+#include "graph/registry.h"
+#include "project/clip_node.h"
+#include "project/scalar_nodes.h"
+
+void registerAnimationOperators()
+{
+    registerNodeFactory(NodeKind::Group, makeNode<GroupNode>);
+    registerNodeFactory(NodeKind::Add, makeNode<AddNode>);
+    registerNodeFactory(NodeKind::Multiply, makeNode<MultiplyNode>);
+    registerNodeFactory(NodeKind::Time, makeNode<TimeNode>);
+    registerNodeFactory(NodeKind::Clip, makeNode<ClipNode>);
+}
+
+void registerProjectOperators()
+{
+    registerAnimationOperators();
+    // TEXT: registerTextOperator() (project/text_node.h) goes here once the
+    // text operator exists.
+}

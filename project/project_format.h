@@ -1,0 +1,37 @@
+// The layout of a ProjectBlob: a small header and four typed value streams
+// (32-bit words, int16, int32, int8), each read front to back with its own
+// cursor. The loader and the blob writer share these constants; neither seeks
+// inside a stream. All values are little-endian.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace project_format {
+
+inline constexpr size_t kBlobSize = 6400;
+
+// Header words.
+inline constexpr size_t kVersionOffset = 0;       // int32 1, not read by the player
+inline constexpr size_t kInitialEndOffset = 4;    // float 420.0, superseded by kEndTimeOffset
+inline constexpr size_t kInitialRootOffset = 8;   // int32 -1, superseded by kRootOffset
+inline constexpr size_t kReservedOffset = 12;     // int32 0
+inline constexpr size_t kEndTimeOffset = 16;      // float: endTime in graph-time units
+
+// Streams and the two int16 header values between the float and short streams.
+inline constexpr size_t kFloatStreamOffset = 20;
+inline constexpr size_t kNodeCountOffset = 2992;
+inline constexpr size_t kRootOffset = 2994;
+inline constexpr size_t kShortStreamOffset = 2996;
+inline constexpr size_t kIntStreamOffset = 3840;
+inline constexpr size_t kByteStreamOffset = 4320;
+
+// Each stream ends where the next section begins; the byte stream at the end
+// of the blob.
+inline constexpr size_t kFloatStreamEnd = kNodeCountOffset;
+inline constexpr size_t kShortStreamEnd = kIntStreamOffset;
+inline constexpr size_t kIntStreamEnd = kByteStreamOffset;
+
+// References are stored plus one, so a stored 0 means none (-1).
+inline constexpr int32_t kStoredOffset = 1;
+
+}  // namespace project_format

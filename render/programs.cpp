@@ -1,0 +1,223 @@
+#include "render/programs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "render/fullscreen.h"
+#include "render/program_table.h"
+#include "shaders/shader_sources.h"
+
+namespace {
+
+struct CompiledProgram {
+    GLuint program = 0;
+    std::vector<GLuint> shaders;
+};
+
+std::array<CompiledProgram, kProgramCount> compiled;
+
+const char* stageName(GLenum type)
+{
+    switch (type) {
+    case GL_VERTEX_SHADER: return "vertex";
+    case GL_TESS_CONTROL_SHADER: return "tessellation control";
+    case GL_TESS_EVALUATION_SHADER: return "tessellation evaluation";
+    case GL_GEOMETRY_SHADER: return "geometry";
+    case GL_FRAGMENT_SHADER: return "fragment";
+    case GL_COMPUTE_SHADER: return "compute";
+    default: return "unknown";
+    }
+}
+
+std::string shaderLog(GLuint shader)
+{
+    GLint length = 0;
+    gl.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+    gl.glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+    return log;
+}
+
+std::string programLog(GLuint program)
+{
+    GLint length = 0;
+    gl.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+    gl.glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+    return log;
+}
+
+void releaseProgram(CompiledProgram& p)
+{
+    for (GLuint s : p.shaders)
+        gl.glDeleteShader(s);
+    p.shaders.clear();
+    if (p.program != 0)
+        gl.glDeleteProgram(p.program);
+    p.program = 0;
+}
+
+// "0-16, 19, 21-27" for the sorted program numbers.
+std::string rangeList(const std::vector<int>& numbers)
+{
+    std::string out;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+            ++j;
+        if (!out.empty())
+            out += ", ";
+        out += std::to_string(numbers[i]);
+        if (j > i)
+            out += "-" + std::to_string(numbers[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+const char* builtInShaderSource(std::string_view file)
+{
+    return assembledShaderSource(file);
+}
+
+bool compileProgram(int index, const ShaderSourceLookup& lookup, bool* missing)
+{
+    CompiledProgram& slot = compiled[index];
+    releaseProgram(slot);
+    if (missing)
+        *missing = false;
+
+    auto stages = shaderProgramTable.programStages(index);
+    std::vector<const char*> sources;
+    for (const StageEntry& stage : stages) {
+        const char* text = lookup ? lookup(stage.file) : nullptr;
+        if (!text) {
+            if (missing)
+                *missing = true;
+            return true;
+        }
+        sources.push_back(text);
+    }
+
+    bool ok = true;
+    GLuint program = gl.glCreateProgram();
+    for (size_t s = 0; s < stages.size(); ++s) {
+        GLuint shader = gl.glCreateShader(stages[s].type);
+        gl.glShaderSource(shader, 1, &sources[s], nullptr);
+        gl.glCompileShader(shader);
+        GLint status = GL_FALSE;
+        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+        if (status != GL_TRUE) {
+            std::fprintf(stderr, "GL: program %d: the %s stage %s does not compile:\n%s\n", index,
+                         stageName(stages[s].type), stages[s].file, shaderLog(shader).c_str());
+            ok = false;
+        }
+        gl.glAttachShader(program, shader);
+        slot.shaders.push_back(shader);
+    }
+    slot.program = program;
+    if (!ok) {
+        releaseProgram(slot);
+        return false;
+    }
+
+    gl.glLinkProgram(program);
+    GLint status = GL_FALSE;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE) {
+        std::fprintf(stderr, "GL: program %d (%s) does not link:\n%s\n", index, stages.back().file,
+                     programLog(program).c_str());
+        releaseProgram(slot);
+        return false;
+    }
+    return true;
+}
+
+void collectUniformLocations(NodeGraph& graph, int index)
+{
+    auto& lists = graph.programUniforms;
+    while (lists.count() <= static_cast<uint32_t>(index))
+        lists.append(nullptr);
+    if (!lists[index])
+        lists[index] = new GrowableArray<int32_t>();
+    GrowableArray<int32_t>& list = *lists[index];
+    list.reset();
+
+    GLuint program = programObject(index);
+    if (program == 0)
+        return;
+    GLint active = 0;
+    gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
+    for (GLint u = 0; u < active; ++u) {
+        char name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        gl.glGetActiveUniform(program, static_cast<GLuint>(u), sizeof name, nullptr, &size, &type, name);
+        GLint location = gl.glGetUniformLocation(program, name);
+        if (location > 0)
+            list.append(location);
+    }
+}
+
+bool compileAllPrograms(NodeGraph& graph, const std::function<void(int)>& afterEach)
+{
+    return compileAllPrograms(graph, afterEach, builtInShaderSource);
+}
+
+bool compileAllPrograms(NodeGraph& graph, const std::function<void(int)>& afterEach,
+                        const ShaderSourceLookup& lookup)
+{
+    bool ok = true;
+    std::vector<int> skipped;
+    for (int i = 0; i < kProgramCount; ++i) {
+        bool missing = false;
+        if (!compileProgram(i, lookup, &missing))
+            ok = false;
+        if (missing)
+            skipped.push_back(i);
+        if (programObject(i) != 0)
+            gl.glUseProgram(programObject(i));
+        collectUniformLocations(graph, i);
+        if (afterEach)
+            afterEach(i);
+    }
+    gl.glUseProgram(0);
+    if (!skipped.empty())
+        std::fprintf(stderr, "GL: no source yet for program%s %s; skipped\n",
+                     skipped.size() == 1 ? "" : "s", rangeList(skipped).c_str());
+    return ok;
+}
+
+GLuint programObject(int index)
+{
+    if (index < 0 || index >= kProgramCount)
+        return 0;
+    return compiled[index].program;
+}
+
+bool programHasUniform(const NodeGraph& graph, int index, int32_t location)
+{
+    if (index < 0 || static_cast<uint32_t>(index) >= graph.programUniforms.count())
+        return false;
+    const GrowableArray<int32_t>* list = graph.programUniforms[index];
+    if (!list)
+        return false;
+    for (int32_t l : *list)
+        if (l == location)
+            return true;
+    return false;
+}
+
+void releasePrograms()
+{
+    for (CompiledProgram& p : compiled)
+        releaseProgram(p);
+    releaseFullscreenState();
+}

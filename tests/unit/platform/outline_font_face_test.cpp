@@ -1,0 +1,84 @@
+// Face resolution of the outline font against small fontconfig set-ups: the
+// system's rules, but only the font files a case provides.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/outline_font.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes a configuration that includes the system's substitution rules and
+// offers only `fonts` (links to system font files).
+std::string makeConfig(const std::string& name, const std::vector<std::string>& fonts)
+{
+    fs::path root = fs::path(VX_TEST_DATA_DIR) / "outline_font" / name;
+    fs::remove_all(root);
+    fs::create_directories(root / "fonts");
+    fs::create_directories(root / "cache");
+    for (const std::string& f : fonts)
+        fs::create_symlink(f, root / "fonts" / fs::path(f).filename());
+    fs::path conf = root / "fonts.conf";
+    std::ofstream out(conf);
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        << "  <dir>" << (root / "fonts").string() << "</dir>\n"
+        << "  <cachedir>" << (root / "cache").string() << "</cachedir>\n"
+        << "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+        << "</fontconfig>\n";
+    return conf.string();
+}
+
+TEST(OutlineFontFace, ResolvesOnlySansSerifSubstitutes)
+{
+    const std::string liberation = "/usr/share/fonts/truetype/liberation/";
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    struct Case {
+        const char* name;
+        std::vector<std::string> fonts;
+        const char* family;       // expected face, or null for a failure
+        const char* errorPart;    // part of the failure message
+    };
+    const Case cases[] = {
+        {"metric_alias", {liberation + "LiberationSans-Regular.ttf",
+                          liberation + "LiberationSerif-Regular.ttf"}, "Liberation Sans", nullptr},
+        {"generic_sans", {dejavu + "DejaVuSans.ttf", dejavu + "DejaVuSerif.ttf"}, "DejaVu Sans",
+         nullptr},
+        {"serif_only", {liberation + "LiberationSerif-Regular.ttf"}, nullptr,
+         "\"Liberation Serif\", which is not a sans-serif substitute"},
+        {"no_fonts", {}, nullptr, "no outline font found for \"Arial\""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (const std::string& f : k.fonts)
+            ASSERT_TRUE(fs::exists(f)) << f;
+        FontFace face;
+        std::string error;
+        bool ok = resolveFontFace("Arial", makeConfig(k.name, k.fonts), &face, &error);
+        if (k.family) {
+            ASSERT_TRUE(ok) << error;
+            EXPECT_EQ(face.family, k.family);
+            EXPECT_TRUE(fs::exists(face.file)) << face.file;
+        } else {
+            EXPECT_FALSE(ok) << face.family;
+            EXPECT_EQ(error.rfind("FONT: ", 0), 0u) << error;
+            EXPECT_NE(error.find(k.errorPart), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(OutlineFontFace, UnreadableConfigurationIsReported)
+{
+    FontFace face;
+    std::string error;
+    EXPECT_FALSE(resolveFontFace("Arial", "/nonexistent/fonts.conf", &face, &error));
+    EXPECT_NE(error.find("FONT: cannot read fontconfig file /nonexistent/fonts.conf"),
+              std::string::npos)
+        << error;
+}
+
+}  // namespace

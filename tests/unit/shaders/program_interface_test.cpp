@@ -1,0 +1,482 @@
+// The uniform interfaces of the fullscreen programs, checked on their
+// assembled sources: every uniform group of the program table names a
+// uniform of that location and float component count with the declared
+// default, resources sit on the table's binding units, and the outputs are
+// at their locations. The render module keeps its own copy of the table;
+// the two are meant to be a cross-check of each other.
+#include "shaders/shader_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Values = std::vector<float>;
+
+struct Group {
+    int location;
+    int components;
+    const char* name;
+    Values defaultValue;  // empty: none given
+};
+
+struct Resource {
+    int unit;
+    const char* name;
+    const char* type;
+    bool inBindingList = true;  // false: declared, but no node parameter reaches it
+};
+
+struct Output {
+    int location;
+    const char* name;
+};
+
+struct ProgramInterface {
+    int number;
+    std::vector<Group> groups;       // in table order
+    std::vector<Resource> resources; // binding-list entries in order, then extra declarations
+    std::vector<Output> outputs = {{0, "out0"}};
+};
+
+// ---- Shared uniform families --------------------------------------------------------------
+
+std::vector<Group> operator+(std::vector<Group> a, const std::vector<Group>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<Group> camera(int fovLocation = 4)
+{
+    return {{1, 3, "cam_pos", {1, 1, 1}},
+            {2, 3, "cam_dir", {0, 0, -1}},
+            {3, 3, "cam_up", {0, 1, 0}},
+            {fovLocation, 1, "cam_fov", {60}}};
+}
+
+std::vector<Group> previousCamera()
+{
+    return {{11, 3, "prevCam_pos", {1, 1, 1}}, {12, 3, "prevCam_dir", {0, 0, -1}}, {13, 3, "prevCam_up", {0, 1, 0}}};
+}
+
+std::vector<Group> sun(bool withSize)
+{
+    std::vector<Group> groups = {{660, 1, "sun_south", {0}},       {661, 1, "sun_tilt", {-0.5f}},
+                                 {662, 1, "sun_period", {0.8f}},   {663, 3, "sun_color", {1, 1, 1}},
+                                 {664, 1, "sun_strength", {800}}};
+    if (withSize)
+        groups.push_back({667, 1, "sun_sizeDegrees", {0.5f}});
+    return groups;
+}
+
+std::vector<Group> sky()
+{
+    return {{650, 3, "skymodel_A", {0.82f, 0.82f, 0.7f}},     {651, 3, "skymodel_B", {0.78f, 0.75f, 0.52f}},
+            {652, 3, "skymodel_C", {0.6f, 0.55f, 0.1f}},      {653, 3, "skymodel_D", {0.7f, 0.45f, 0.47f}},
+            {654, 3, "skymodel_E", {0.2f, 0.3f, 0.95f}},      {655, 3, "skymodel_F", {0.522f, 0.520f, 0.498f}},
+            {656, 3, "skymodel_G", {0.250f, 0.142f, 0.033f}}, {657, 3, "skymodel_H", {0.4f, 0.07f, 0.08f}},
+            {658, 3, "skymodel_I", {0.684f, 0.682f, 0.673f}}, {659, 3, "skymodel_multiplier", {1, 1, 1}},
+            {665, 1, "skymodel_cloudStrength", {1}}};
+}
+
+std::vector<Group> nebula()
+{
+    return {{570, 1, "nebula_enable", {0}},          {571, 1, "nebula_randseed", {0}},
+            {572, 1, "nebula_frequency", {1}},       {573, 1, "nebula_colorSpread", {0.2f}},
+            {574, 3, "nebula_ColorA", {0.077f, 0, 0}}, {575, 3, "nebula_ColorB", {0, 0.040f, 0}},
+            {576, 3, "nebula_ColorC", {0, 0, 0.083f}}};
+}
+
+std::vector<Resource> samplers(std::initializer_list<const char*> names)
+{
+    std::vector<Resource> resources;
+    int unit = 0;
+    for (const char* name : names)
+        resources.push_back({unit++, name, "sampler2D"});
+    return resources;
+}
+
+const std::vector<Group> kBokehGroups = {{9, 1, "bokeh_aperture", {0}},
+                                         {10, 1, "bokeh_focus", {2}},
+                                         {11, 1, "bokeh_maxSize", {1}},
+                                         {12, 1, "bokeh_fudgefactor", {2}}};
+
+const std::vector<Group> kScaleColors = {{204, 4, "color1", {1, 0, 0, 1}}, {205, 4, "color2", {0, 0, 1, 1}}};
+
+// ---- The programs -------------------------------------------------------------------------
+
+std::vector<ProgramInterface> programs()
+{
+    const auto eight = samplers({"in0", "in1", "in2", "in3", "in4", "in5", "in6", "in7"});
+    std::vector<Resource> lighting = samplers({"gbuffer_colorDepth", "gbuffer_normalMetallic", "gbuffer_emissiveRoughness"});
+    lighting.push_back({5, "inSSAO", "sampler2D"});
+    for (int i = 0; i <= 10; ++i) {
+        static const char* probes[] = {"roughness0", "roughness1", "roughness2", "roughness3",
+                                       "roughness4", "roughness5", "roughness6", "roughness7",
+                                       "roughness8", "roughness9", "roughness10"};
+        lighting.push_back({10 + i, probes[i], "samplerCube", false});
+    }
+
+    return {
+        {8, {{101, 1, "numInputs", {1}}}, eight},
+        {9, {{13, 1, "main_shading_ssao_Strength", {1}}}, samplers({"ssao", "colors", "normals"})},
+        {10, {}, samplers({"in0"})},
+        {11, {{200, 1, "X", {8}}, {201, 1, "Y", {8}}}, samplers({"in0"})},
+        {12, kBokehGroups, samplers({"pass0_input"}), {{0, "out0"}, {1, "out1"}}},
+        {13, kBokehGroups, samplers({"input0", "input1", "particles"})},
+        {14, {{101, 1, "vectorMultiplier", {1}}}, samplers({"in0", "vectors"})},
+        {15,
+         camera() + std::vector<Group>{{820, 1, "post_effects_vignette_naturalV", {1}},
+                                       {816, 1, "post_mixer_dirt", {0.1f}},
+                                       {814, 1, "post_mixer_sunFlare", {0}},
+                                       {811, 1, "post_mixer_bloom", {0.1f}},
+                                       {819, 1, "post_mixer_sunAnalyticBloom", {1}},
+                                       {821, 1, "post_mixer_sunOffscreenBrightness", {0.3f}}} +
+             sun(true),
+         {{1, "bloom", "sampler2D"}}},
+        {16, {}, samplers({"in0"})},
+        {17, {}, samplers({"inColor"}), {{0, "outColor"}}},
+        {18,
+         {{202, 1, "bloom_amount", {0.1f}}, {203, 1, "bloom_shape", {0}}, {204, 1, "bloom_color", {0.2f}}},
+         samplers({"in_raw", "in_glow"})},
+        {19, {{103, 1, "multiplier", {50}}}, samplers({"in0"})},
+        {20, {{200, 1, "alpha", {0.5f}}}, samplers({"in0", "in1"})},
+        {21,
+         camera() + std::vector<Group>{{991, 1, "debugMode", {0}}, {20, 1, "motionBlurShutter", {1}}} +
+             previousCamera(),
+         samplers({"inColorDepth"})},
+        {22, {}, eight},
+        {23,
+         {{200, 1, "main_shading_ssao_Falloff", {2}}, {201, 1, "main_shading_ssao_Strength", {0.95f}}},
+         samplers({"in0", "in1"})},
+        {24, {}, samplers({"in_bg", "in_overlay"})},
+        {25, {{200, 1, "rotAngle", {0}}}, samplers({"in0"})},
+        {26,
+         camera() + std::vector<Group>{{15, 1, "main_marcher_drawDistance", {1000}},
+                                       {18, 1, "main_marcher_orthoPerspective", {0}},
+                                       {19, 1, "main_marcher_orthoFovDistance", {100}},
+                                       {11, 1, "main_shading_ssao_radius", {0.1f}},
+                                       {12, 1, "main_shading_ssao_screenspaceRadius", {0}},
+                                       {13, 1, "main_shading_ssao_Strength", {1}},
+                                       {17, 1, "main_shading_ssao_directions", {7}},
+                                       {14, 1, "main_shading_ssao_samples", {11}}},
+         samplers({"colors", "normals"})},
+        {27, camera(10) + previousCamera() + std::vector<Group>{{15, 1, "strengthTemporalAA", {1}}},
+         samplers({"inColorDepth", "inHistory"}), {{0, "outResult"}, {1, "outHistory"}}},
+        {28,
+         {{900, 3, "cg_global_lift", {1, 1, 1}},
+          {901, 3, "cg_global_gamma", {1, 1, 1}},
+          {902, 3, "cg_global_gain", {1, 1, 1}},
+          {903, 1, "cg_global_saturation", {1}},
+          {904, 1, "cg_global_vibrance", {0}},
+          {905, 1, "cg_global_exposure", {1}},
+          {992, 1, "cg_global_liftSaturation", {1}},
+          {993, 1, "cg_global_gammaSaturation", {1}},
+          {994, 1, "cg_global_gainSaturation", {1}},
+          {929, 3, "cg_overlay_A", {1, 1, 1}},
+          {930, 3, "cg_overlay_B", {1, 1, 1}},
+          {931, 1, "cg_overlay_angle", {0}},
+          {932, 1, "cg_overlay_strength", {0}},
+          {809, 1, "noiseAmount", {0}},
+          {807, 1, "vignette_offset", {0}},
+          {808, 1, "vignette_exponent", {0}}},
+         samplers({"in0"})},
+        {29, camera() + std::vector<Group>{{11, 1, "drawDistance", {1000}}} + nebula() + sky() + sun(true),
+         samplers({"gbuffer_colorDepth", "gbuffer_normalMetallic", "gbuffer_emissiveRoughness"}),
+         {{0, "out_colorDepth"}, {1, "out_normalMetallic"}, {2, "out_emissiveRoughness"}}},
+        {30, {{200, 1, "X", {8}}, {201, 1, "Y", {8}}}, {}},
+        {31,
+         camera() + std::vector<Group>{{11, 1, "drawDistance", {1000}},
+                                       {53, 1, "main_marcher_groundplane", {0}},
+                                       {50, 3, "main_shading_IBLmultiplier", {1, 1, 1}},
+                                       {51, 1, "main_shading_lightprobeRadius", {1000}},
+                                       {35, 1, "main_shading_decreaseGrazingRoughness", {1}},
+                                       {1010, 1, "main_shading_ssao_Falloff", {2}},
+                                       {1011, 1, "main_shading_ssao_Strength", {0.95f}}} +
+             sun(false),
+         lighting, {{0, "outColorDepth"}}},
+        {32, {{101, 1, "time", {0}}}, {}},
+        {33,
+         {{1, 3, "cam_pos", {1, 1, 1}},
+          {2, 3, "cam_dir", {0, 0, 1}},
+          {3, 3, "cam_up", {0, 1, 0}},
+          {4, 1, "cam_fov", {60}},
+          {6, 3, "fogColor", {0.1f, 0.2f, 0.4f}},
+          {5, 3, "lineColor", {1, 0, 1}},
+          {101, 1, "time", {0}}},
+         {}},
+        {34,
+         std::vector<Group>{{200, 1, "X", {8}}, {201, 1, "Y", {8}}} + kScaleColors +
+             std::vector<Group>{{203, 1, "rotate", {0}}, {206, 1, "scalyness", {1}}, {202, 2, "shift", {0, 0}}},
+         {}},
+        {35,
+         {{200, 3, "colorA", {0.8f, 0.3f, 0}},
+          {201, 3, "colorB", {0, 1, 0}},
+          {202, 3, "colorC", {0, 0.3f, 0.8f}},
+          {203, 3, "colorD", {0.5f, 0, 0.5f}}},
+         {{1, "outflow", "image2D"}}},
+        {36, {{200, 1, "angle", {0}}, {202, 3, "color", {1, 1, 1}}, {201, 1, "displace", {0}}}, {}},
+        {37, {{201, 1, "offset", {0}}, {200, 2, "scale", {1, 1}}}, {}},
+        {39, {{200, 4, "color", {1, 0, 1, 1}}}, {}},
+        {41,
+         std::vector<Group>{{200, 2, "arrow1_pos", {0, 0}},
+                            {202, 1, "arrow1_rotate", {0}},
+                            {207, 1, "arrow1_scale", {1}},
+                            {201, 2, "arrow2_pos", {0, 0}},
+                            {203, 1, "arrow2_rotate", {0}},
+                            {208, 1, "arrow2_scale", {1}}} +
+             kScaleColors +
+             std::vector<Group>{{209, 2, "global_pos", {0, 0}}, {206, 1, "scalyness", {1}}},
+         samplers({"in0"})},
+    };
+}
+
+// Group counts and binding lists of the program table, as a second copy of
+// the numbers above.
+const std::map<int, std::pair<int, std::vector<int>>> kTableCounts = {
+    {8, {1, {0, 1, 2, 3, 4, 5, 6, 7}}}, {9, {1, {0, 1, 2}}},      {10, {0, {0}}},
+    {11, {2, {0}}},                      {12, {4, {0}}},           {13, {4, {0, 1, 2}}},
+    {14, {1, {0, 1}}},                   {15, {16, {1}}},          {16, {0, {0}}},
+    {17, {0, {0}}},                      {18, {3, {0, 1}}},        {19, {1, {0}}},
+    {20, {1, {0, 1}}},                   {21, {9, {0}}},           {22, {0, {0, 1, 2, 3, 4, 5, 6, 7}}},
+    {23, {2, {0, 1}}},                   {24, {0, {0, 1}}},        {25, {1, {0}}},
+    {26, {12, {0, 1}}},                  {27, {8, {0, 1}}},        {28, {16, {0}}},
+    {29, {29, {0, 1, 2}}},               {30, {2, {}}},            {31, {16, {0, 1, 2, 5}}},
+    {32, {1, {}}},                       {33, {7, {}}},            {34, {7, {}}},
+    {35, {4, {1}}},                      {36, {3, {}}},            {37, {2, {}}},
+    {39, {1, {}}},                       {41, {10, {0}}},
+};
+
+// ---- Parsing the declarations ---------------------------------------------------------------
+
+struct Declaration {
+    std::string storage; // uniform, in, out
+    std::string type;
+    std::string name;
+    int location = -1;
+    int binding = -1;
+    std::string initializer;
+};
+
+std::string stripComments(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "//") == 0) {
+            i = text.find('\n', i);
+            if (i == std::string::npos)
+                break;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 2;
+            out += ' ';
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+int layoutValue(const std::string& qualifiers, const char* key)
+{
+    std::smatch m;
+    std::regex pattern(std::string("\\b") + key + "\\s*=\\s*(\\d+)");
+    return std::regex_search(qualifiers, m, pattern) ? std::stoi(m[1]) : -1;
+}
+
+std::vector<Declaration> declarations(const std::string& source)
+{
+    static const std::regex pattern(
+        R"(layout\s*\(([^)]*)\)\s*(uniform|in|out)\s+(\w+)\s+(\w+)\s*(?:=\s*([^;]*))?;)");
+    std::vector<Declaration> result;
+    std::string text = stripComments(source);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        Declaration d;
+        d.storage = m[2];
+        d.type = m[3];
+        d.name = m[4];
+        d.location = layoutValue(m[1], "location");
+        d.binding = layoutValue(m[1], "binding");
+        d.initializer = m[5];
+        result.push_back(d);
+    }
+    return result;
+}
+
+int floatComponents(const std::string& type)
+{
+    static const std::map<std::string, int> counts = {{"float", 1}, {"vec2", 2}, {"vec3", 3}, {"vec4", 4}};
+    auto it = counts.find(type);
+    return it == counts.end() ? 0 : it->second;
+}
+
+// Values of a constant initializer such as "0.5", "vec3(1.0)" or
+// "vec4(1.0, 0.0, 1.0, 1.0)"; empty initializer means zeros. nullopt if
+// it is not of that shape.
+std::optional<Values> initializerValues(const std::string& initializer, int components)
+{
+    std::string s = std::regex_replace(initializer, std::regex(R"(\s+)"), "");
+    if (s.empty())
+        return Values(static_cast<size_t>(components), 0.0f);
+    std::smatch m;
+    std::string args = s;
+    if (std::regex_match(s, m, std::regex(R"((?:float|vec[234])\((.*)\))")))
+        args = m[1];
+    Values values;
+    std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?f?)");
+    size_t start = 0;
+    while (start <= args.size()) {
+        size_t comma = args.find(',', start);
+        std::string item = args.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!std::regex_match(item, number))
+            return std::nullopt;
+        values.push_back(std::stof(item));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (values.size() == 1 && components > 1)
+        values.assign(static_cast<size_t>(components), values[0]);
+    if (values.size() != static_cast<size_t>(components))
+        return std::nullopt;
+    return values;
+}
+
+std::string fileOf(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "program%02d.frag", number);
+    return name;
+}
+
+class ProgramInterfaceTest : public ::testing::TestWithParam<ProgramInterface> {};
+
+TEST_P(ProgramInterfaceTest, MatchesTheProgramTable)
+{
+    const ProgramInterface& program = GetParam();
+    const char* text = assembledShaderSource(fileOf(program.number));
+    ASSERT_NE(text, nullptr) << fileOf(program.number) << " is missing";
+    std::vector<Declaration> decls = declarations(text);
+
+    // The interface copy above agrees with the table's counts and units.
+    auto counts = kTableCounts.find(program.number);
+    ASSERT_NE(counts, kTableCounts.end());
+    EXPECT_EQ(program.groups.size(), static_cast<size_t>(counts->second.first));
+    std::vector<int> listed;
+    for (const Resource& r : program.resources)
+        if (r.inBindingList)
+            listed.push_back(r.unit);
+    EXPECT_EQ(listed, counts->second.second);
+
+    std::map<int, const Declaration*> uniformsByLocation;
+    std::map<int, const Declaration*> resourcesByBinding;
+    std::map<int, const Declaration*> outputsByLocation;
+    for (const Declaration& d : decls) {
+        if (d.storage == "uniform" && d.location >= 0) {
+            EXPECT_TRUE(uniformsByLocation.emplace(d.location, &d).second)
+                << "two uniforms at location " << d.location;
+        } else if (d.storage == "uniform" && d.binding >= 0) {
+            EXPECT_TRUE(resourcesByBinding.emplace(d.binding, &d).second) << "two resources at unit " << d.binding;
+        } else if (d.storage == "out") {
+            EXPECT_TRUE(outputsByLocation.emplace(d.location, &d).second) << "two outputs at " << d.location;
+        }
+    }
+
+    for (const Group& g : program.groups) {
+        SCOPED_TRACE(g.name);
+        auto it = uniformsByLocation.find(g.location);
+        ASSERT_NE(it, uniformsByLocation.end()) << "no uniform at location " << g.location;
+        const Declaration& d = *it->second;
+        EXPECT_EQ(d.name, g.name);
+        EXPECT_EQ(floatComponents(d.type), g.components) << d.type;
+        if (g.defaultValue.empty())
+            continue;
+        std::optional<Values> values = initializerValues(d.initializer, g.components);
+        ASSERT_TRUE(values) << "initializer \"" << d.initializer << "\"";
+        ASSERT_EQ(values->size(), g.defaultValue.size());
+        for (size_t i = 0; i < values->size(); ++i)
+            EXPECT_FLOAT_EQ((*values)[i], g.defaultValue[i]) << "component " << i;
+    }
+
+    for (const Resource& r : program.resources) {
+        SCOPED_TRACE(r.name);
+        auto it = resourcesByBinding.find(r.unit);
+        ASSERT_NE(it, resourcesByBinding.end()) << "nothing at unit " << r.unit;
+        EXPECT_EQ(it->second->name, r.name);
+        EXPECT_EQ(it->second->type, r.type);
+    }
+    EXPECT_EQ(resourcesByBinding.size(), program.resources.size()) << "undeclared extra resources";
+
+    for (const Output& o : program.outputs) {
+        auto it = outputsByLocation.find(o.location);
+        ASSERT_NE(it, outputsByLocation.end()) << "no output at " << o.location;
+        EXPECT_EQ(it->second->name, o.name);
+        EXPECT_EQ(it->second->type, "vec4");
+    }
+    EXPECT_EQ(outputsByLocation.size(), program.outputs.size());
+}
+
+// The locations the operators set themselves have one meaning everywhere.
+TEST_P(ProgramInterfaceTest, ReservedLocationsHaveTheirTypes)
+{
+    const ProgramInterface& program = GetParam();
+    const char* text = assembledShaderSource(fileOf(program.number));
+    ASSERT_NE(text, nullptr);
+    const std::map<int, std::pair<std::string, std::string>> reserved = {
+        {1000, {"vec2", "pixelSize"}}, {750, {"int", "level"}}, {751, {"int", "pass"}}};
+    for (const Declaration& d : declarations(text)) {
+        if (d.storage != "uniform")
+            continue;
+        auto it = reserved.find(d.location);
+        if (it != reserved.end()) {
+            EXPECT_EQ(d.type, it->second.first) << d.name;
+            EXPECT_EQ(d.name, it->second.second);
+        }
+        if (d.location == 100 && d.name == "frameIndex") {
+            EXPECT_EQ(d.type, "int");
+        }
+    }
+    for (const Group& g : program.groups) {
+        EXPECT_FALSE(g.location == 100 || reserved.count(g.location)) << g.name << " at a reserved location";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramInterfaceTest, ::testing::ValuesIn(programs()),
+                         [](const ::testing::TestParamInfo<ProgramInterface>& info) {
+                             return "program" + std::to_string(info.param.number);
+                         });
+
+// The parser itself, on declarations of the shapes the sources use.
+TEST(ProgramInterfaceParser, ReadsLayoutsTypesAndInitializers)
+{
+    std::string source = "layout(location = 7) uniform vec3 a = vec3(1.0, -2.5, 3e-1);\n"
+                         "// layout(location = 8) uniform float commented = 1.0;\n"
+                         "layout(binding = 2, rgba32f) uniform image2D img;\n"
+                         "layout (location=3) out vec4 o;\n"
+                         "layout(location = 9) uniform float b;\n";
+    std::vector<Declaration> decls = declarations(source);
+    ASSERT_EQ(decls.size(), 4u);
+    EXPECT_EQ(decls[0].location, 7);
+    EXPECT_EQ(decls[0].type, "vec3");
+    EXPECT_EQ(*initializerValues(decls[0].initializer, 3), (Values{1.0f, -2.5f, 0.3f}));
+    EXPECT_EQ(decls[1].binding, 2);
+    EXPECT_EQ(decls[1].type, "image2D");
+    EXPECT_EQ(decls[2].storage, "out");
+    EXPECT_EQ(decls[2].location, 3);
+    EXPECT_EQ(*initializerValues(decls[3].initializer, 1), (Values{0.0f}));
+    EXPECT_EQ(*initializerValues("vec4(0.5)", 4), (Values{0.5f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_FALSE(initializerValues("vec3(1.0, 2.0)", 3));
+    EXPECT_FALSE(initializerValues("sqrt(2.0)", 1));
+}
+
+} // namespace
