@@ -1,9 +1,10 @@
-#include <cstdio>
+// --inspect SECONDS: the graph's state at one music position, no display.
+#include <iostream>
 
 #include "app/modes.h"
+#include "project/inspect.h"
 
-int runInspect(const Options&)
+int runInspect(const Options& options)
 {
-    std::fprintf(stderr, "vantorix: --inspect is not available in this build\n");
-    return 2;
+    return inspectShow(options.inspectSeconds.value_or(0.0), std::cout, std::cerr);
 }

@@ -35,6 +35,13 @@ void MusicSession::requestRestart()
         wave_->restart();
 }
 
+void MusicSession::markClosed()
+{
+    std::lock_guard lock(mutex_);
+    open_ = false;
+    device.store(nullptr);
+}
+
 void MusicSession::markFinished()
 {
     std::lock_guard lock(mutex_);
@@ -86,7 +93,7 @@ int MusicThread(MusicSession& session)
             // without refilling.
             wave.reset();
             wave.close();
-            session.device.store(nullptr);  // the clock reads 0 from now on
+            session.markClosed();
             closing = true;
             session.stopRequested.store(false);
         }

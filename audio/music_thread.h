@@ -44,6 +44,9 @@ public:
     bool waitPrimed(std::chrono::milliseconds timeout);
     // Main thread: lets the paused device play, now or as soon as it is primed.
     void requestRestart();
+    // MusicThread: the device is closed; the clock reads 0 from now on and a
+    // restart no longer reaches the device.
+    void markClosed();
 
     void markFinished();
     bool waitFinished(std::chrono::milliseconds timeout);

@@ -2,7 +2,7 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+#include <algorithm>
 
 #include "project/project_format.h"
 
@@ -62,10 +62,10 @@ public:
         store(blob, pf::kEndTimeOffset, std::bit_cast<uint32_t>(project.endTime), 4);
         store(blob, pf::kNodeCountOffset, static_cast<uint32_t>(project.nodes.size()), 2);
         store(blob, pf::kRootOffset, static_cast<uint32_t>(project.rootIndex), 2);
-        std::memcpy(blob.data() + pf::kFloatStreamOffset, floats_.data(), floats_.size());
-        std::memcpy(blob.data() + pf::kShortStreamOffset, shorts_.data(), shorts_.size());
-        std::memcpy(blob.data() + pf::kIntStreamOffset, ints_.data(), ints_.size());
-        std::memcpy(blob.data() + pf::kByteStreamOffset, bytes_.data(), bytes_.size());
+        std::copy(floats_.begin(), floats_.end(), blob.begin() + pf::kFloatStreamOffset);
+        std::copy(shorts_.begin(), shorts_.end(), blob.begin() + pf::kShortStreamOffset);
+        std::copy(ints_.begin(), ints_.end(), blob.begin() + pf::kIntStreamOffset);
+        std::copy(bytes_.begin(), bytes_.end(), blob.begin() + pf::kByteStreamOffset);
         if (use)
             *use = {static_cast<uint32_t>(floats_.size() / 4), static_cast<uint32_t>(shorts_.size() / 2),
                     static_cast<uint32_t>(ints_.size() / 4), static_cast<uint32_t>(bytes_.size())};

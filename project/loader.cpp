@@ -1,5 +1,6 @@
 #include "project/loader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -7,10 +8,7 @@
 #include "graph/registry.h"
 #include "project/clip_node.h"
 #include "project/project_format.h"
-#if __has_include("project/text_node.h")
 #include "project/text_node.h"
-#define VX_HAVE_TEXT_NODE 1
-#endif
 
 namespace pf = project_format;
 
@@ -22,8 +20,11 @@ namespace {
 class Stream {
 public:
     Stream(std::span<const uint8_t> blob, size_t begin, size_t end, size_t size, const char* name)
-        : blob_(blob), begin_(begin), pos_(begin), end_(end), size_(size), name_(name)
+        : blob_(blob), size_(size), name_(name)
     {
+        // A blob cut short ends every stream it cuts at its own end.
+        begin_ = pos_ = std::min(begin, blob.size());
+        end_ = std::clamp(end, begin_, blob.size());
     }
 
     // Little-endian, sign-extended to 32 bits for shorts and bytes.
@@ -56,7 +57,7 @@ public:
 
 private:
     std::span<const uint8_t> blob_;
-    size_t begin_, pos_, end_, size_;
+    size_t begin_ = 0, pos_ = 0, end_ = 0, size_;
     const char* name_;
     bool failed_ = false;
 };
@@ -357,10 +358,9 @@ bool Loader::readTexts(ProjectLoadInfo* info)
             return fail(at(i) + " (TextNode) has a string that runs past the end of the byte stream");
         bytes_.skip(static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) + 1);
         const char* str = reinterpret_cast<const char*>(text);
-#ifdef VX_HAVE_TEXT_NODE
+        // A text kind nobody registered (as in --inspect) keeps no string.
         if (auto* textNode = dynamic_cast<TextNode*>(graph_.node(i)))
             textNode->text = str;
-#endif
         if (info)
             info->texts.emplace_back(i, str);
     }

@@ -4,11 +4,10 @@
 // pass-throughs and clips, pointing each TextNode at its string inside the
 // blob, and setting the graph's endTime and rootIndex.
 //
-// Unlike the trusted original format, the data is checked as it is read: a
-// kind outside 0..11, an input or output count over 1024, a link to a node
-// outside the list, a linked output index outside 0..1023, a pass-through to
-// a missing input, a negative clip layout value, or a read past the end of a
-// stream stops loading with a one-line message (no tag; the caller adds its
+// The data is checked as it is read: a kind outside 0..11, an input or
+// output count over 1024, a link to a node outside the list, a linked output
+// index outside 0..1023, a pass-through to a missing input, a negative clip
+// layout value, or a read past the end of a stream stops loading with a one-line message (no tag; the caller adds its
 // own). After a failure the graph holds whatever was built so far and must
 // not be evaluated. Strings are not copied: the blob must outlive the graph.
 #pragma once

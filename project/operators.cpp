@@ -3,6 +3,7 @@
 #include "graph/registry.h"
 #include "project/clip_node.h"
 #include "project/scalar_nodes.h"
+#include "project/text_node.h"
 
 void registerAnimationOperators()
 {
@@ -16,6 +17,5 @@ void registerAnimationOperators()
 void registerProjectOperators()
 {
     registerAnimationOperators();
-    // TEXT: registerTextOperator() (project/text_node.h) goes here once the
-    // text operator exists.
+    registerTextOperator();
 }

@@ -45,7 +45,12 @@ void bindNodeParameters(ProgramNode& node, bool unbind, const TextureSubstitute*
             if (substitute && t != 0 && t == substitute->original)
                 t = substitute->replacement;
             gl.glActiveTexture(GL_TEXTURE0 + unit);
-            glEnable(GL_TEXTURE_2D);
+            // The enable matters only to fixed-function drawing (the text),
+            // which must not be textured by a unit a pass left behind.
+            if (unbind)
+                glDisable(GL_TEXTURE_2D);
+            else
+                glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, t);
             break;
         }

@@ -17,6 +17,7 @@ struct TextureSubstitute {
 
 // Makes the node's program current and, in the bind pass, sends every
 // complete group and binds every resource input; in the unbind pass binds
-// object 0 on the same units and sends nothing. Does nothing when the program
+// object 0 on the same units (and turns the fixed-function texture enable of
+// those units off again) and sends nothing. Does nothing when the program
 // is not compiled. Leaves the program current.
 void bindNodeParameters(ProgramNode& node, bool unbind, const TextureSubstitute* substitute = nullptr);

@@ -26,45 +26,65 @@ layout(binding = 0, rgba32f) uniform writeonly image2D heightWaterSediment;
 
 const int kGrid = 1024;
 
-float noise2(vec2 c, float scale, float seed)
+// Noise lookups of each start terrain, as (scale, seed, along the river):
+// lookup i is fpn of the cell coordinate (or, for the river, of its y
+// alone) times scale. One shared lookup loop keeps the shader small.
+vec3 terrainNoiseSpec(int method, int i)
 {
-    return fpn(vec3(c * scale, seed));
+    if (method == 1)
+        return i == 0 ? vec3(0.2, 1.0, 0.0) : (i == 1 ? vec3(1.0, 2.0, 0.0) : vec3(0.0));
+    if (method == 2)
+        return i == 0 ? vec3(0.5, 3.0, 0.0) : (i == 1 ? vec3(0.3, 4.0, 0.0) : vec3(0.0));
+    if (method == 3)
+        return i == 0 ? vec3(0.2, 1.0, 0.0) : (i == 1 ? vec3(1.0, 2.0, 0.0) : vec3(0.15, 5.0, 1.0));
+    if (method == 4)
+        return i == 0 ? vec3(0.6, 6.0, 0.0) : vec3(0.0);
+    return i == 0 ? vec3(0.25, 0.0, 0.0) : (i == 1 ? vec3(1.0, 7.0, 0.0) : vec3(0.0));
 }
 
-float dunes(vec2 c)
+// Dunes: ridges warped by the first noise, roughened by the second.
+float dunes(vec2 c, float warpNoise, float detailNoise)
 {
-    float warp = 6.0 * noise2(c, 0.2, 1.0);
-    float ridge = abs(sin(dot(c, vec2(0.04, 0.015)) + warp));
-    return 10.0 * ridge * ridge + 3.0 * noise2(c, 1.0, 2.0);
+    float ridge = abs(sin(dot(c, vec2(0.04, 0.015)) + 6.0 * warpNoise));
+    return 10.0 * ridge * ridge + 3.0 * detailNoise;
 }
 
 // Start terrain; returns (height, water).
 vec2 initialTerrain(vec2 c, int method)
 {
+    vec3 n = vec3(0.0);
+    for (int i = 0; i < 3; i++) {
+        vec3 spec = terrainNoiseSpec(method, i);
+        if (spec.x == 0.0)
+            break;
+        vec2 q = spec.z > 0.5 ? vec2(c.y, 0.0) : c;
+        n[i] = fpn(vec3(q * spec.x, spec.y));
+    }
+
     vec2 centre = vec2(kGrid) * 0.5;
     if (method == 1)
-        return vec2(dunes(c), 0.0);
+        return vec2(dunes(c, n.x, n.y), 0.0);
     if (method == 2) {
         // Basin with mountains around its border; water fills it up to -15.
         float r = length(c - centre) / (0.5 * float(kGrid));
-        float rim = smoothstep(0.55, 0.95, r) * (60.0 + 40.0 * noise2(c, 0.5, 3.0));
-        float h = -25.0 + 8.0 * noise2(c, 0.3, 4.0) + rim;
+        float rim = smoothstep(0.55, 0.95, r) * (60.0 + 40.0 * n.x);
+        float h = -25.0 + 8.0 * n.y + rim;
         return vec2(h, max(0.0, -15.0 - h));
     }
     if (method == 3) {
         // Dunes cut by a meandering river.
-        float riverX = centre.x + 120.0 * noise2(vec2(c.y, 0.0), 0.15, 5.0);
+        float riverX = centre.x + 120.0 * n.z;
         float dist = abs(c.x - riverX);
-        float h = mix(dunes(c), -4.0, smoothstep(45.0, 12.0, dist));
+        float h = mix(dunes(c, n.x, n.y), -4.0, smoothstep(45.0, 12.0, dist));
         return vec2(h, max(0.0, -1.0 - h));
     }
     if (method == 4) {
         float r = length(c - centre);
-        float h = 90.0 * exp(-r * r / (2.0 * 140.0 * 140.0)) + 6.0 * noise2(c, 0.6, 6.0);
+        float h = 90.0 * exp(-r * r / (2.0 * 140.0 * 140.0)) + 6.0 * n.x;
         return vec2(h, 0.0);
     }
     // Rolling hills.
-    return vec2(20.0 * noise2(c, 0.25, 0.0) + 5.0 * noise2(c, 1.0, 7.0), 0.0);
+    return vec2(20.0 * n.x + 5.0 * n.y, 0.0);
 }
 
 vec4 outflowAt(ivec2 cell)

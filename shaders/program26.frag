@@ -20,7 +20,7 @@ layout(location = 12) uniform float main_shading_ssao_screenspaceRadius = 0.0;
 layout(location = 13) uniform float main_shading_ssao_Strength = 1.0;
 layout(location = 17) uniform float main_shading_ssao_directions = 7.0;
 layout(location = 14) uniform float main_shading_ssao_samples = 11.0;
-layout(location = 1000) uniform vec2 pixelSize;
+layout(location = 1000) uniform vec2 pixelSize;   // of this half-resolution image
 layout(binding = 0) uniform sampler2D colors;    // distance from the camera in alpha
 layout(binding = 1) uniform sampler2D normals;
 
@@ -60,7 +60,7 @@ void main()
     int index = cell.x + 4 * cell.y;
     float rotation = bayer[index] / 16.0;
     float stepJitter = fract(rotation * 5.0 + 0.25);
-    vec2 uv = texcoord + (vec2(cell & 1) - 0.5) * gbufferPixel;
+    vec2 uv = texcoord + (vec2(cell & 1) - 0.5) * 0.5 * pixelSize;   // one texel of the 2x2 block
 
     vec3 normal = texture(normals, uv).xyz;
     float dist = texture(colors, uv).a;

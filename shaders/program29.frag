@@ -97,9 +97,13 @@ vec3 skyRadiance(vec3 dir)
     vec3 sun = sunDirection();
     vec3 sky = skyModel(dir, sun);
     if (skymodel_cloudStrength != 0.0) {
-        vec3 w = normalize(dir + 0.12 * vec3(fpn(dir * 400.0), fpn(dir * 400.0 + 31.0), fpn(dir * 400.0 + 67.0)));
-        w = normalize(w + 0.06 * vec3(fpn(w * 900.0 + 11.0), fpn(w * 900.0 + 43.0), fpn(w * 900.0 + 97.0)));
-        float cover = saturate(fpn(w * 250.0 + 5.0) * 2.5 + 0.1) * smoothstep(-0.02, 0.15, dir.y);
+        // Clouds live on a plane above the eye, so they flatten towards the horizon.
+        vec3 c = vec3(dir.xz / max(dir.y + 0.05, 0.05), 0.0);
+        vec3 w = dir + 0.08 * vec3(fpn(c * 40.0), fpn(c * 40.0 + 31.0), fpn(c * 40.0 + 67.0));
+        w += 0.04 * vec3(fpn(w * 300.0 + 11.0), fpn(w * 300.0 + 43.0), fpn(w * 300.0 + 97.0));
+        w = normalize(w);
+        float cover = smoothstep(0.05, 0.45, fpn(vec3(w.xz / max(w.y + 0.05, 0.05), 0.0) * 30.0 + 5.0))
+                    * smoothstep(-0.02, 0.15, dir.y);
         vec3 cloud = 1.5 * skyModel(vec3(w.x, abs(w.y), w.z), sun);
         sky = mix(sky, cloud, cover * saturate(abs(skymodel_cloudStrength)));
     }

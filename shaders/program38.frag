@@ -438,8 +438,9 @@ const int HIT_TEXT = 3;
 
 struct Trace {
     float t;
-    float radius; // distance-field value at the accepted position
+    float radius;    // distance-field value at the accepted position
     int kind;
+    float fieldSign; // -1 when the ray started inside geometry
 };
 
 // Depth pre-pass: march a cone one pixel wide, each step as long as the
@@ -477,6 +478,7 @@ Trace sphereTrace(vec3 ro, vec3 rd)
     tr.t = limit;
     tr.radius = 0.0;
     tr.kind = HIT_NONE;
+    tr.fieldSign = 1.0;
 
     bool surface = false;
     if (main_marcher_groundplaneOnly <= 0.0) {
@@ -489,9 +491,15 @@ Trace sphereTrace(vec3 ro, vec3 rd)
         float bestRadius = 0.0;
         bool accepted = false;
         bool beyond = false;
+        // A ray that starts inside geometry marches the negated field
+        // until it leaves the solid.
+        float fieldSign = 1.0;
         int steps = int(main_marcher_numSteps);
         for (int i = 0; i < steps; i++) {
             float signedRadius = sceneSDF(ro + rd * t, false);
+            if (i == 0)
+                fieldSign = sgn(signedRadius);
+            signedRadius *= fieldSign;
             float radius = abs(signedRadius);
             bool sorFail = omega > 1.0 && (radius + prevRadius) < stepLength;
             if (sorFail) {
@@ -523,6 +531,7 @@ Trace sphereTrace(vec3 ro, vec3 rd)
             tr.t = bestT;
             tr.radius = bestRadius;
             tr.kind = HIT_SURFACE;
+            tr.fieldSign = fieldSign;
         }
     }
     if (!surface) {
@@ -533,12 +542,13 @@ Trace sphereTrace(vec3 ro, vec3 rd)
 }
 
 // Walks the last few steps along the ray to sit closer to the surface.
-float refineHit(vec3 ro, vec3 rd, float t)
+float refineHit(vec3 ro, vec3 rd, float t, float fieldSign)
 {
+    float t0 = t;
     int iterations = int(main_marcher_errorSmoothingIterations);
     for (int i = 0; i < iterations; i++)
-        t += sceneSDF(ro + rd * t, false);
-    return t;
+        t += fieldSign * sceneSDF(ro + rd * t, false);
+    return max(t, min(t0, 0.001));
 }
 
 // Six-tap central-difference gradient; returns the raw gradient (its
@@ -583,6 +593,30 @@ struct Material {
     float height; // world units, for bump mapping
 };
 
+// The noise lookups a material needs, as (scale, warp): lookup i is
+// fpn(q * scale + warp * (result of lookup i - 1)). All materials share one
+// lookup loop, which keeps the shader small; a zero scale ends the list.
+vec4 materialNoiseSpec(int id, int i)
+{
+    if (id == MAT_OLDPAINT)
+        return i == 0 ? vec4(vec3(40.0), 0.0) : (i == 1 ? vec4(vec3(160.0), 0.0) : vec4(vec3(90.0), 0.0));
+    if (id == MAT_DIRTYMETAL)
+        return i == 0 ? vec4(vec3(30.0), 0.0) : (i == 1 ? vec4(vec3(120.0), 0.0) : vec4(0.0));
+    if (id == MAT_PLASTIC)
+        return i == 0 ? vec4(vec3(120.0), 0.0) : vec4(0.0);
+    if (id == MAT_WOOD)
+        return i == 0 ? vec4(20.0, 2.0, 20.0, 0.0) : (i == 1 ? vec4(600.0, 20.0, 600.0, 0.0) : vec4(0.0));
+    if (id == MAT_METALFLOOR)
+        return i == 0 ? vec4(vec3(50.0), 0.0) : vec4(0.0);
+    if (id == MAT_STONE)
+        return i == 0 ? vec4(vec3(20.0), 0.0) : (i == 1 ? vec4(vec3(8.0), 3.0) : vec4(0.0));
+    if (id == MAT_BRONZE)
+        return i == 0 ? vec4(vec3(25.0), 0.0) : vec4(0.0);
+    if (id == MAT_FLOOR)
+        return i == 0 ? vec4(vec3(5.0), 0.0) : vec4(0.0);
+    return vec4(0.0);
+}
+
 Material evalMaterial(MatDef def, vec3 worldPos)
 {
     Material m;
@@ -595,25 +629,35 @@ Material evalMaterial(MatDef def, vec3 worldPos)
     m.height = 0.0;
     vec3 q = def.pos;
 
+    vec3 n = vec3(0.0);
+    float previous = 0.0;
+    for (int i = 0; i < 3; i++) {
+        vec4 spec = materialNoiseSpec(def.id, i);
+        if (spec.x == 0.0)
+            break;
+        previous = fpn(q * spec.xyz + spec.w * previous + float(i) * 17.0);
+        n[i] = previous;
+    }
+
     if (def.id == MAT_OLDPAINT) {
         // Paint flaking off rusty steel, with fine cracks.
-        float n = fpn(q * 40.0);
-        float chips = smoothstep(0.04, 0.12, n + 0.15 * fpn(q * 160.0));
-        float crack = 1.0 - smoothstep(0.0, 0.03, abs(pn(q * 60.0)));
-        vec3 rust = vec3(0.35, 0.15, 0.07) * (0.7 + 0.6 * fpn(q * 200.0));
+        float chips = smoothstep(0.04, 0.12, n.x + 0.15 * n.y);
+        float crack = 1.0 - smoothstep(0.0, 0.03, abs(n.z));
+        vec3 rust = vec3(0.35, 0.15, 0.07) * (0.7 + 0.6 * n.y);
         m.albedo = mix(rust, def.color * (1.0 - 0.5 * crack), chips);
         m.metallic = mix(0.3, 0.0, chips);
-        m.roughness = mix(0.85, 0.45 + 0.1 * n, chips);
+        m.roughness = mix(0.85, 0.45 + 0.1 * n.x, chips);
         m.clearcoat = 0.0;
         m.height = (chips - 0.3 * crack) * 0.01;
     } else if (def.id == MAT_DIRTYMETAL) {
-        float dirt = saturate(fpn(q * 30.0) * 1.6 + 0.2 + 0.3 * fpn(q * 120.0));
+        float dirt = saturate(n.x * 1.6 + 0.2 + 0.3 * n.y);
         m.albedo = mix(vec3(0.62, 0.62, 0.64), vec3(0.12, 0.1, 0.08), dirt);
         m.metallic = mix(1.0, 0.2, dirt);
         m.roughness = mix(0.25, 0.85, dirt);
         m.height = dirt * 0.006;
     } else if (def.id == MAT_PLASTIC) {
-        float bands = smoothstep(0.3, 0.4, abs(fract(q.y * 6.0 + 0.25 * pn(q * 8.0)) - 0.5));
+        // Glowing bands under a thin coat.
+        float bands = smoothstep(0.3, 0.4, abs(fract(q.y * 6.0 + 0.25 * n.x) - 0.5));
         m.albedo = def.color;
         m.metallic = 0.0;
         m.roughness = 0.35;
@@ -621,11 +665,10 @@ Material evalMaterial(MatDef def, vec3 worldPos)
         m.emission = def.color * 6.0 * bands;
         m.subsurface = def.color * 0.5;
     } else if (def.id == MAT_WOOD) {
-        float r = length(q.xz) * 18.0 + 2.0 * fpn(q * vec3(20.0, 2.0, 20.0));
-        float ring = fract(r);
+        // Growth rings around the vertical axis, varnished.
+        float ring = fract(length(q.xz) * 18.0 + 2.0 * n.x);
         float grain = smoothstep(0.0, 0.5, ring) * smoothstep(1.0, 0.6, ring);
-        float fibre = 0.1 * pn(q * vec3(200.0, 10.0, 200.0));
-        m.albedo = mix(vec3(0.33, 0.17, 0.07), vec3(0.6, 0.38, 0.18), saturate(grain + fibre));
+        m.albedo = mix(vec3(0.33, 0.17, 0.07), vec3(0.6, 0.38, 0.18), saturate(grain + 0.2 * n.y));
         m.metallic = 0.0;
         m.roughness = 0.55;
         m.clearcoat = 0.7;
@@ -640,16 +683,15 @@ Material evalMaterial(MatDef def, vec3 worldPos)
         float bump = 1.0 - smoothstep(0.08, 0.14, length(vec2(e.x * 0.3, e.y)));
         m.albedo = vec3(0.6);
         m.metallic = 1.0;
-        m.roughness = 0.3 + 0.2 * saturate(fpn(q * 50.0) + 0.5);
+        m.roughness = 0.3 + 0.2 * saturate(n.x + 0.5);
         m.height = bump * 0.01;
     } else if (def.id == MAT_STONE) {
-        float n1 = fpn(q * 20.0);
         float speck = noise3f(q * 300.0);
-        float vein = 1.0 - smoothstep(0.0, 0.04, abs(fpn(q * 8.0 + n1 * 3.0)));
-        m.albedo = saturate(def.color * (0.8 + 0.4 * n1) + speck * 0.08 - vein * 0.2);
+        float vein = 1.0 - smoothstep(0.0, 0.04, abs(n.y));
+        m.albedo = saturate(def.color * (0.8 + 0.4 * n.x) + speck * 0.08 - vein * 0.2);
         m.metallic = 0.0;
         m.roughness = 0.8 - vein * 0.4;
-        m.height = n1 * 0.01 - vein * 0.004;
+        m.height = n.x * 0.01 - vein * 0.004;
     } else if (def.id == MAT_MAZE) {
         // "10 PRINT" maze: one diagonal per cell, direction from a hash.
         vec2 uv = (q.xz + q.y) * 8.0;
@@ -663,7 +705,7 @@ Material evalMaterial(MatDef def, vec3 worldPos)
         m.roughness = mix(0.7, 0.2, wall);
         m.height = wall * 0.01;
     } else if (def.id == MAT_BRONZE) {
-        float patina = saturate(fpn(q * 25.0) * 2.0 + 0.1 - q.y * 0.3);
+        float patina = saturate(n.x * 2.0 + 0.1 - q.y * 0.3);
         m.albedo = mix(def.color, vec3(0.25, 0.55, 0.45), patina);
         m.metallic = 1.0 - patina;
         m.roughness = mix(0.3, 0.8, patina);
@@ -689,11 +731,10 @@ Material evalMaterial(MatDef def, vec3 worldPos)
         vec2 f = abs(fract(worldPos.xz / 4.0) - 0.5) * 4.0;
         float edge = smoothstep(0.0, 0.06, 2.0 - max(f.x, f.y));
         float variation = noise3f(vec3(tile, 3.0)) * 0.3;
-        float n = fpn(worldPos * 5.0);
         m.albedo = test_floorColor * (1.0 + variation) * mix(0.4, 1.0, edge);
         m.metallic = test_floorMetallic;
-        m.roughness = saturate(test_floorRoughness + 0.15 * n);
-        m.height = test_floorBump * (0.1 * edge + 0.02 * n);
+        m.roughness = saturate(test_floorRoughness + 0.15 * n.x);
+        m.height = test_floorBump * (0.1 * edge + 0.02 * n.x);
     } else if (def.id == MAT_TEXT) {
         m.albedo = fontplane_color;
         m.metallic = 0.0;
@@ -912,32 +953,49 @@ vec3 hosek3(vec3 dir, vec3 sunDir)
     return pow(radiance, vec3(2.2));
 }
 
-vec3 nebula(vec3 dir)
+// Random value in [-0.5, 0.5) per lattice cell.
+float cellHash(vec3 p)
 {
-    vec3 q = dir * 300.0 * nebula_frequency + nebula_randseed * vec3(31.7, 17.3, 5.9);
-    float a = fpn(q);
-    float b = fpn(q * 1.9 + a * 20.0 + 7.0);
-    float c = fpn(q * 0.7 - b * 20.0 - 13.0);
-    float contrast = 1.0 + 4.0 * nebula_colorSpread;
-    vec3 channels = pow(saturate(0.5 + vec3(a, b, c) * contrast), vec3(3.0)) * 8.0;
-    vec3 col = nebula_ColorA * channels.x + nebula_ColorB * channels.y + nebula_ColorC * channels.z;
-    float star = pow(saturate(pn(dir * 900.0 + nebula_randseed) * 2.0 - 0.8), 8.0) * 40.0;
-    return col + vec3(star);
+    ivec3 ip = ivec3(floor(p));
+    return float(noise1i(ip.x + 57 * ip.y + 113 * ip.z)) / 2147483648.0 - 0.5;
 }
 
+// Sky with clouds and sun disc, or the nebula that replaces it. Both need a
+// chain of up to three warped noise lookups, done by one shared loop.
 vec3 skyRadiance(vec3 dir)
 {
-    if (nebula_enable >= 0.5)
-        return nebula(dir);
+    bool useNebula = nebula_enable >= 0.5;
+    bool clouds = !useNebula && skymodel_cloudStrength != 0.0;
+    vec3 base = useNebula ? dir * 300.0 * nebula_frequency + nebula_randseed * vec3(31.7, 17.3, 5.9)
+                          : dir / (abs(dir.y) + 0.15) * 60.0;
+    int lookups = useNebula ? 3 : (clouds ? 2 : 0);
+    vec3 n = vec3(0.0);
+    float previous = 0.0;
+    for (int i = 0; i < lookups; i++) {
+        vec3 p;
+        if (useNebula)
+            p = base * (i == 0 ? 1.0 : (i == 1 ? 1.9 : 0.7)) + previous * (i == 2 ? -20.0 : 20.0) +
+                (i == 0 ? 0.0 : (i == 1 ? 7.0 : -13.0));
+        else
+            p = base + vec3(previous * 40.0, 11.0 * float(i), -previous * 40.0);
+        previous = fpn(p);
+        n[i] = previous;
+    }
+
+    if (useNebula) {
+        float contrast = 1.0 + 4.0 * nebula_colorSpread;
+        vec3 channels = pow(saturate(0.5 + n * contrast), vec3(3.0)) * 8.0;
+        vec3 col = nebula_ColorA * channels.x + nebula_ColorB * channels.y + nebula_ColorC * channels.z;
+        float star = smoothstep(0.495, 0.5, cellHash(dir * 600.0 + nebula_randseed)) * 20.0;
+        return col + vec3(star);
+    }
+
     vec3 sunDir = sunDirection();
     vec3 sky = hosek3(dir, sunDir);
-    if (skymodel_cloudStrength != 0.0) {
-        // Clouds: look up the sky along a ray warped twice by noise.
-        vec3 q = dir / (abs(dir.y) + 0.15);
-        float w1 = fpn(q * 60.0);
-        float w2 = fpn(q * 60.0 + vec3(w1 * 40.0, 11.0, -w1 * 40.0));
-        vec3 warped = normalize(dir + vec3(w1, abs(w2) * 0.5, w2) * 0.3);
-        float density = saturate(w2 * 2.0 + 0.3) * smoothstep(-0.05, 0.25, dir.y);
+    if (clouds) {
+        // Clouds: the sky seen along the ray warped by the two lookups.
+        vec3 warped = normalize(dir + vec3(n.x, abs(n.y) * 0.5, n.y) * 0.3);
+        float density = saturate(n.y * 2.0 + 0.3) * smoothstep(-0.05, 0.25, dir.y);
         vec3 cloud = hosek3(warped, sunDir) * 1.4;
         sky = mix(sky, cloud, saturate(density * abs(skymodel_cloudStrength)));
     }
@@ -978,7 +1036,7 @@ void geometryPass(vec3 ro, vec3 rd)
     float gradientError = 0.0;
 
     if (tr.kind == HIT_SURFACE) {
-        t = refineHit(ro, rd, t);
+        t = refineHit(ro, rd, t, tr.fieldSign);
         float pr = pixelRadius(t);
         float eps = max(0.0001, max(tr.radius / 10.0, pr * main_shading_normalRadius));
         vec3 g = sceneGradient(ro + rd * t, eps);

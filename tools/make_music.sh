@@ -20,7 +20,7 @@ bar=$((16 * step))
 introBars=2
 loopBars=16
 
-gen() { sox -R -n -r 44100 -c 1 -b 16 "$@"; }
+gen() { sox -R -r 44100 -c 1 -n -b 16 "$@"; }  # rate set on the null input, or synth runs at 48 kHz
 join() { local dst=$1; shift; sox -R "$@" "$dst"; }
 
 # Chords of the progression: arpeggio notes, bass note, pad notes.
@@ -39,8 +39,8 @@ for chord in Am F C G; do
     for i in "${pattern[@]}"; do files+=("arp_${chord}_$i.wav"); done
     join "arpbar_$chord.wav" "${files[@]}"
 
-    gen "bassnote_$chord.wav" synth $((2 * step))s sawtooth "${bass[$chord]}" lowpass 500 \
-        fade 30s $((2 * step))s 6000s gain -8
+    gen "bassnote_$chord.wav" synth $((2 * step))s sawtooth "${bass[$chord]}" gain -8 lowpass 500 \
+        fade 30s $((2 * step))s 6000s
     join "bassbar_$chord.wav" $(for _ in 1 2 3 4 5 6 7 8; do echo "bassnote_$chord.wav"; done)
 
     read -r -a tones <<<"${pad[$chord]}"
@@ -50,8 +50,8 @@ done
 
 # One bar of drums, a step at a time.
 gen kick.wav synth ${step}s sine 150-45 fade 0 ${step}s 3000s gain -3
-gen snare.wav synth ${step}s pinknoise synth ${step}s sine mix 190 highpass 300 fade 0 ${step}s 4500s gain -9
-gen hat.wav synth ${step}s whitenoise highpass 7000 fade 0 ${step}s 5000s gain -20
+gen snare.wav synth ${step}s pinknoise synth ${step}s sine mix 190 gain -9 highpass 300 fade 0 ${step}s 4500s
+gen hat.wav synth ${step}s whitenoise gain -20 highpass 7000 fade 0 ${step}s 5000s
 gen rest.wav trim 0 ${step}s
 sox -R -m kick.wav hat.wav step_kh.wav
 sox -R -m snare.wav hat.wav step_sh.wav
@@ -86,7 +86,7 @@ join arps.wav "${arpTrack[@]}"
 total=$(((introBars + 2 * loopBars) * bar))
 introFrames=$((introBars * bar))
 loopFrames=$((loopBars * bar))
-sox -R pad.wav padswell.wav fade t $introFrames $total 0
+sox -R pad.wav padswell.wav fade t ${introFrames}s ${total}s 0
 # Stereo: pad and bass in the middle, drums slightly wide, arpeggio echoing
 # from side to side.
 sox -R arps.wav arps2.wav remix 1 1 delay 0 0.1875 gain -2

@@ -177,6 +177,8 @@ TEST_F(ParameterBindingTest, ResourcesTakeUnitsInOrderAndUnbindResetsTheSameUnit
     GLint bound = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(0, bound);
+    // Nor does it texture fixed-function drawing (the text) any more.
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     for (const GlCall& c : unbind)
         EXPECT_EQ(std::string::npos, c.name.find("Uniform")) << c.name;
     ASSERT_FALSE(unbind.empty());

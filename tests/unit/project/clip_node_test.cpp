@@ -37,6 +37,11 @@ struct InterpolationCase {
     float expected;  // NaN: the result must be NaN
 };
 
+void PrintTo(const InterpolationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Interpolation : public ::testing::TestWithParam<InterpolationCase> {};
 
 TEST_P(Interpolation, MatchesTheWorkedValue)

@@ -43,8 +43,9 @@ TEST(Inspect, FramesAtSecondsRoundsToTheNearestFrame)
     for (const Case& c : cases) {
         uint32_t frames = 12345;
         EXPECT_EQ(framesAtSeconds(c.seconds, frames), c.ok) << c.seconds;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(frames, c.frames) << c.seconds;
+        }
     }
 }
 

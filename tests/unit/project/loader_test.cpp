@@ -284,8 +284,9 @@ TEST_F(EmbeddedProject, KeysHoldTheirValuesAndFlags)
         EXPECT_EQ(key(31, row, 17).flags, 115);
     }
     // Colours: the fog track and the line track share times and flags.
-    EXPECT_EQ(key(34, 0, 7).time, 45.0f);
-    EXPECT_EQ(key(34, 1, 7).flags, -112);
+    EXPECT_EQ(key(34, 0, 6).time, 45.0f);
+    EXPECT_EQ(key(34, 1, 6).flags, -112);
+    EXPECT_EQ(key(34, 1, 7).time, 49.477364f);
     EXPECT_EQ(key(34, 0, 4).values[1], 0.17435218f);
     EXPECT_EQ(key(34, 1, 4).values[0], 0.081799194f);
 }
@@ -510,6 +511,11 @@ struct Corruption {
     std::string message;  // part of the expected error
 };
 
+void PrintTo(const Corruption& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BadBlob : public ::testing::TestWithParam<Corruption> {
 protected:
     void SetUp() override { registerAnimationOperators(); }
@@ -566,9 +572,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "first output -1"},
         Corruption{"component_count_negative", [](auto& b) { b[byteAt(kFirstOutputs + 48)] = 0xff; },
                    "-1 components"},
-        // 1000 inputs on the TimeNode need far more sources than the short stream holds.
-        Corruption{"short_stream_overrun", [](auto& b) { putShort(b, shortAt(kInputCounts + 19), 1000); },
-                   "the short stream ends before"},
+        // 100 clips need 100 track counts; 35 shorts are left.
+        Corruption{"short_stream_overrun", [](auto& b) { putShort(b, shortAt(kClipCount), 100); },
+                   "the short stream ends before the track counts are complete"},
         // The last input (node 29's constant 0.5) retyped as int reads one int too many.
         Corruption{"int_stream_overrun", [](auto& b) { b[byteAt(kInputTypes + kInputs - 1)] = 0; },
                    "the int stream ends before the input values"},

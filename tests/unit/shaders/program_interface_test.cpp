@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -46,6 +47,11 @@ struct ProgramInterface {
     std::vector<Resource> resources; // binding-list entries in order, then extra declarations
     std::vector<Output> outputs = {{0, "out0"}};
 };
+
+void PrintTo(const ProgramInterface& program, std::ostream* os)
+{
+    *os << "program " << program.number;
+}
 
 // ---- Shared uniform families --------------------------------------------------------------
 

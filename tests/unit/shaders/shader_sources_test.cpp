@@ -71,7 +71,7 @@ TEST(ShaderSources, EmbeddedTextIsTheAssemblyOfTheFilesOnDisk)
     for (const ShaderSource& source : allShaderSources()) {
         AssemblyResult fresh = assembleShader(source.file, readFile(kShaderDir / source.file), pieces);
         ASSERT_TRUE(fresh.ok) << fresh.error;
-        EXPECT_EQ(fresh.text, source.text) << source.file << " is stale";
+        EXPECT_TRUE(fresh.text == source.text) << source.file << " differs from its file on disk: rebuild vx_shaders";
     }
 }
 
@@ -101,7 +101,9 @@ TEST(ShaderSources, LinesAfterThePreludeAreTheFilesOwnLines)
         ASSERT_GE(lineNumber, 2u) << source.file;
         std::vector<std::string> rest(directive + 1, assembled.end());
         std::vector<std::string> expected(original.begin() + static_cast<long>(lineNumber - 1), original.end());
-        EXPECT_EQ(rest, expected) << source.file;
+        auto [a, b] = std::mismatch(rest.begin(), rest.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(a == rest.end() && b == expected.end())
+            << source.file << ": line " << lineNumber + static_cast<size_t>(a - rest.begin()) << " differs";
         EXPECT_NE(original[lineNumber - 2].find("#pragma vx_prelude"), std::string::npos) << source.file;
     }
 }

@@ -1,0 +1,45 @@
+// Offline rendering on a fixed clock, for --capture and the benchmarks:
+// the clock count frame k is drawn at, drawing one frame of the graph into
+// the current default framebuffer, and reading the picture back as top-down
+// RGB to write it as PNG (stb_image_write). No window system here.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graph/clock.h"
+#include "graph/node_graph.h"
+
+// Sound frames per second of music position (graph time runs at 2 per second).
+inline constexpr double kClockFramesPerSecond = 44100.0;
+
+// The clock count of music position start + k / fps, rounded to the nearest
+// frame and kept within 0..2^32-1.
+uint32_t offlineClockFrames(double startSeconds, double fps, int64_t k);
+
+// Evaluates one frame that is not kept (frameCounter -1), at a clock one
+// frame interval after frame 0. Call once before frame 0. Change detection
+// compares an input with the value its source had before it was pulled, so
+// a value that starts out equal to a node's initial memory (graph time 0 at
+// a capture from 0 s) would reach its consumers one frame late; after this
+// evaluation every time-driven value changes from frame to frame, and frame
+// k shows exactly the moment start + k / fps.
+void primeOfflineClock(NodeGraph& graph, FixedClock& clock, double startSeconds, double fps);
+
+// Draws frame k: the clock at offlineClockFrames, frameCounter = k, one
+// evaluation of the graph.
+void renderOfflineFrame(NodeGraph& graph, FixedClock& clock, double startSeconds, double fps, int64_t k);
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // rows top-down, 3 bytes per pixel
+};
+
+// The default framebuffer's lower-left width x height, rows turned top-down.
+RgbImage readDefaultFramebuffer(int width, int height);
+
+// PNG to a file, or to an open stream (standard output for "-").
+bool writePng(const RgbImage& image, const std::string& path, std::string* error);
+bool writePng(const RgbImage& image, std::FILE* out, std::string* error);

@@ -1,0 +1,213 @@
+// End to end on SDL's disk driver: what the device writes to its file must be
+// the intro, then the loop again and again, with no gap and no repeat.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "audio/music_loader.h"
+#include "audio/music_player.h"
+#include "unit/audio/ogg_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock_ = std::chrono::steady_clock;
+
+struct Part {
+    int frames, channels, rate;
+    const char* wave;
+};
+
+struct PlayCase {
+    const char* name;
+    Part intro, loop;
+};
+void PrintTo(const PlayCase& c, std::ostream* out) { *out << c.name; }
+
+
+const PlayCase kCases[] = {
+    {"stereo", {4410, 2, 44100, "square 300"}, {6615, 2, 44100, "sawtooth 500"}},
+    {"mono", {3000, 1, 44100, "square 300"}, {5000, 1, 44100, "sawtooth 500"}},
+    {"mono intro, stereo loop", {3000, 1, 44100, "square 300"}, {5000, 2, 44100, "sawtooth 500"}},
+    {"recorded at 22050 Hz", {2205, 2, 22050, "square 300"}, {4410, 2, 22050, "sawtooth 500"}},
+    {"no intro, loop shorter than a block", {0, 2, 44100, "square 300"}, {1500, 2, 44100, "sawtooth 500"}},
+};
+
+std::string safeName(std::string name)
+{
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+std::vector<int16_t> readSamples(const fs::path& path)
+{
+    const std::vector<unsigned char> bytes = fixtures::readBytes(path);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+class DiskPlayback : public testing::TestWithParam<PlayCase> {};
+
+TEST_P(DiskPlayback, WritesIntroThenLoopWithoutGap)
+{
+    const PlayCase& c = GetParam();
+    const fs::path dir = fixtures::freshDir("disk_" + safeName(c.name));
+    const fs::path intro = dir / "intro.ogg", loop = dir / "loop.ogg", out = dir / "out.raw";
+    ASSERT_TRUE(fixtures::makeOgg(intro, c.intro.frames, c.intro.channels, c.intro.rate, c.intro.wave));
+    ASSERT_TRUE(fixtures::makeOgg(loop, c.loop.frames, c.loop.channels, c.loop.rate, c.loop.wave));
+    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", out.c_str(), 1), 0);
+
+    MusicBuffer expected;
+    std::string error;
+    ASSERT_TRUE(LoadMusic(intro.string(), loop.string(), expected, error)) << error;
+    const size_t channels = size_t(expected.channelCount);
+
+    {
+        MusicPlayer player;
+        MusicOptions options;
+        options.introPath = intro.string();
+        options.loopPath = loop.string();
+        ASSERT_TRUE(player.start(options));
+        ASSERT_TRUE(player.waitUntilPrimed(2s));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(player.clock().framesPlayed(), 0u) << "nothing plays before the restart";
+
+        player.restart();
+        const auto start = Clock_::now();
+        uint32_t last = 0;
+        uint32_t at300 = 0, at1100 = 0;
+        Clock_::time_point t300, t1100;
+        while (Clock_::now() - start < 1200ms) {
+            const uint32_t now = player.clock().framesPlayed();
+            ASSERT_GE(now, last) << "the clock went backwards";
+            last = now;
+            const auto t = Clock_::now();
+            if (at300 == 0 && t - start >= 300ms) { at300 = now; t300 = t; }
+            if (at1100 == 0 && t - start >= 1100ms) { at1100 = now; t1100 = t; }
+            std::this_thread::sleep_for(5ms);
+        }
+        // Sound time runs at 44100 frames per second of wall time, whatever
+        // rate the files record (generous bounds: the machine is shared).
+        const double seconds = std::chrono::duration<double>(t1100 - t300).count();
+        const double rate = (at1100 - at300) / seconds;
+        EXPECT_GT(rate, 44100 * 0.75);
+        EXPECT_LT(rate, 44100 * 1.25);
+        EXPECT_TRUE(player.StopMusic());
+    }
+
+    // The file holds silence while the device was held, then the music.
+    const std::vector<int16_t> written = readSamples(out);
+    ASSERT_EQ(written.size() % channels, 0u);
+    const size_t writtenFrames = written.size() / channels;
+    auto silentFrame = [&](const int16_t* frame) {
+        return std::all_of(frame, frame + channels, [](int16_t s) { return s == 0; });
+    };
+    size_t firstSound = 0;
+    while (firstSound < writtenFrames && silentFrame(&written[firstSound * channels]))
+        ++firstSound;
+    size_t endOfSound = writtenFrames;
+    while (endOfSound > firstSound && silentFrame(&written[(endOfSound - 1) * channels]))
+        --endOfSound;
+
+    const uint64_t soundFrames = endOfSound - firstSound;
+    const uint64_t loopFrames = uint64_t(expected.totalFrames - expected.introFrames);
+    ASSERT_GE(soundFrames, uint64_t(expected.introFrames) + 3 * loopFrames) << "fewer than three loop passes";
+
+    // Align on the first frame of sound the music itself holds.
+    size_t lead = 0;
+    while (silentFrame(&expected.samples[lead * channels]))
+        ++lead;
+    std::vector<int16_t> stream((soundFrames + lead) * channels);
+    copyPlayedFrames(expected, 0, soundFrames + lead, stream.data());
+    for (uint64_t f = 0; f < soundFrames; ++f) {
+        const int16_t* got = &written[(firstSound + f) * channels];
+        const int16_t* want = &stream[(lead + f) * channels];
+        ASSERT_TRUE(std::equal(got, got + channels, want))
+            << "frame " << f << " of the sound (music frame " << musicFrameAt(expected, lead + f) << ") differs";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, DiskPlayback, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<PlayCase>& info) { return safeName(info.param.name); });
+
+TEST(SilentPlayback, KeepsRealTimeWithoutWritingSound)
+{
+    const fs::path dir = fixtures::freshDir("silent");
+    const fs::path out = dir / "out.raw";
+    ASSERT_TRUE(fixtures::makeOgg(dir / "intro.ogg", 2000));
+    ASSERT_TRUE(fixtures::makeOgg(dir / "loop.ogg", 5000));
+    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", out.c_str(), 1), 0);
+
+    MusicPlayer player;
+    MusicOptions options;
+    options.introPath = (dir / "intro.ogg").string();
+    options.loopPath = (dir / "loop.ogg").string();
+    options.silent = true;
+    ASSERT_TRUE(player.start(options));
+    ASSERT_TRUE(player.waitUntilPrimed(2s));
+    EXPECT_EQ(player.clock().framesPlayed(), 0u);
+    player.restart();
+    std::this_thread::sleep_for(300ms);
+    const uint32_t a = player.clock().framesPlayed();
+    const auto ta = Clock_::now();
+    std::this_thread::sleep_for(800ms);
+    const uint32_t b = player.clock().framesPlayed();
+    const double rate = (b - a) / std::chrono::duration<double>(Clock_::now() - ta).count();
+    EXPECT_GT(rate, 44100 * 0.75);
+    EXPECT_LT(rate, 44100 * 1.25);
+    EXPECT_TRUE(player.StopMusic());
+    EXPECT_FALSE(fs::exists(out)) << "the silent device must not use the disk driver";
+}
+
+TEST(NoSoundDevice, WarnsOnceAndTheClockStaysAtZero)
+{
+    const fs::path dir = fixtures::freshDir("no_device");
+    ASSERT_TRUE(fixtures::makeOgg(dir / "intro.ogg", 2000));
+    ASSERT_TRUE(fixtures::makeOgg(dir / "loop.ogg", 5000));
+    // The disk driver cannot create its file, so no device opens.
+    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", (dir / "missing-dir" / "out.raw").c_str(), 1), 0);
+
+    testing::internal::CaptureStderr();
+    MusicPlayer player;
+    MusicOptions options;
+    options.introPath = (dir / "intro.ogg").string();
+    options.loopPath = (dir / "loop.ogg").string();
+    ASSERT_TRUE(player.start(options));
+    EXPECT_FALSE(player.waitUntilPrimed(2s));
+    player.restart();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(player.clock().framesPlayed(), 0u);
+    EXPECT_TRUE(player.StopMusic());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("AUDIO: no sound device: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST(NoSoundDevice, AnUnknownDriverIsReportedAtStart)
+{
+    const fs::path dir = fixtures::freshDir("no_driver");
+    ASSERT_TRUE(fixtures::makeOgg(dir / "intro.ogg", 2000));
+    ASSERT_TRUE(fixtures::makeOgg(dir / "loop.ogg", 5000));
+    const std::string saved = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
+
+    testing::internal::CaptureStderr();
+    MusicPlayer player;
+    MusicOptions options;
+    options.introPath = (dir / "intro.ogg").string();
+    options.loopPath = (dir / "loop.ogg").string();
+    EXPECT_FALSE(player.start(options));
+    const std::string err = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    EXPECT_EQ(err.rfind("AUDIO: no sound: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(player.clock().framesPlayed(), 0u);
+}
+
+}  // namespace

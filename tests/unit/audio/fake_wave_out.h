@@ -1,0 +1,133 @@
+// A wave device for tests: it records every call, keeps the queue of written
+// blocks, and plays blocks only when the test says so.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/wave_out.h"
+
+class FakeWaveOut final : public WaveOut {
+public:
+    enum class Op { Open, Reset, Write, Pause, Restart, Close };
+    struct Event {
+        Op op;
+        const WaveBlock* block = nullptr;  // Write
+        const int16_t* data = nullptr;     // Write: the block's data when written
+        uint32_t frames = 0;               // Write: its length; Open: channels
+    };
+
+    bool failOpen = false;
+    bool postCloseNotice = true;
+    // Set to true when the device is destroyed (it may outlive the test's view of it).
+    std::shared_ptr<std::atomic<bool>> destroyed = std::make_shared<std::atomic<bool>>(false);
+
+    ~FakeWaveOut() override { destroyed->store(true); }
+
+    // Blocks open() until release() is called.
+    void holdOpen() { std::lock_guard l(m_); held_ = true; }
+    void release() { { std::lock_guard l(m_); held_ = false; } cv_.notify_all(); }
+
+    bool open(const PcmFormat& format, ThreadQueue& notify) override
+    {
+        std::unique_lock l(m_);
+        cv_.wait(l, [this] { return !held_; });
+        events_.push_back({Op::Open, nullptr, nullptr, uint32_t(format.channels)});
+        rate_ = format.framesPerSecond;
+        cv_.notify_all();
+        if (failOpen) {
+            error_ = "fake device refuses";
+            return false;
+        }
+        notify_ = &notify;
+        notify.post({kWaveOpen, 0});
+        return true;
+    }
+    void reset() override
+    {
+        std::lock_guard l(m_);
+        events_.push_back({Op::Reset});
+        while (!queue_.empty()) {
+            notify_->post({kWaveDone, reinterpret_cast<uintptr_t>(queue_.front())});
+            queue_.pop_front();
+        }
+        cv_.notify_all();
+    }
+    bool write(const WaveBlock* block) override
+    {
+        std::lock_guard l(m_);
+        events_.push_back({Op::Write, block, block->data, block->frames});
+        queue_.push_back(block);
+        cv_.notify_all();
+        return true;
+    }
+    void pause() override { record(Op::Pause); }
+    void restart() override { record(Op::Restart); }
+    uint64_t position() const override { return position_.load(); }
+    void close() override
+    {
+        std::lock_guard l(m_);
+        events_.push_back({Op::Close});
+        queue_.clear();
+        if (postCloseNotice && notify_ != nullptr)
+            notify_->post({kWaveClose, 0});
+        cv_.notify_all();
+    }
+    const std::string& error() const override { return error_; }
+
+    // Test side: the oldest queued block has been played.
+    bool playOne()
+    {
+        std::lock_guard l(m_);
+        if (queue_.empty())
+            return false;
+        played_.push_back(queue_.front());
+        notify_->post({kWaveDone, reinterpret_cast<uintptr_t>(queue_.front())});
+        queue_.pop_front();
+        return true;
+    }
+    void setPosition(uint64_t frames) { position_.store(frames); }
+    void postClose() { std::lock_guard l(m_); notify_->post({kWaveClose, 0}); }
+
+    // Waits until `done` holds for the event list (2 s at most).
+    bool waitFor(const std::function<bool(const std::vector<Event>&)>& done)
+    {
+        std::unique_lock l(m_);
+        return cv_.wait_for(l, std::chrono::seconds(2), [&] { return done(events_); });
+    }
+    bool waitForWrites(size_t n)
+    {
+        return waitFor([n](const std::vector<Event>& e) { return count(e, Op::Write) >= n; });
+    }
+    std::vector<Event> events() const { std::lock_guard l(m_); return events_; }
+    size_t queued() const { std::lock_guard l(m_); return queue_.size(); }
+    int rate() const { std::lock_guard l(m_); return rate_; }
+
+    static size_t count(const std::vector<Event>& events, Op op)
+    {
+        size_t n = 0;
+        for (const Event& e : events)
+            n += e.op == op;
+        return n;
+    }
+
+private:
+    void record(Op op) { std::lock_guard l(m_); events_.push_back({op}); cv_.notify_all(); }
+
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false;
+    ThreadQueue* notify_ = nullptr;
+    std::vector<Event> events_;
+    std::deque<const WaveBlock*> queue_;
+    std::vector<const WaveBlock*> played_;
+    std::atomic<uint64_t> position_{0};
+    int rate_ = 0;
+    std::string error_;
+};

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "audio/music_buffer.h"
+
+namespace {
+
+// Frame f holds samples (f, -f) so that every frame is recognisable.
+MusicBuffer numbered(int32_t introFrames, int32_t totalFrames, int channels = 2)
+{
+    MusicBuffer music;
+    music.channelCount = channels;
+    music.introFrames = introFrames;
+    music.totalFrames = totalFrames;
+    for (int32_t f = 0; f < totalFrames; ++f)
+        for (int c = 0; c < channels; ++c)
+            music.samples.push_back(int16_t(c == 0 ? f : -f));
+    return music;
+}
+
+TEST(MusicFrameAt, PlaysTheIntroOnceThenTheLoopForEver)
+{
+    const MusicBuffer music = numbered(3, 7);  // intro 0..2, loop 3..6
+    const struct {
+        uint64_t played;
+        int64_t frame;
+    } cases[] = {{0, 0}, {2, 2}, {3, 3}, {6, 6}, {7, 3}, {10, 6}, {11, 3}, {14, 6}, {15, 3}, {4000000003ull, 3 + (4000000000ull % 4)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(musicFrameAt(music, c.played), c.frame) << "played " << c.played;
+}
+
+TEST(MusicFrameAt, LoopsTheWholeBufferWithoutAnIntro)
+{
+    const MusicBuffer music = numbered(0, 5);
+    for (uint64_t played = 0; played < 20; ++played)
+        EXPECT_EQ(musicFrameAt(music, played), int64_t(played % 5));
+}
+
+TEST(MusicFrameAt, RefusesABufferItCannotPlay)
+{
+    MusicBuffer noLoop = numbered(4, 4);
+    MusicBuffer shortSamples = numbered(1, 4);
+    shortSamples.samples.resize(5);
+    MusicBuffer empty;
+    for (const MusicBuffer* music : {&noLoop, &shortSamples, &empty}) {
+        EXPECT_FALSE(isPlayable(*music));
+        EXPECT_EQ(musicFrameAt(*music, 0), -1);
+    }
+}
+
+TEST(CopyPlayedFrames, MatchesFrameAtAcrossSeveralLoopPoints)
+{
+    for (const auto& [intro, total] : {std::pair{3, 7}, {0, 4}, {5, 6}, {2048, 4097}}) {
+        const MusicBuffer music = numbered(intro, total);
+        for (uint64_t first : {0ull, 1ull, 6ull, 9000ull}) {
+            const size_t frames = 3 * size_t(total) + 5;
+            std::vector<int16_t> out(frames * 2, 99);
+            copyPlayedFrames(music, first, frames, out.data());
+            for (size_t k = 0; k < frames; ++k) {
+                const int64_t f = musicFrameAt(music, first + k);
+                ASSERT_EQ(out[2 * k], int16_t(f)) << intro << "/" << total << " from " << first << " +" << k;
+                ASSERT_EQ(out[2 * k + 1], int16_t(-f));
+            }
+        }
+    }
+}
+
+TEST(CopyPlayedFrames, WritesSilenceForABufferItCannotPlay)
+{
+    const MusicBuffer music = numbered(4, 4);
+    std::vector<int16_t> out(10, 99);
+    copyPlayedFrames(music, 0, 5, out.data());
+    EXPECT_EQ(out, std::vector<int16_t>(10, 0));
+}
+
+}  // namespace

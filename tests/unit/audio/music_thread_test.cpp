@@ -1,0 +1,243 @@
+// The music thread and the player against a fake wave device: what is
+// queued, in which order, and how it stops.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "audio/music_player.h"
+#include "audio/music_ring.h"
+#include "unit/audio/fake_wave_out.h"
+
+namespace {
+
+using Op = FakeWaveOut::Op;
+using namespace std::chrono_literals;
+
+struct Block {
+    int32_t frame;
+    uint32_t frames;
+    bool operator==(const Block&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Block& b) { return out << "(" << b.frame << "," << b.frames << ")"; }
+
+// Every sample of frame f is f, so a block tells where it starts by its data.
+MusicBuffer numbered(int32_t introFrames, int32_t totalFrames, int channels = 2)
+{
+    MusicBuffer music;
+    music.channelCount = channels;
+    music.introFrames = introFrames;
+    music.totalFrames = totalFrames;
+    for (int32_t f = 0; f < totalFrames; ++f)
+        music.samples.insert(music.samples.end(), size_t(channels), int16_t(f));
+    return music;
+}
+
+std::vector<Block> writes(const std::vector<FakeWaveOut::Event>& events)
+{
+    std::vector<Block> out;
+    for (const auto& e : events)
+        if (e.op == Op::Write)
+            out.push_back({e.data[0], e.frames});
+    return out;
+}
+
+std::vector<Op> ops(const std::vector<FakeWaveOut::Event>& events)
+{
+    std::vector<Op> out;
+    for (const auto& e : events)
+        out.push_back(e.op);
+    return out;
+}
+
+struct Started {
+    MusicPlayer player;
+    FakeWaveOut* fake = nullptr;
+
+    explicit Started(MusicBuffer music, std::function<void(FakeWaveOut&)> setup = {}, int avOffsetMs = 0)
+    {
+        auto device = std::make_unique<FakeWaveOut>();
+        fake = device.get();
+        if (setup)
+            setup(*fake);
+        EXPECT_TRUE(player.start(std::move(music), std::move(device), avOffsetMs));
+    }
+};
+
+TEST(MusicThread, PrimesEightBlocksAndPauses)
+{
+    Started s(numbered(3000, 9000));
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    const auto events = s.fake->events();
+    const std::vector<Op> expectedOps = {Op::Open,  Op::Reset, Op::Write, Op::Write, Op::Write, Op::Write,
+                                         Op::Write, Op::Write, Op::Write, Op::Write, Op::Pause};
+    EXPECT_EQ(ops(events), expectedOps);
+    EXPECT_EQ(events[0].frames, 2u) << "channels";
+    EXPECT_EQ(s.fake->rate(), 44100);
+    const std::vector<Block> expected = {{0, 2048},    {2048, 2048}, {4096, 2048}, {6144, 2048},
+                                         {8192, 808},  {3000, 2048}, {5048, 2048}, {7096, 1904}};
+    EXPECT_EQ(writes(events), expected);
+    EXPECT_TRUE(s.player.StopMusic());
+}
+
+TEST(MusicThread, RefillsOneBlockPerPlayedBlockThroughSeveralPasses)
+{
+    Started s(numbered(3000, 9000));
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    for (size_t played = 1; played <= 13; ++played) {
+        ASSERT_TRUE(s.fake->playOne());
+        ASSERT_TRUE(s.fake->waitForWrites(8 + played));
+        EXPECT_EQ(s.fake->queued(), 8u);
+    }
+    const std::vector<Block> expected = {
+        {0, 2048},    {2048, 2048}, {4096, 2048}, {6144, 2048}, {8192, 808},  // intro and the first loop pass
+        {3000, 2048}, {5048, 2048}, {7096, 1904},                             // pass 2
+        {3000, 2048}, {5048, 2048}, {7096, 1904},                             // pass 3
+        {3000, 2048}, {5048, 2048}, {7096, 1904},                             // pass 4
+        {3000, 2048}, {5048, 2048}, {7096, 1904},                             // pass 5
+        {3000, 2048}, {5048, 2048}, {7096, 1904},                             // pass 6
+        {3000, 2048}};
+    EXPECT_EQ(writes(s.fake->events()), expected);
+    EXPECT_TRUE(s.player.StopMusic());
+}
+
+TEST(MusicThread, QueuesShortMusicWithoutReadingPastIt)
+{
+    // Less than the eight blocks of the initial queue, a loop shorter than a
+    // block and a rest of one frame at the end of every pass.
+    Started s(numbered(1000, 3049));
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    for (int played = 1; played <= 4; ++played) {
+        ASSERT_TRUE(s.fake->playOne());
+        ASSERT_TRUE(s.fake->waitForWrites(8 + size_t(played)));
+    }
+    const std::vector<Block> expected = {{0, 2048},    {2048, 1001}, {1000, 2048}, {3048, 1},
+                                         {1000, 2048}, {3048, 1},    {1000, 2048}, {3048, 1},
+                                         {1000, 2048}, {3048, 1},    {1000, 2048}, {3048, 1}};
+    EXPECT_EQ(writes(s.fake->events()), expected);
+    EXPECT_TRUE(s.player.StopMusic());
+}
+
+TEST(MusicThread, StopsByResetCloseAndDrainingTheNotices)
+{
+    Started s(numbered(0, 20000));
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    s.player.restart();
+    ASSERT_TRUE(s.fake->playOne());
+    ASSERT_TRUE(s.fake->waitForWrites(9));
+    s.fake->setPosition(2048);
+    EXPECT_EQ(s.player.clock().framesPlayed(), 2048u);
+
+    EXPECT_TRUE(s.player.StopMusic(2s));
+    EXPECT_FALSE(s.player.running());
+    const auto events = s.fake->events();
+    // The queued blocks came back through the reset; none was written again.
+    const std::vector<Op> tail = {Op::Reset, Op::Close};
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(ops({events.end() - 2, events.end()}), tail);
+    EXPECT_EQ(FakeWaveOut::count(events, Op::Write), 9u);
+    EXPECT_EQ(s.fake->queued(), 0u);
+    // No device any more: the clock reads 0 and a restart does nothing.
+    EXPECT_EQ(s.player.clock().framesPlayed(), 0u);
+    s.player.restart();
+    EXPECT_EQ(FakeWaveOut::count(s.fake->events(), Op::Restart), 1u);
+}
+
+TEST(MusicThread, StopsWhileStillPrimedAndPaused)
+{
+    Started s(numbered(100, 5000));
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    EXPECT_TRUE(s.player.StopMusic(2s));
+    const std::vector<Op> tail = {Op::Pause, Op::Reset, Op::Close};
+    const auto events = s.fake->events();
+    EXPECT_EQ(ops({events.end() - 3, events.end()}), tail);
+}
+
+TEST(MusicThread, RestartAskedForBeforePrimingComesAfterThePause)
+{
+    Started s(numbered(0, 30000), [](FakeWaveOut& fake) { fake.holdOpen(); });
+    s.player.restart();  // the thread is still opening the device
+    s.fake->release();
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.fake->waitFor([](const auto& e) { return FakeWaveOut::count(e, Op::Restart) == 1; }));
+    const std::vector<Op> order = ops(s.fake->events());
+    const auto pause = std::find(order.begin(), order.end(), Op::Pause);
+    const auto restart = std::find(order.begin(), order.end(), Op::Restart);
+    ASSERT_NE(pause, order.end());
+    EXPECT_LT(pause, restart);
+    EXPECT_TRUE(s.player.StopMusic());
+}
+
+TEST(MusicThread, RestartAfterPrimingReachesTheDeviceOnce)
+{
+    Started s(numbered(0, 30000));
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    s.player.restart();
+    const auto events = s.fake->events();
+    EXPECT_EQ(events.back().op, Op::Restart);
+    EXPECT_EQ(FakeWaveOut::count(events, Op::Restart), 1u);
+    EXPECT_TRUE(s.player.StopMusic());
+}
+
+TEST(MusicThread, WithoutADeviceWarnsAndKeepsTheClockAtZero)
+{
+    testing::internal::CaptureStderr();
+    Started s(numbered(0, 30000), [](FakeWaveOut& fake) { fake.failOpen = true; });
+    EXPECT_FALSE(s.player.waitUntilPrimed(2s));
+    s.player.restart();
+    EXPECT_TRUE(s.player.StopMusic(2s));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("AUDIO: no sound device: fake device refuses"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const std::vector<Op> onlyOpen = {Op::Open};
+    EXPECT_EQ(ops(s.fake->events()), onlyOpen);
+    EXPECT_EQ(s.player.clock().framesPlayed(), 0u);
+}
+
+TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEnd)
+{
+    std::shared_ptr<std::atomic<bool>> destroyed;
+    {
+        Started s(numbered(0, 30000), [](FakeWaveOut& fake) { fake.postCloseNotice = false; });
+        destroyed = s.fake->destroyed;
+        ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+        EXPECT_FALSE(s.player.StopMusic(50ms));
+        EXPECT_FALSE(s.player.running());
+        // The device answers late; the thread then ends on its own.
+        s.fake->postClose();
+    }
+    for (int i = 0; i < 200 && !destroyed->load(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(destroyed->load()) << "the left-behind thread never finished";
+}
+
+TEST(MusicPlayer, RefusesToStartWithoutPlayableMusic)
+{
+    testing::internal::CaptureStderr();
+    MusicPlayer player;
+    EXPECT_FALSE(player.start(numbered(10, 10), std::make_unique<FakeWaveOut>(), 0));
+    EXPECT_FALSE(player.start(MusicBuffer{}, std::make_unique<FakeWaveOut>(), 0));
+    EXPECT_FALSE(player.start(numbered(0, 10), nullptr, 0));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(player.running());
+    EXPECT_FALSE(player.waitUntilPrimed(1ms));
+    EXPECT_EQ(player.clock().framesPlayed(), 0u);
+    EXPECT_TRUE(player.StopMusic());
+}
+
+TEST(MusicPlayer, MissingMusicPrintsOneLineAndTheShowStaysAtZero)
+{
+    MusicOptions options;
+    options.introPath = "no-such-dir/intro.ogg";
+    options.loopPath = "no-such-dir/loop.ogg";
+    testing::internal::CaptureStderr();
+    MusicPlayer player;
+    EXPECT_FALSE(player.start(options));
+    player.restart();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("AUDIO: \"no-such-dir/intro.ogg\": not found", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(player.running());
+    EXPECT_EQ(player.clock().framesPlayed(), 0u);
+}
+
+}  // namespace
