@@ -48,10 +48,11 @@ void main()
         emitPoint(vec2(2.0 * third + u * third, rgb.b), vec4(0.25, 0.25, 1.0, 0.5));
     }
 
-    // Vectorscope: BT.709 chroma, scaled so the primaries reach the edge.
-    float y = dot(rgb, vec3(0.2126, 0.7152, 0.0722));
-    vec2 uvChroma = vec2((rgb.b - y) / 1.8556, (rgb.r - y) / 1.5748) / 0.632;
-    vec2 scope = clamp(uvChroma * 0.5 + 0.5, 0.0, 1.0);
+    // Vectorscope: chroma U and V, scaled by 1 / 0.632 so that the
+    // saturated primaries land near the edge of the square.
+    float y = dot(rgb, vec3(0.299, 0.587, 0.114));
+    vec2 chroma = vec2(0.492 * (rgb.b - y), 0.877 * (rgb.r - y)) / 0.632;
+    vec2 scope = clamp(chroma * 0.5 + 0.5, 0.0, 1.0);
     emitPoint(vec2(kSplit + scope.x * (1.0 - kSplit), scope.y), vec4(rgb, 0.5));
     EndPrimitive();
 }

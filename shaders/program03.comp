@@ -29,7 +29,7 @@ const int kGrid = 1024;
 // Noise lookups of each start terrain, as (scale, seed, along the river):
 // lookup i is fpn of the cell coordinate (or, for the river, of its y
 // alone) times scale. One shared lookup loop keeps the shader small.
-vec3 terrainNoiseSpec(int method, int i)
+vec3 terrainNoiseLookup(int method, int i)
 {
     if (method == 1)
         return i == 0 ? vec3(0.2, 1.0, 0.0) : (i == 1 ? vec3(1.0, 2.0, 0.0) : vec3(0.0));
@@ -54,11 +54,11 @@ vec2 initialTerrain(vec2 c, int method)
 {
     vec3 n = vec3(0.0);
     for (int i = 0; i < 3; i++) {
-        vec3 spec = terrainNoiseSpec(method, i);
-        if (spec.x == 0.0)
+        vec3 lookup = terrainNoiseLookup(method, i);
+        if (lookup.x == 0.0)
             break;
-        vec2 q = spec.z > 0.5 ? vec2(c.y, 0.0) : c;
-        n[i] = fpn(vec3(q * spec.x, spec.y));
+        vec2 q = lookup.z > 0.5 ? vec2(c.y, 0.0) : c;
+        n[i] = fpn(vec3(q * lookup.x, lookup.y));
     }
 
     vec2 centre = vec2(kGrid) * 0.5;

@@ -596,7 +596,7 @@ struct Material {
 // The noise lookups a material needs, as (scale, warp): lookup i is
 // fpn(q * scale + warp * (result of lookup i - 1)). All materials share one
 // lookup loop, which keeps the shader small; a zero scale ends the list.
-vec4 materialNoiseSpec(int id, int i)
+vec4 materialNoiseLookup(int id, int i)
 {
     if (id == MAT_OLDPAINT)
         return i == 0 ? vec4(vec3(40.0), 0.0) : (i == 1 ? vec4(vec3(160.0), 0.0) : vec4(vec3(90.0), 0.0));
@@ -632,10 +632,10 @@ Material evalMaterial(MatDef def, vec3 worldPos)
     vec3 n = vec3(0.0);
     float previous = 0.0;
     for (int i = 0; i < 3; i++) {
-        vec4 spec = materialNoiseSpec(def.id, i);
-        if (spec.x == 0.0)
+        vec4 lookup = materialNoiseLookup(def.id, i);
+        if (lookup.x == 0.0)
             break;
-        previous = fpn(q * spec.xyz + spec.w * previous + float(i) * 17.0);
+        previous = fpn(q * lookup.xyz + lookup.w * previous + float(i) * 17.0);
         n[i] = previous;
     }
 

@@ -1,0 +1,179 @@
+// The command line: every option, its value rules, the combinations that
+// are refused, and the one-line errors.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct GoodCase {
+    Args args;
+    std::function<void(const Options&)> check;
+};
+
+TEST(CommandLine, AcceptsEveryOption)
+{
+    const std::vector<GoodCase> cases = {
+        {{}, [](const Options& o) {
+             EXPECT_EQ(RunMode::Show, o.mode);
+             EXPECT_FALSE(o.displayMode);
+             EXPECT_FALSE(o.windowed);
+             EXPECT_FALSE(o.silent);
+         }},
+        {{"--mode", "1920x1080"}, [](const Options& o) {
+             ASSERT_TRUE(o.displayMode);
+             EXPECT_EQ(1920, o.displayMode->width);
+             EXPECT_EQ(1080, o.displayMode->height);
+             EXPECT_EQ(RunMode::Show, o.mode);
+         }},
+        {{"--mode=640x480", "--windowed"}, [](const Options& o) {
+             ASSERT_TRUE(o.displayMode);
+             EXPECT_EQ(640, o.displayMode->width);
+             EXPECT_EQ(480, o.displayMode->height);
+             EXPECT_TRUE(o.windowed);
+         }},
+        {{"--windowed"}, [](const Options& o) {
+             EXPECT_TRUE(o.windowed);
+             EXPECT_FALSE(o.displayMode);
+         }},
+        {{"--list-modes"}, [](const Options& o) { EXPECT_EQ(RunMode::ListModes, o.mode); }},
+        {{"--help"}, [](const Options& o) { EXPECT_EQ(RunMode::Help, o.mode); }},
+        {{"--version"}, [](const Options& o) { EXPECT_EQ(RunMode::Version, o.mode); }},
+        {{"--capture", "out", "--mode", "320x180", "--fps", "30", "--start", "4.5", "--frames", "12"},
+         [](const Options& o) {
+             EXPECT_EQ(RunMode::Capture, o.mode);
+             EXPECT_EQ("out", o.captureDir);
+             EXPECT_EQ(30.0, o.fps.value_or(0));
+             EXPECT_EQ(4.5, o.startSeconds.value_or(0));
+             EXPECT_EQ(12, o.frames.value_or(0));
+             EXPECT_FALSE(o.durationSeconds);
+         }},
+        {{"--capture", "-", "--mode", "64x36", "--duration", "2.5", "--fps", "29.97"}, [](const Options& o) {
+             EXPECT_EQ("-", o.captureDir);
+             EXPECT_EQ(2.5, o.durationSeconds.value_or(0));
+             EXPECT_DOUBLE_EQ(29.97, o.fps.value_or(0));
+         }},
+        {{"--inspect", "0"}, [](const Options& o) {
+             EXPECT_EQ(RunMode::Inspect, o.mode);
+             EXPECT_EQ(0.0, o.inspectSeconds.value_or(-1));
+         }},
+        {{"--render-program", "41", "--size", "64x32", "--out", "p.png", "--set", "a=1", "--set", "b=x=y"},
+         [](const Options& o) {
+             EXPECT_EQ(RunMode::RenderProgram, o.mode);
+             EXPECT_EQ(41, o.renderProgram.value_or(-1));
+             ASSERT_TRUE(o.size);
+             EXPECT_EQ(64, o.size->width);
+             EXPECT_EQ(32, o.size->height);
+             EXPECT_EQ("p.png", o.outFile);
+             ASSERT_EQ(2u, o.sets.size());
+             EXPECT_EQ("a", o.sets[0].first);
+             EXPECT_EQ("1", o.sets[0].second);
+             EXPECT_EQ("b", o.sets[1].first);
+             EXPECT_EQ("x=y", o.sets[1].second);  // only the first '=' splits
+         }},
+        {{"--benchmark", "--json", "b.json", "--mode", "320x180"}, [](const Options& o) {
+             EXPECT_EQ(RunMode::Benchmark, o.mode);
+             EXPECT_EQ("b.json", o.jsonFile);
+         }},
+        {{"--av-offset", "-40", "--silent"}, [](const Options& o) {
+             EXPECT_EQ(-40.0, o.avOffsetMs.value_or(0));
+             EXPECT_TRUE(o.silent);
+             EXPECT_EQ(RunMode::Show, o.mode);
+         }},
+        {{"--av-offset=12.5"}, [](const Options& o) { EXPECT_EQ(12.5, o.avOffsetMs.value_or(0)); }},
+    };
+    for (const GoodCase& c : cases) {
+        std::string line;
+        for (const auto& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        ParsedCommandLine r = parseCommandLine(c.args);
+        ASSERT_TRUE(r.ok) << r.error;
+        c.check(r.options);
+    }
+}
+
+struct BadCase {
+    Args args;
+    const char* errorPart;  // a piece of the one-line message
+};
+
+TEST(CommandLine, RefusesBadOptionsWithOneLine)
+{
+    const std::vector<BadCase> cases = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--mode"}, "--mode needs a value"},
+        {{"--mode", "1920"}, "--mode needs WIDTHxHEIGHT"},
+        {{"--mode", "1920x"}, "--mode needs WIDTHxHEIGHT"},
+        {{"--mode", "x1080"}, "--mode needs WIDTHxHEIGHT"},
+        {{"--mode", "0x1080"}, "--mode needs WIDTHxHEIGHT"},
+        {{"--mode", "-1920x1080"}, "--mode needs WIDTHxHEIGHT"},
+        {{"--mode", "+1920x1080"}, "--mode needs WIDTHxHEIGHT"},
+        {{"--mode", "1920X1080"}, "--mode needs WIDTHxHEIGHT"},
+        {{"--mode", "99999x1080"}, "--mode needs WIDTHxHEIGHT"},
+        {{"--mode", "1920x1080x32"}, "--mode needs WIDTHxHEIGHT"},
+        {{"--mode", "640x480", "--mode", "800x600"}, "--mode is given twice"},
+        {{"--windowed=1"}, "--windowed takes no value"},
+        {{"--fps", "0"}, "--fps needs a number above 0, got '0'"},
+        {{"--fps", "abc"}, "--fps needs a number above 0"},
+        {{"--fps", "nan"}, "--fps needs a number above 0"},
+        {{"--fps", "inf"}, "--fps needs a number above 0"},
+        {{"--fps", "30fps"}, "--fps needs a number above 0"},
+        {{"--start", "-1"}, "--start needs seconds of 0 or more"},
+        {{"--frames", "0"}, "--frames needs a whole number above 0"},
+        {{"--frames", "2.5"}, "--frames needs a whole number above 0"},
+        {{"--duration", "0"}, "--duration needs seconds above 0"},
+        {{"--inspect", "-0.5"}, "--inspect needs seconds of 0 or more"},
+        {{"--render-program", "42"}, "--render-program needs a program number from 0 to 41"},
+        {{"--render-program", "-1"}, "--render-program needs a program number from 0 to 41"},
+        {{"--size", "64"}, "--size needs WIDTHxHEIGHT"},
+        {{"--out", ""}, "--out needs a file name"},
+        {{"--json", ""}, "--json needs a file name"},
+        {{"--set", "novalue"}, "--set needs NAME=VALUE"},
+        {{"--set", "=1"}, "--set needs NAME=VALUE"},
+        {{"--set", "a="}, "--set needs NAME=VALUE"},
+        {{"--av-offset", "soon"}, "--av-offset needs milliseconds"},
+        {{"--capture", ""}, "--capture needs a directory or -"},
+        {{"--capture", "out", "--frames", "3"}, "--capture needs --mode"},
+        {{"--capture", "out", "--mode", "64x36"}, "--capture needs --frames N or --duration SECONDS"},
+        {{"--capture", "out", "--mode", "64x36", "--frames", "3", "--duration", "1"},
+         "--frames and --duration cannot be combined"},
+        {{"--capture", "a", "--inspect", "3"}, "--capture and --inspect cannot be combined"},
+        {{"--benchmark", "--list-modes"}, "--benchmark and --list-modes cannot be combined"},
+        {{"--help", "--version"}, "--help and --version cannot be combined"},
+        {{"--benchmark", "--benchmark"}, "--benchmark is given twice"},
+    };
+    for (const BadCase& c : cases) {
+        std::string line;
+        for (const auto& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        ParsedCommandLine r = parseCommandLine(c.args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(std::string::npos, r.error.find(c.errorPart)) << r.error;
+        EXPECT_EQ(std::string::npos, r.error.find('\n')) << r.error;
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOption)
+{
+    std::string help = usageText();
+    for (const char* option : {"--mode", "--windowed", "--list-modes", "--help", "--version", "--capture", "--fps",
+                               "--start", "--frames", "--duration", "--inspect", "--render-program", "--size",
+                               "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent"}) {
+        EXPECT_NE(std::string::npos, help.find(option)) << option;
+        // And each of them is known to the parser (values are checked elsewhere).
+        ParsedCommandLine r = parseCommandLine({option});
+        EXPECT_EQ(std::string::npos, r.error.find("unknown option")) << option;
+    }
+}
+
+}  // namespace

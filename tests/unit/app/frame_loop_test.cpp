@@ -1,0 +1,152 @@
+// The frame loop against a scripted host: one event or one frame per
+// iteration, Escape's quit request queued behind waiting events, the time
+// test against the end time, and a close that ends everything at once.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/frame_loop.h"
+#include "graph/clock.h"
+#include "graph/node_graph.h"
+
+namespace {
+
+// Hands out scripted events, then None; records what the loop did, in order.
+class ScriptedHost final : public FrameLoopHost {
+public:
+    explicit ScriptedHost(std::deque<WindowEvent> events) : events_(std::move(events)) {}
+
+    WindowEvent pollEvent() override
+    {
+        if (onPoll)
+            onPoll(polls);
+        ++polls;
+        if (events_.empty()) {
+            // Guard against a loop that never ends.
+            if (++idlePolls > 1000)
+                return WindowEvent::Close;
+            return WindowEvent::None;
+        }
+        WindowEvent e = events_.front();
+        events_.pop_front();
+        return e;
+    }
+    void postQuitRequest() override
+    {
+        log.push_back("quit-request");
+        events_.push_back(WindowEvent::QuitRequest);
+    }
+    void present() override { log.push_back("present"); }
+    void closeNow() override { log.push_back("close"); }
+
+    std::vector<std::string> log;
+    int polls = 0;
+    int idlePolls = 0;
+    std::function<void(int)> onPoll;
+
+private:
+    std::deque<WindowEvent> events_;
+};
+
+// A node that counts its runs and the frame stamp it saw.
+class CountingNode final : public Node {
+public:
+    void run() override
+    {
+        ++runs;
+        lastFrame = graph->frameCounter;
+    }
+    int runs = 0;
+    int lastFrame = -1;
+};
+
+struct Graph {
+    Graph(float endTime, uint32_t frames = 0) : clock(frames)
+    {
+        node = new CountingNode;
+        graph.append(node);
+        graph.rootIndex = 0;
+        graph.endTime = endTime;
+        graph.clock = &clock;
+    }
+    NodeGraph graph;
+    FixedClock clock;
+    CountingNode* node;
+};
+
+using E = WindowEvent;
+
+TEST(FrameLoop, EventsDelayRenderingAndEscapeQueuesBehindThem)
+{
+    Graph g(100.0f);
+    // Escape while two other events wait: those are handled first, without
+    // rendering, and the quit request comes back only after them.
+    ScriptedHost host({E::None, E::Escape, E::Other, E::Other, E::None});
+    EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
+    EXPECT_EQ((std::vector<std::string>{"present", "quit-request", "present"}), host.log);
+    EXPECT_EQ(2, g.graph.frameCounter);
+    EXPECT_EQ(2, g.node->runs);
+    EXPECT_EQ(1, g.node->lastFrame);  // the stamp of the second frame
+    EXPECT_EQ(6, host.polls);         // one poll per iteration
+}
+
+TEST(FrameLoop, OnlyEmptyPollsRenderFrames)
+{
+    Graph g(100.0f);
+    ScriptedHost host({E::Other, E::Other, E::Other, E::Escape});
+    EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
+    EXPECT_EQ(0, g.graph.frameCounter);
+    EXPECT_EQ(0, g.node->runs);
+}
+
+TEST(FrameLoop, EndsWhenGraphTimeReachesTheEndTime)
+{
+    struct Case {
+        float endTime;
+        uint32_t framesAtStart;
+        int framesRendered;  // before the clock moves to 2.0 after the third poll
+    };
+    // 22050 sound frames are one unit of graph time.
+    for (Case c : {Case{0.0f, 0, 0}, Case{-1.0f, 0, 0}, Case{1.0f, 22050, 0}, Case{2.0f, 0, 3},
+                   Case{2.5f, 0, -1}}) {
+        SCOPED_TRACE(c.endTime);
+        Graph g(c.endTime, c.framesAtStart);
+        ScriptedHost host({});
+        host.onPoll = [&](int poll) {
+            if (poll == 2)
+                g.clock.set(2 * 22050);
+        };
+        FrameLoopEnd end = runFrameLoop(host, g.graph);
+        if (c.framesRendered >= 0) {
+            EXPECT_EQ(FrameLoopEnd::EndTime, end);
+            EXPECT_EQ(c.framesRendered, g.graph.frameCounter);
+            EXPECT_EQ(c.framesRendered, host.polls);
+        } else {
+            // 2.5 is never reached: the loop runs until the guard closes it.
+            EXPECT_EQ(FrameLoopEnd::Closed, end);
+        }
+    }
+}
+
+TEST(FrameLoop, CloseEndsTheLoopThroughTheHost)
+{
+    Graph g(100.0f);
+    ScriptedHost host({E::None, E::Close, E::None});
+    EXPECT_EQ(FrameLoopEnd::Closed, runFrameLoop(host, g.graph));
+    EXPECT_EQ((std::vector<std::string>{"present", "close"}), host.log);
+    EXPECT_EQ(1, g.graph.frameCounter);
+}
+
+TEST(FrameLoop, WithoutAClockTimeStaysAtZero)
+{
+    Graph g(0.001f);
+    g.graph.clock = nullptr;
+    ScriptedHost host({E::None, E::None, E::Escape});
+    EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
+    EXPECT_EQ(2, g.graph.frameCounter);
+}
+
+}  // namespace
