@@ -9,7 +9,8 @@
 //
 // A failed start prints one "AUDIO:" line on stderr and leaves the clock at 0;
 // every other call is then harmless. All calls belong to the main thread,
-// except clock().framesPlayed(), which any thread may read.
+// except clock().framesPlayed(), which any thread may read. It plays one
+// piece from start to stop: no seeking, no volume, no second track.
 #pragma once
 #include <chrono>
 #include <memory>

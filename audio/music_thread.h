@@ -8,6 +8,7 @@
 // MusicSession is everything the main thread and MusicThread share. The main
 // thread starts the sound with requestRestart() and reads the clock through
 // `device`; MusicThread alone opens, writes, pauses, resets and closes.
+// Nothing here decodes, copies or mixes samples: blocks point into the buffer.
 #pragma once
 #include <atomic>
 #include <chrono>

@@ -39,17 +39,17 @@ public:
             error_ = "the device is already open";
             return false;
         }
-        SDL_AudioSpec want{};
-        want.freq = format.framesPerSecond;
-        want.format = AUDIO_S16SYS;
-        want.channels = static_cast<Uint8>(std::clamp(format.channels, 0, 255));
-        want.samples = static_cast<Uint16>(silent_ ? kDummyBufferFrames : kDeviceBufferFrames);
-        want.callback = &SdlWaveOut::callback;
-        want.userdata = this;
         if (format.channels < 1 || format.channels > 255) {
             error_ = "unsupported channel count " + std::to_string(format.channels);
             return false;
         }
+        SDL_AudioSpec want{};
+        want.freq = format.framesPerSecond;
+        want.format = AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = static_cast<Uint16>(silent_ ? kDummyBufferFrames : kDeviceBufferFrames);
+        want.callback = &SdlWaveOut::callback;
+        want.userdata = this;
         SDL_AudioSpec have{};
         // No allowed changes: SDL converts to whatever the hardware wants, so
         // the callback always sees the music's own format.
@@ -67,7 +67,7 @@ public:
             head_ = count_ = 0;
             offsetInHead_ = 0;
         }
-        latencyFrames_ = static_cast<uint64_t>(kLatencyBuffers) * want.samples;
+        latencyFrames_.store(static_cast<uint64_t>(kLatencyBuffers) * want.samples);
         consumed_.store(0);
         reported_.store(0);
         device_ = id;  // opened paused: nothing plays until restart()
@@ -112,7 +112,8 @@ public:
     uint64_t position() const override
     {
         const uint64_t consumed = consumed_.load();
-        const uint64_t estimate = consumed > latencyFrames_ ? consumed - latencyFrames_ : 0;
+        const uint64_t latency = latencyFrames_.load();
+        const uint64_t estimate = consumed > latency ? consumed - latency : 0;
         uint64_t previous = reported_.load();
         while (estimate > previous && !reported_.compare_exchange_weak(previous, estimate)) {
         }
@@ -204,7 +205,7 @@ private:
     std::size_t count_ = 0;
     uint32_t offsetInHead_ = 0;
 
-    uint64_t latencyFrames_ = 0;
+    std::atomic<uint64_t> latencyFrames_{0};
     std::atomic<uint64_t> consumed_{0};
     mutable std::atomic<uint64_t> reported_{0};
 };

@@ -136,9 +136,11 @@ TEST_P(DiskPlayback, WritesIntroThenLoopWithoutGap)
 INSTANTIATE_TEST_SUITE_P(Music, DiskPlayback, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<PlayCase>& info) { return safeName(info.param.name); });
 
-TEST(SilentPlayback, KeepsRealTimeWithoutWritingSound)
+// Plays in silent mode for about a second: the clock keeps real time and the
+// disk driver (the test's default) writes nothing.
+void expectSilentRealTime(const std::string& name)
 {
-    const fs::path dir = fixtures::freshDir("silent");
+    const fs::path dir = fixtures::freshDir(name);
     const fs::path out = dir / "out.raw";
     ASSERT_TRUE(fixtures::makeOgg(dir / "intro.ogg", 2000));
     ASSERT_TRUE(fixtures::makeOgg(dir / "loop.ogg", 5000));
@@ -163,6 +165,20 @@ TEST(SilentPlayback, KeepsRealTimeWithoutWritingSound)
     EXPECT_LT(rate, 44100 * 1.25);
     EXPECT_TRUE(player.StopMusic());
     EXPECT_FALSE(fs::exists(out)) << "the silent device must not use the disk driver";
+}
+
+TEST(SilentPlayback, KeepsRealTimeWithoutWritingSound)
+{
+    expectSilentRealTime("silent");
+}
+
+TEST(SilentPlayback, SwitchesAudioThatAlreadyRunsOnAnotherDriver)
+{
+    std::string error;
+    // SDL audio now runs on the disk driver (nothing opened).
+    std::unique_ptr<WaveOut> other = CreateSdlWaveOut(false, error);
+    ASSERT_TRUE(other) << error;
+    expectSilentRealTime("silent_switch");
 }
 
 TEST(NoSoundDevice, WarnsOnceAndTheClockStaysAtZero)

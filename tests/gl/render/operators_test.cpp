@@ -267,6 +267,28 @@ TEST_F(OperatorTest, TargetPassPublishesTextureOutputsInOrder)
     EXPECT_EQ(0, drawFramebuffer());
 }
 
+TEST_F(OperatorTest, TargetPassWithMoreOutputsThanATargetHoldsKeepsItsTarget)
+{
+    auto* node = addNode<TargetPassNode>(graph, {prog(39), i(2), i(2)});
+    node->outputCount = 18;
+    for (int j = 0; j < 18; ++j) {
+        node->outputs[j].type = static_cast<int32_t>(ParamType::Texture);
+        node->outputs[j].value = 4242;
+    }
+    node->run();
+    const RenderTarget* first = node->target();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(RenderTarget::kMaxColorTextures, first->colorCount());
+    for (int j = 0; j < 16; ++j)
+        EXPECT_EQ(static_cast<int32_t>(first->colorTexture(j)), node->outputInt(j)) << j;
+    EXPECT_EQ(4242, node->outputInt(16));
+    EXPECT_EQ(4242, node->outputInt(17));
+    const GLuint texture = first->colorTexture(0);
+    node->run();
+    // Not re-created on every run.
+    EXPECT_EQ(texture, node->target()->colorTexture(0));
+}
+
 TEST_F(OperatorTest, PyramidDrawsTwoPassesPerLevelUntilOnePixel)
 {
     struct Case {

@@ -119,6 +119,32 @@ TEST_F(ParameterBindingTest, IncompleteGroupsAndIntsAreNotSent)
     gl.glUseProgram(0);
 }
 
+TEST_F(ParameterBindingTest, InputsBeyondTheProgramsGroupsAndUnitsAreIgnored)
+{
+    // Program 35 has four vec3 groups and one binding unit; the 13th float
+    // and the second texture have nowhere to go (program 36's groups and
+    // units follow in the table and must not be used).
+    GLuint texture = makeTexture(1, 1, {{1, 1, 1, 1}});
+    std::vector<In> inputs = {prog(35), tex(texture), tex(texture)};
+    for (int k = 1; k <= 15; ++k)
+        inputs.push_back(f(static_cast<float>(k)));
+    auto* node = addNode<PassNode>(graph, {});
+    for (size_t k = 0; k < inputs.size(); ++k)
+        node->inputs[k] = NodeInput{-1, inputs[k].value, static_cast<int32_t>(inputs[k].type)};
+    node->inputCount = static_cast<int32_t>(inputs.size());
+    CallRecorder rec;
+    bindNodeParameters(*node, false);
+    std::vector<GlCall> sent = rec.named("glUniform3fv");
+    ASSERT_EQ(4u, sent.size());
+    EXPECT_EQ(203, sent[3].location);
+    EXPECT_EQ((std::vector<float>{10, 11, 12}), sent[3].floats);
+    EXPECT_TRUE(rec.named("glUniform1fv").empty());
+    ASSERT_EQ(1u, rec.named("glActiveTexture").size());
+    EXPECT_EQ(1, rec.named("glActiveTexture")[0].location);
+    gl.glUseProgram(0);
+    deleteTexture(texture);
+}
+
 TEST_F(ParameterBindingTest, GroupCollectsFloatsAcrossATextureInput)
 {
     GLuint texture = makeTexture(2, 2, {{0.5f, 0.5f, 0.5f, 1.0f}});

@@ -62,11 +62,11 @@ TEST(DisplayModeList, KeepsAtMost4096Entries)
 {
     std::vector<RawDisplayMode> raw;
     for (uint32_t i = 0; i < 5000; ++i)
-        raw.push_back(mode(640 + i, 480));
+        raw.push_back(mode(1000, 100 + i));
     raw.push_back(mode(1920, 1080));
     DisplayModeList list = buildDisplayModeList(raw);
     ASSERT_EQ(kMaxDisplayModes, list.entries.size());
-    EXPECT_EQ(640u + 4095u, list.entries.back().width);
+    EXPECT_EQ(100u + 4095u, list.entries.back().height);
     EXPECT_EQ(-1, list.preselected);  // the 1920 x 1080 at the end did not make it in
 }
 

@@ -51,9 +51,11 @@ private:
     std::deque<WindowEvent> events_;
 };
 
-// A node that counts its runs and the frame stamp it saw.
+// A root without inputs: it runs once in every evaluated frame and records
+// the frame stamp it saw.
 class CountingNode final : public Node {
 public:
+    CountingNode() { forcedRun = false; }
     void run() override
     {
         ++runs;

@@ -1,0 +1,220 @@
+// The vantorix executable on a private X server (Xvfb): the mode list, the
+// dialog, the window, Escape, closing the window, and the refusal of an
+// OpenGL below 4.3. Each test starts its own server, so the screen size (the
+// only display mode Xvfb offers) is the test's choice. Keys are sent with
+// xdotool; the close request is the window manager's WM_DELETE_WINDOW.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gl/app/x11_close_request.h"
+#include "unit/app/run_process.h"
+
+namespace {
+
+const std::string kVantorix = VX_BINARY_DIR "/vantorix";
+
+bool onPath(const char* program)
+{
+    ProcessResult r = runProcess({"sh", "-c", std::string("command -v ") + program}, {}, 10);
+    return r.status == 0;
+}
+
+class PrivateX : public ::testing::Test {
+protected:
+    // Starts Xvfb with one screen of the given size and depth.
+    void startServer(int width, int height, int depth = 24)
+    {
+        ASSERT_TRUE(onPath("Xvfb")) << "Xvfb is missing (scripts/deps.sh test installs it)";
+        ASSERT_TRUE(onPath("xdotool")) << "xdotool is missing (scripts/deps.sh test installs it)";
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+        // -displayfd 1: the server writes its display number to our capture of stdout.
+        server_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+        for (int i = 0; i < 200 && display_.empty(); ++i) {
+            std::string out = server_->out();
+            if (out.find('\n') != std::string::npos)
+                display_ = ":" + out.substr(0, out.find('\n'));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start: " << server_->err();
+    }
+    void TearDown() override
+    {
+        if (server_ && server_->running()) {
+            kill(server_->pid(), SIGTERM);
+            server_->wait(10);
+        }
+    }
+
+    // The environment of the programs we start: our X server, SDL's own
+    // choice of driver (x11), software rendering.
+    std::vector<std::string> env(std::vector<std::string> extra = {}) const
+    {
+        std::vector<std::string> e = {"DISPLAY=" + display_, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
+                                      "LIBGL_ALWAYS_SOFTWARE=1"};
+        e.insert(e.end(), extra.begin(), extra.end());
+        return e;
+    }
+    ProcessResult xdotool(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), "xdotool");
+        return runProcess(args, env(), 20);
+    }
+    // The id of the first visible window whose name matches exactly, waiting
+    // for it while `child` runs; "" when none appears.
+    std::string waitForWindow(const std::string& name, ChildProcess& child, double seconds = 30) const
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until && child.running()) {
+            ProcessResult r = xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
+            for (const std::string& id : splitLines(r.out))
+                if (xdotool({"getwindowname", id}).out == name + "\n")
+                    return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+    void pressKey(const std::string& window, const char* key) const
+    {
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", key});
+    }
+    // WIDTHxHEIGHT of a window.
+    std::string geometry(const std::string& window) const
+    {
+        ProcessResult r = xdotool({"getwindowgeometry", "--shell", window});
+        std::smatch w, h;
+        std::regex_search(r.out, w, std::regex("WIDTH=(\\d+)"));
+        std::regex_search(r.out, h, std::regex("HEIGHT=(\\d+)"));
+        return w.size() > 1 && h.size() > 1 ? w[1].str() + "x" + h[1].str() : r.out;
+    }
+    // What a window manager sends when the close box is clicked.
+    void requestClose(const std::string& window) const
+    {
+        std::string error;
+        EXPECT_TRUE(sendCloseRequest(display_, std::stoul(window), &error)) << error;
+    }
+
+    std::unique_ptr<ChildProcess> server_;
+    std::string display_;
+};
+
+TEST_F(PrivateX, ListModesPrintsTheDisplaysModes)
+{
+    startServer(1280, 1024);
+    ProcessResult r = runProcess({kVantorix, "--list-modes"}, env(), 30);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(std::vector<std::string>{"1280 x 1024"}, splitLines(r.out));
+}
+
+TEST_F(PrivateX, DisplayWithoutA32BitModeIsAnError)
+{
+    startServer(800, 600, 16);
+    for (std::vector<std::string> args : {std::vector<std::string>{kVantorix, "--list-modes"},
+                                          std::vector<std::string>{kVantorix}}) {
+        ProcessResult r = runProcess(args, env(), 30);
+        EXPECT_NE(0, r.status.value_or(0)) << args.size();
+        std::vector<std::string> lines = splitLines(r.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(std::string::npos, lines.back().find("VIDEO: display 0 offers no 32-bit mode")) << r.err;
+        EXPECT_EQ("", r.out);
+    }
+}
+
+TEST_F(PrivateX, WindowedShowEndsOnEscape)
+{
+    startServer(1024, 768);
+    ChildProcess show({kVantorix, "--mode", "640x480", "--windowed"}, env());
+    std::string window = waitForWindow("Vantorix", show);
+    ASSERT_FALSE(window.empty()) << show.err();
+    EXPECT_EQ("640x480", geometry(window));
+    pressKey(window, "Escape");
+    EXPECT_EQ(0, show.wait(30)) << show.err();
+}
+
+TEST_F(PrivateX, FullscreenShowEndsOnEscape)
+{
+    startServer(800, 600);
+    ChildProcess show({kVantorix, "--mode", "800x600"}, env());
+    std::string window = waitForWindow("Vantorix", show);
+    ASSERT_FALSE(window.empty()) << show.err();
+    EXPECT_EQ("800x600", geometry(window));
+    pressKey(window, "Escape");
+    EXPECT_EQ(0, show.wait(30)) << show.err();
+}
+
+TEST_F(PrivateX, ClosingTheWindowEndsTheProcess)
+{
+    startServer(1024, 768);
+    ChildProcess show({kVantorix, "--mode", "320x240", "--windowed"}, env());
+    std::string window = waitForWindow("Vantorix", show);
+    ASSERT_FALSE(window.empty()) << show.err();
+    requestClose(window);
+    EXPECT_EQ(0, show.wait(30)) << show.err();
+}
+
+TEST_F(PrivateX, DialogEscapeCancelsWithStatus0)
+{
+    startServer(1920, 1080);
+    ChildProcess show({kVantorix}, env());
+    std::string dialog = waitForWindow("Choose!", show);
+    ASSERT_FALSE(dialog.empty()) << show.err();
+    pressKey(dialog, "Escape");
+    EXPECT_EQ(0, show.wait(30)) << show.err();
+}
+
+TEST_F(PrivateX, DialogEnterStartsTheShowAtThePreselectedMode)
+{
+    startServer(1920, 1080);
+    ChildProcess show({kVantorix, "--windowed"}, env());
+    std::string dialog = waitForWindow("Choose!", show);
+    ASSERT_FALSE(dialog.empty()) << show.err();
+    pressKey(dialog, "Return");
+    std::string window = waitForWindow("Vantorix", show, 60);
+    ASSERT_FALSE(window.empty()) << show.err();
+    EXPECT_EQ("1920x1080", geometry(window));
+    pressKey(window, "Escape");
+    EXPECT_EQ(0, show.wait(60)) << show.err();
+}
+
+TEST_F(PrivateX, DialogWithNothingSelectedIgnoresEnter)
+{
+    startServer(1280, 1024);  // no 1920-wide mode: nothing is preselected
+    ChildProcess show({kVantorix}, env());
+    std::string dialog = waitForWindow("Choose!", show);
+    ASSERT_FALSE(dialog.empty()) << show.err();
+    pressKey(dialog, "Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(show.running());
+    EXPECT_EQ(dialog, waitForWindow("Choose!", show, 5));
+    pressKey(dialog, "Escape");
+    EXPECT_EQ(0, show.wait(30)) << show.err();
+}
+
+TEST_F(PrivateX, OpenGlBelow43IsRefused)
+{
+    startServer(1024, 768);
+    ProcessResult r = runProcess({kVantorix, "--mode", "320x240", "--windowed"},
+                                 env({"MESA_GL_VERSION_OVERRIDE=3.3"}), 60);
+    EXPECT_EQ(1, r.status);
+    std::vector<std::string> lines = splitLines(r.err);
+    ASSERT_EQ(1u, lines.size()) << r.err;
+    EXPECT_EQ(0u, lines[0].rfind("GL: OpenGL 4.3 or later is required", 0)) << lines[0];
+}
+
+TEST(OffscreenShow, OpenGlBelow43IsRefused)
+{
+    // The same refusal on the offscreen driver, no X server involved.
+    ProcessResult r = runProcess({kVantorix, "--mode", "64x48", "--windowed"},
+                                 {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=3.3"}, 60);
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("GL: OpenGL 4.3 or later is required, the context is 3.3")) << r.err;
+}
+
+}  // namespace
