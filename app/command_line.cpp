@@ -59,7 +59,7 @@ std::string quoted(const std::string& v)
 
 using Handler = std::function<std::string(const std::string& value, Options& o)>;
 
-struct OptionSpec {
+struct OptionRule {
     bool takesValue;
     Handler handle;  // returns an error text, or "" when the value is good
     bool selectsMode = false;
@@ -106,9 +106,9 @@ Handler modeSwitch(RunMode mode)
     };
 }
 
-const std::map<std::string, OptionSpec>& optionTable()
+const std::map<std::string, OptionRule>& optionTable()
 {
-    static const std::map<std::string, OptionSpec> table = {
+    static const std::map<std::string, OptionRule> table = {
         {"--mode", {true, size(&Options::displayMode)}},
         {"--windowed", {false, [](const std::string&, Options& o) { o.windowed = true; return std::string(); }}},
         {"--list-modes", {false, modeSwitch(RunMode::ListModes), true}},
@@ -194,22 +194,22 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
                 return fail("unknown option " + quoted(name) + " (see --help)");
             return fail("unexpected argument " + quoted(arg) + " (see --help)");
         }
-        const OptionSpec& spec = it->second;
-        if (spec.takesValue && !inlineValue) {
+        const OptionRule& rule = it->second;
+        if (rule.takesValue && !inlineValue) {
             if (i + 1 >= args.size())
                 return fail(name + " needs a value");
             value = args[++i];
-        } else if (!spec.takesValue && inlineValue) {
+        } else if (!rule.takesValue && inlineValue) {
             return fail(name + " takes no value");
         }
-        if (!spec.repeatable && !seen.insert(name).second)
+        if (!rule.repeatable && !seen.insert(name).second)
             return fail(name + " is given twice");
-        if (spec.selectsMode) {
+        if (rule.selectsMode) {
             if (!modeOption.empty())
                 return fail(modeOption + " and " + name + " cannot be combined");
             modeOption = name;
         }
-        if (std::string e = spec.handle(value, o); !e.empty())
+        if (std::string e = rule.handle(value, o); !e.empty())
             return fail(name + " " + e);
     }
 

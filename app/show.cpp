@@ -80,6 +80,14 @@ Choice chooseScreenSize(const Options& options, ScreenSize* screen)
 
 int runShow(const Options& options)
 {
+    // One connection to the display from the mode list to the end.
+    std::string error;
+    std::unique_ptr<VideoSession> video = VideoSession::start(&error);
+    if (!video) {
+        std::fprintf(stderr, "VIDEO: %s\n", error.c_str());
+        return 1;
+    }
+
     // 1. The display mode: --mode, or the dialog; cancelling ends the run.
     ScreenSize screen;
     switch (chooseScreenSize(options, &screen)) {
@@ -93,7 +101,6 @@ int runShow(const Options& options)
 
     // 2-6. The mode change and the window titled "Vantorix", hidden until
     // step 9, cursor hidden. --windowed keeps the desktop's mode.
-    std::string error;
     WindowOptions windowOptions;
     windowOptions.width = screen.screenWidth;
     windowOptions.height = screen.screenHeight;

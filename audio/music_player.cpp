@@ -51,7 +51,7 @@ bool MusicPlayer::start(MusicBuffer music, std::unique_ptr<WaveOut> device, int 
         return false;
     }
     session_ = std::move(session);
-    clock_ = AudioClock(&session_->device, avOffsetMs);
+    clock_ = AudioClock(&session_->device, avOffsetMs, &session_->standIn);
     return true;
 }
 

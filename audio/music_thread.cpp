@@ -33,12 +33,20 @@ void MusicSession::requestRestart()
     restartRequested_ = true;
     if (primed_ && open_)
         wave_->restart();
+    standIn.run();
+}
+
+void MusicSession::markLost(uint64_t lastFrames)
+{
+    std::lock_guard lock(mutex_);
+    standIn.takeOver(lastFrames, restartRequested_);
 }
 
 void MusicSession::markClosed()
 {
     std::lock_guard lock(mutex_);
     open_ = false;
+    standIn.clear();
     device.store(nullptr);
 }
 
@@ -87,7 +95,16 @@ int MusicThread(MusicSession& session)
 
     bool closing = false;
     bool closed = false;
+    bool lost = false;
     while (!closed) {
+        if (!closing && !lost && wave.lost()) {
+            lost = true;
+            session.markLost(wave.position());
+            std::fprintf(stderr,
+                         "AUDIO: sound device lost: %s; the show goes on without sound, timed by the system "
+                         "clock\n",
+                         wave.error().c_str());
+        }
         if (session.stopRequested.load() && !closing) {
             // Reset hands every queued block back; they are drained below
             // without refilling.

@@ -3,7 +3,10 @@
 // eight blocks of the MusicRing, pauses, tells the main thread it is primed,
 // and then refills one block for every block the device hands back, until a
 // stop is requested: then it resets and closes the device, drains the notices
-// and ends once the close notice has come.
+// and ends once the close notice has come. Should the device go away
+// meanwhile (unplugged, or its driver failed), it says so once on stderr and
+// hands the clock to the session's StandInClock, so the show carries on,
+// silent.
 //
 // MusicSession is everything the main thread and MusicThread share. The main
 // thread starts the sound with requestRestart() and reads the clock through
@@ -17,6 +20,7 @@
 #include <mutex>
 
 #include "audio/music_buffer.h"
+#include "audio/stand_in_clock.h"
 #include "platform/thread_queue.h"
 #include "platform/wave_out.h"
 
@@ -36,6 +40,8 @@ public:
     std::atomic<WaveOut*> device{nullptr};
     // Set by the main thread, cleared by MusicThread once it has closed.
     std::atomic<bool> stopRequested{false};
+    // The clock once the device has gone away; inactive until then.
+    StandInClock standIn;
 
     // MusicThread: priming is over; `open` tells whether a device plays.
     // Applies a restart that the main thread asked for earlier.
@@ -45,6 +51,10 @@ public:
     bool waitPrimed(std::chrono::milliseconds timeout);
     // Main thread: lets the paused device play, now or as soon as it is primed.
     void requestRestart();
+    // MusicThread: the device has gone away after playing `lastFrames`; the
+    // stand-in clock counts on from there (at once if the sound had been
+    // started, else from the restart).
+    void markLost(uint64_t lastFrames);
     // MusicThread: the device is closed; the clock reads 0 from now on and a
     // restart no longer reaches the device.
     void markClosed();

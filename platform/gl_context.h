@@ -17,7 +17,8 @@
 // framebuffer (0) is width x height and can be read back with glReadPixels.
 // Verified on Mesa llvmpipe: "4.5 (Compatibility Profile)", glBegin and
 // glClear from libGL draw into it, glReadPixels of framebuffer 0 works.
-// If SDL_VIDEODRIVER is set in the environment, that driver is used instead.
+// If SDL_VIDEODRIVER is set in the environment, that driver is used instead;
+// if SDL's video system is already running, its driver is kept.
 //
 // Not here: the window and its events (platform/window). All calls belong to
 // the thread the context is current on, the main thread.

@@ -48,6 +48,9 @@ ModeDialogResult runModeDialog(const std::vector<std::string>& labels, int prese
 {
     // Keeps GTK from looking for an accessibility bus that a plain X session lacks.
     setenv("NO_AT_BRIDGE", "1", 0);
+    // The process keeps the C locale: number formatting elsewhere (shader
+    // sources, reports) must not change with the user's language.
+    gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) {
         if (error)
             *error = "cannot open the display-mode dialog: no display";

@@ -71,6 +71,7 @@ public:
         consumed_.store(0);
         reported_.store(0);
         device_ = id;  // opened paused: nothing plays until restart()
+        lostReported_ = false;
         notify.post({kWaveOpen, 0});
         return true;
     }
@@ -118,6 +119,24 @@ public:
         while (estimate > previous && !reported_.compare_exchange_weak(previous, estimate)) {
         }
         return std::max(estimate, previous);
+    }
+
+    bool lost() override
+    {
+        std::lock_guard deviceLock(deviceMutex_);
+        if (device_ == 0)
+            return false;
+        // SDL marks a device it has found removed as stopped (and posts
+        // SDL_AUDIODEVICEREMOVED to the event queue); an open device of ours
+        // is otherwise paused or playing.
+        if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED)
+            return false;
+        if (!lostReported_) {
+            lostReported_ = true;
+            const char* driver = SDL_GetCurrentAudioDriver();
+            error_ = std::string("SDL reports the audio device removed (driver ") + (driver ? driver : "none") + ")";
+        }
+        return true;
     }
 
     void close() override
@@ -196,6 +215,7 @@ private:
 
     std::mutex deviceMutex_;  // device_ against restart() from another thread
     SDL_AudioDeviceID device_ = 0;
+    bool lostReported_ = false;
 
     std::mutex queueMutex_;  // everything below it is shared with the callback
     ThreadQueue* notify_ = nullptr;

@@ -62,6 +62,13 @@ public:
     // device can tell; never goes down between resets.
     virtual uint64_t position() const = 0;
 
+    // Owner thread. True once the open device has gone away (unplugged, or
+    // its driver failed): nothing written from then on is heard, and the
+    // position no longer tells the time; error() says what happened. False
+    // while it plays, and while it is not open. Cheap enough to ask every few
+    // milliseconds.
+    virtual bool lost() { return false; }
+
     // Returns any still queued blocks as done, closes the device and posts
     // kWaveClose. Does nothing when the device is not open.
     virtual void close() = 0;

@@ -31,6 +31,18 @@ Uint32 quitRequestEvent()
 
 }  // namespace
 
+std::unique_ptr<VideoSession> VideoSession::start(std::string* error)
+{
+    if (!startVideo(error))
+        return nullptr;
+    return std::unique_ptr<VideoSession>(new VideoSession);
+}
+
+VideoSession::~VideoSession()
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 bool listDisplayModes(std::vector<RawDisplayMode>* modes, std::string* error, std::string* driver)
 {
     modes->clear();

@@ -27,6 +27,20 @@ struct RawDisplayMode {
 // receives the name of SDL's video driver ("x11", "wayland", "offscreen").
 bool listDisplayModes(std::vector<RawDisplayMode>* modes, std::string* error, std::string* driver = nullptr);
 
+// Keeps SDL's video system (and so the connection to the display) up while
+// it lives. A display server may reset when its last client disconnects, so
+// start-up holds one across the mode list, the dialog and the window.
+class VideoSession {
+public:
+    static std::unique_ptr<VideoSession> start(std::string* error);
+    ~VideoSession();
+    VideoSession(const VideoSession&) = delete;
+    VideoSession& operator=(const VideoSession&) = delete;
+
+private:
+    VideoSession() = default;
+};
+
 struct WindowOptions {
     int width = 0;
     int height = 0;

@@ -80,6 +80,13 @@ public:
         cv_.notify_all();
     }
     const std::string& error() const override { return error_; }
+    bool lost() override
+    {
+        std::lock_guard l(m_);
+        if (unplugged_ && error_.empty())
+            error_ = "fake device unplugged";
+        return unplugged_;
+    }
 
     // Test side: the oldest queued block has been played.
     bool playOne()
@@ -93,6 +100,9 @@ public:
         return true;
     }
     void setPosition(uint64_t frames) { position_.store(frames); }
+    // The device goes away: lost() says so from now on; the position stays
+    // where it was, as a removed device's does.
+    void unplug() { std::lock_guard l(m_); unplugged_ = true; }
     void postClose() { std::lock_guard l(m_); notify_->post({kWaveClose, 0}); }
 
     // Waits until `done` holds for the event list (2 s at most).
@@ -129,5 +139,6 @@ private:
     std::vector<const WaveBlock*> played_;
     std::atomic<uint64_t> position_{0};
     int rate_ = 0;
+    bool unplugged_ = false;
     std::string error_;
 };

@@ -1,0 +1,43 @@
+// StandInClock: the show's clock once the sound device has gone away
+// (unplugged, or its driver failed). It carries on from the device's last
+// position in real time, 44100 frames per second, so the show keeps moving,
+// silent, instead of freezing on its last frame.
+//
+// It counts time and nothing else: it plays no sound, and it does not notice
+// the loss itself (MusicThread does, and hands over here).
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+class StandInClock {
+public:
+    using NowFn = int64_t (*)();  // a steady time in nanoseconds
+
+    explicit StandInClock(NowFn now = steadyNanoseconds) : now_(now) {}
+
+    // Takes over from a device that had played `fromFrames`. `running`: the
+    // sound had been started, so time moves on at once; otherwise it waits
+    // for run(). Called once, before any other thread may see active().
+    void takeOver(uint64_t fromFrames, bool running);
+    // Starts the count now, for a loss before the sound was started; does
+    // nothing when the count already runs or nothing was taken over.
+    void run();
+    // Back to inactive: the music has stopped.
+    void clear() { active_.store(false); }
+
+    // Any thread.
+    bool active() const { return active_.load(std::memory_order_acquire); }
+    // Frames played by now, counting on from the device's last position.
+    uint64_t position() const;
+
+    static int64_t steadyNanoseconds();
+
+private:
+    static constexpr int64_t kHeld = std::numeric_limits<int64_t>::min();
+
+    NowFn now_;
+    std::atomic<bool> active_{false};
+    std::atomic<uint64_t> baseFrames_{0};
+    std::atomic<int64_t> startNs_{kHeld};  // when baseFrames_ was played; kHeld while waiting
+};
