@@ -2,17 +2,20 @@
 // Each step relies on the ones before it: the context before the entry
 // table, the table before any program or framebuffer work, the graph before
 // the project, the project before its programs compile.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/display_modes.h"
 #include "app/frame_loop.h"
 #include "app/modes.h"
 #include "app/progress_bar.h"
+#include "app/show_session.h"
+#include "audio/music_player.h"
 #include "graph/node_graph.h"
 #include "platform/gl_context.h"
 #include "platform/mode_dialog.h"
@@ -132,27 +135,38 @@ int runShow(const Options& options)
     glClear(GL_COLOR_BUFFER_BIT);
     context->swap();
 
-    // 11. The node graph, empty.
-    NodeGraph graph;
+    // 11-13. The node graph, every operator kind, the embedded project with
+    // its outline font (endTime, rootIndex), then the 42 programs in index
+    // order with one progress step after each.
+    std::unique_ptr<ShowSession> session = ShowSession::start(
+        screen.screenWidth, screen.screenHeight, [&](int i) { drawCompileProgress(i, *context); }, &error);
+    if (!session) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    NodeGraph& graph = session->graph();
 
-    // 12. PLUG-IN (lead): register the operators, then LoadProject(graph, screen):
-    // the nodes, endTime, rootIndex and the outline font. Until then the
-    // show has no end of its own.
-    graph.endTime = std::numeric_limits<float>::infinity();
-
-    // 13. PLUG-IN (lead): compileAllPrograms, 42 programs in index order, one
-    // progress step after each: [&](int i) { drawCompileProgress(i, *context); }.
-
-    // 14-16. PLUG-IN (lead): LoadMusic (decode both files, start the music
-    // thread), the hand-over to the paused device, the restart, and
-    // graph.clock = the audio clock.
+    // 14-16. LoadMusic starts the music thread, which opens the device,
+    // queues the first blocks and pauses; after the pause the sound starts
+    // and the clock runs. Without music the show stands at time 0.
+    MusicPlayer music;
+    MusicOptions musicOptions;
+    musicOptions.silent = options.silent;
+    musicOptions.avOffsetMs = static_cast<int>(options.avOffsetMs.value_or(0.0));
+    if (music.start(musicOptions)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        music.waitUntilPrimed(std::chrono::seconds(2));
+        music.restart();
+    }
+    graph.clock = &music.clock();
 
     // 17. The frame loop, until Escape or the end time; a closed window
     // ends the process inside it.
     ShowHost host(*window, *context);
     runFrameLoop(host, graph);
 
-    // 18. PLUG-IN (lead): StopMusic.
+    // 18. Stop the music thread (at most 10 s).
+    music.StopMusic();
 
     // 19. The window's destructor puts the desktop's display mode back.
     return 0;

@@ -1,0 +1,63 @@
+// Checks on what SDL's disk driver wrote: after the silence it writes while
+// the device is held, the sound must be the played stream of the music
+// (intro once, then the loop again and again) frame for frame, up to where
+// the sound ends.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "audio/music_buffer.h"
+#include "unit/audio/ogg_fixtures.h"
+
+namespace disk_stream {
+
+inline std::vector<int16_t> readSamples(const std::filesystem::path& path)
+{
+    const std::vector<unsigned char> bytes = fixtures::readBytes(path);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// `soundFrames` receives the number of frames compared. Frames beyond the
+// last whole frame of the file (a write cut short) are ignored.
+inline testing::AssertionResult isPlayedStream(const std::vector<int16_t>& written, const MusicBuffer& music,
+                                               uint64_t* soundFrames = nullptr)
+{
+    const size_t channels = size_t(music.channelCount);
+    const size_t writtenFrames = written.size() / channels;
+    auto silentFrame = [&](const int16_t* frame) {
+        return std::all_of(frame, frame + channels, [](int16_t s) { return s == 0; });
+    };
+    size_t firstSound = 0;
+    while (firstSound < writtenFrames && silentFrame(&written[firstSound * channels]))
+        ++firstSound;
+    size_t endOfSound = writtenFrames;
+    while (endOfSound > firstSound && silentFrame(&written[(endOfSound - 1) * channels]))
+        --endOfSound;
+    const uint64_t frames = endOfSound - firstSound;
+    if (soundFrames != nullptr)
+        *soundFrames = frames;
+
+    // Align on the first frame of sound the music itself holds.
+    size_t lead = 0;
+    while (lead < size_t(music.totalFrames) && silentFrame(&music.samples[lead * channels]))
+        ++lead;
+    std::vector<int16_t> stream((frames + lead) * channels);
+    copyPlayedFrames(music, 0, frames + lead, stream.data());
+    for (uint64_t f = 0; f < frames; ++f) {
+        const int16_t* got = &written[(firstSound + f) * channels];
+        const int16_t* want = &stream[(lead + f) * channels];
+        if (!std::equal(got, got + channels, want))
+            return testing::AssertionFailure() << "frame " << f << " of the sound (music frame "
+                                               << musicFrameAt(music, lead + f) << ") differs: a gap, a repeat "
+                                               << "or a jump";
+    }
+    return testing::AssertionSuccess();
+}
+
+}  // namespace disk_stream
