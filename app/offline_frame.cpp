@@ -5,13 +5,12 @@
 #include <cstring>
 #include <limits>
 
-#include <stb_image_write.h>
-
 #include "platform/gl_entry.h"
 
 uint32_t offlineClockFrames(double startSeconds, double fps, int64_t k)
 {
-    const double frames = std::llround((startSeconds + static_cast<double>(k) / fps) * kClockFramesPerSecond);
+    // Rounded as a double: llround would overflow long before the clamp.
+    const double frames = std::round((startSeconds + static_cast<double>(k) / fps) * kClockFramesPerSecond);
     if (!(frames > 0))
         return 0;
     if (frames >= static_cast<double>(std::numeric_limits<uint32_t>::max()))
@@ -21,9 +20,14 @@ uint32_t offlineClockFrames(double startSeconds, double fps, int64_t k)
 
 void renderOfflineFrame(NodeGraph& graph, FixedClock& clock, double startSeconds, double fps, int64_t k)
 {
-    clock.set(offlineClockFrames(startSeconds, fps, k));
+    renderFrameAtClock(graph, clock, offlineClockFrames(startSeconds, fps, k), static_cast<int32_t>(k));
+}
+
+void renderFrameAtClock(NodeGraph& graph, FixedClock& clock, uint32_t clockFrames, int32_t frameCounter)
+{
+    clock.set(clockFrames);
     graph.clock = &clock;
-    graph.frameCounter = static_cast<int32_t>(k);
+    graph.frameCounter = frameCounter;
     graph.evaluateFrame();
 }
 
@@ -37,48 +41,24 @@ void primeOfflineClock(NodeGraph& graph, FixedClock& clock, double startSeconds,
     graph.evaluateFrame();
 }
 
-RgbImage readDefaultFramebuffer(int width, int height)
+void readDefaultFramebuffer(int width, int height, RgbaImage& image)
 {
-    RgbImage image;
     image.width = width;
     image.height = height;
-    const size_t row = static_cast<size_t>(width) * 3;
-    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
+    const size_t row = static_cast<size_t>(width) * 4;
+    image.pixels.resize(row * static_cast<size_t>(height));
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    image.pixels.resize(bottomUp.size());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&image.pixels[static_cast<size_t>(y) * row],
-                    &bottomUp[static_cast<size_t>(height - 1 - y) * row], row);
-    return image;
-}
-
-bool writePng(const RgbImage& image, const std::string& path, std::string* error)
-{
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 3, image.pixels.data(), image.width * 3)) {
-        *error = "cannot write " + path;
-        return false;
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    // Bottom-up as read: swap rows in place.
+    std::vector<uint8_t> scratch(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = &image.pixels[static_cast<size_t>(y) * row];
+        uint8_t* b = &image.pixels[static_cast<size_t>(height - 1 - y) * row];
+        std::memcpy(scratch.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, scratch.data(), row);
     }
-    return true;
-}
-
-bool writePng(const RgbImage& image, std::FILE* out, std::string* error)
-{
-    struct Sink {
-        std::FILE* file;
-        bool ok;
-    } sink{out, true};
-    auto write = [](void* context, void* data, int size) {
-        auto* s = static_cast<Sink*>(context);
-        if (std::fwrite(data, 1, static_cast<size_t>(size), s->file) != static_cast<size_t>(size))
-            s->ok = false;
-    };
-    if (!stbi_write_png_to_func(write, &sink, image.width, image.height, 3, image.pixels.data(),
-                                image.width * 3) ||
-        !sink.ok || std::fflush(out) != 0) {
-        *error = "cannot write a PNG to the output stream";
-        return false;
-    }
-    return true;
+    for (size_t i = 3; i < image.pixels.size(); i += 4)
+        image.pixels[i] = 255;
 }

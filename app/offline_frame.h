@@ -1,11 +1,9 @@
 // Offline rendering on a fixed clock, for --capture and the benchmarks:
 // the clock count frame k is drawn at, drawing one frame of the graph into
 // the current default framebuffer, and reading the picture back as top-down
-// RGB to write it as PNG (stb_image_write). No window system here.
+// RGBA. No window system here, and no files (app/frame_files.h writes them).
 #pragma once
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "graph/clock.h"
@@ -31,15 +29,17 @@ void primeOfflineClock(NodeGraph& graph, FixedClock& clock, double startSeconds,
 // evaluation of the graph.
 void renderOfflineFrame(NodeGraph& graph, FixedClock& clock, double startSeconds, double fps, int64_t k);
 
-struct RgbImage {
+// One evaluation with the clock at `clockFrames` and the given frameCounter
+// (the value grain and dither are drawn from).
+void renderFrameAtClock(NodeGraph& graph, FixedClock& clock, uint32_t clockFrames, int32_t frameCounter);
+
+struct RgbaImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // rows top-down, 3 bytes per pixel
+    std::vector<uint8_t> pixels;  // rows top-down, 4 bytes per pixel
 };
 
-// The default framebuffer's lower-left width x height, rows turned top-down.
-RgbImage readDefaultFramebuffer(int width, int height);
-
-// PNG to a file, or to an open stream (standard output for "-").
-bool writePng(const RgbImage& image, const std::string& path, std::string* error);
-bool writePng(const RgbImage& image, std::FILE* out, std::string* error);
+// The default framebuffer's lower-left width x height into `image` (its
+// buffer is reused when large enough), rows turned top-down. Alpha is set to
+// 255: the screen shows the picture opaque, whatever alpha the passes leave.
+void readDefaultFramebuffer(int width, int height, RgbaImage& image);

@@ -1,30 +1,18 @@
 #include "audio/music_loader.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <new>
 #include <system_error>
 #include <vector>
 
+#include "audio/vorbis_decoder.h"
+
 namespace {
 
-struct FreeDeleter {
-    void operator()(short* p) const { std::free(p); }  // stb_vorbis allocates with malloc
-};
-
-struct DecodedPart {
-    std::unique_ptr<short, FreeDeleter> samples;
-    int channels = 0;
-    int frames = 0;
-};
+using DecodedPart = DecodedVorbis;
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -134,28 +122,11 @@ bool decodeFile(const std::string& path, DecodedPart& part, std::string& error)
         error = quoted(path) + ": truncated (the Ogg stream does not reach its last page)";
         return false;
     }
-    int channels = 0;
-    short* samples = nullptr;
-    const int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, nullptr, &samples);
-    part.samples.reset(samples);
-    if (frames == -2) {
-        error = quoted(path) + ": not enough memory to decode it";
+    std::string reason;
+    if (!decodeVorbis(bytes, part, reason)) {
+        error = quoted(path) + ": " + reason;
         return false;
     }
-    if (frames < 0) {
-        error = quoted(path) + ": not an Ogg Vorbis stream, or a damaged one";
-        return false;
-    }
-    if (channels < 1) {
-        error = quoted(path) + ": decoder reported no channels";
-        return false;
-    }
-    if (frames > 0 && samples == nullptr) {
-        error = quoted(path) + ": decoder returned no samples";
-        return false;
-    }
-    part.channels = channels;
-    part.frames = frames;
     return true;
 }
 
@@ -164,7 +135,7 @@ bool decodeFile(const std::string& path, DecodedPart& part, std::string& error)
 bool convertInto(const DecodedPart& part, int channels, int16_t* out)
 {
     const size_t frames = size_t(part.frames);
-    const short* in = part.samples.get();
+    const int16_t* in = part.samples.data();
     if (frames == 0)
         return true;
     if (part.channels == channels) {

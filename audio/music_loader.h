@@ -1,5 +1,6 @@
 // LoadMusic: reads the intro and loop files whole, decodes each with
-// stb_vorbis into 16-bit PCM and joins them into one MusicBuffer.
+// libvorbisfile (audio/vorbis_decoder.h) into 16-bit PCM and joins them into
+// one MusicBuffer.
 //
 // It only decodes; it starts no thread and opens no device (music_player.h
 // does). Every failure leaves `music` untouched and gives one line naming the

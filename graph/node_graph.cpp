@@ -109,7 +109,11 @@ void NodeGraph::evaluateNode(int32_t index)
             }
         }
         n->forcedRun = false;
+        if (runObserver)
+            runObserver->beforeRun(index);
         n->run();
+        if (runObserver)
+            runObserver->afterRun(index);
         n->lastRunFrame = frameCounter;
     }
 

@@ -9,6 +9,17 @@
 #include "graph/growable_array.h"
 #include "graph/node.h"
 
+// Told just before and just after a node's run (profilers); nothing else of
+// the evaluation changes when one is set. Not owned by the graph.
+class NodeRunObserver {
+public:
+    virtual void beforeRun(int32_t index) = 0;
+    virtual void afterRun(int32_t index) = 0;
+
+protected:
+    ~NodeRunObserver() = default;
+};
+
 class NodeGraph {
 public:
     NodeGraph() = default;
@@ -37,6 +48,7 @@ public:
     int32_t rootIndex = -1;
     float endTime = 0.0f;
     const Clock* clock = nullptr;
+    NodeRunObserver* runObserver = nullptr;  // optional
 };
 
 // Copies each pass-through input's current value to its output.

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/gl_context.h"
 #include "render/fullscreen.h"
 #include "render/program_table.h"
 #include "shaders/shader_sources.h"
@@ -80,6 +84,103 @@ std::string rangeList(const std::vector<int>& numbers)
     return out;
 }
 
+// Creates program `index`'s shaders and program object and submits their
+// compiles and the link without asking for any status, so that a driver
+// with parallel compilation can work on them in the background. A missing
+// source leaves the slot empty and sets *missing.
+void submitProgram(int index, const ShaderSourceLookup& lookup, bool* missing)
+{
+    CompiledProgram& slot = compiled[index];
+    releaseProgram(slot);
+    *missing = false;
+
+    auto stages = shaderProgramTable.programStages(index);
+    std::vector<const char*> sources;
+    for (const StageEntry& stage : stages) {
+        const char* text = lookup ? lookup(stage.file) : nullptr;
+        if (!text) {
+            *missing = true;
+            return;
+        }
+        sources.push_back(text);
+    }
+
+    slot.program = gl.glCreateProgram();
+    for (size_t s = 0; s < stages.size(); ++s) {
+        GLuint shader = gl.glCreateShader(stages[s].type);
+        gl.glShaderSource(shader, 1, &sources[s], nullptr);
+        gl.glCompileShader(shader);
+        gl.glAttachShader(slot.program, shader);
+        slot.shaders.push_back(shader);
+    }
+    // Linking a program with a shader that failed to compile just fails;
+    // finishProgram reports the compile logs instead of the link log then.
+    gl.glLinkProgram(slot.program);
+}
+
+// Waits for the submitted program `index` (the status queries block until
+// the driver is done), reports failures and empties the slot of a failed
+// program. True for a linked program or an empty slot.
+bool finishProgram(int index)
+{
+    CompiledProgram& slot = compiled[index];
+    if (slot.program == 0)
+        return true;
+    auto stages = shaderProgramTable.programStages(index);
+    bool ok = true;
+    for (size_t s = 0; s < slot.shaders.size(); ++s) {
+        GLint status = GL_FALSE;
+        gl.glGetShaderiv(slot.shaders[s], GL_COMPILE_STATUS, &status);
+        if (status != GL_TRUE) {
+            std::fprintf(stderr, "GL: program %d: the %s stage %s does not compile:\n%s\n", index,
+                         stageName(stages[s].type), stages[s].file, shaderLog(slot.shaders[s]).c_str());
+            ok = false;
+        }
+    }
+    if (!ok) {
+        releaseProgram(slot);
+        return false;
+    }
+    GLint status = GL_FALSE;
+    gl.glGetProgramiv(slot.program, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE) {
+        std::fprintf(stderr, "GL: program %d (%s) does not link:\n%s\n", index, stages.back().file,
+                     programLog(slot.program).c_str());
+        releaseProgram(slot);
+        return false;
+    }
+    return true;
+}
+
+// Whether to submit every program before waiting for any: the driver must
+// offer parallel compilation (GL_KHR_ or GL_ARB_parallel_shader_compile),
+// whose default thread limit lets it use as many threads as it likes, and
+// VANTORIX_SERIAL_COMPILE must not be set to 1 (kept for measuring).
+bool useParallelCompile()
+{
+    if (const char* serial = std::getenv("VANTORIX_SERIAL_COMPILE"); serial && std::string(serial) == "1")
+        return false;
+    GlDriverInfo info = readCurrentGlDriverInfo();
+    for (const std::string& e : info.extensions)
+        if (e == "GL_KHR_parallel_shader_compile" || e == "GL_ARB_parallel_shader_compile")
+            return true;
+    return false;
+}
+
+// Polls the program's completion (which does not block) until the driver
+// has finished compiling and linking it. A driver that refuses the query
+// ends the wait; the status queries that follow block instead.
+void waitForCompletion(GLuint program)
+{
+    for (;;) {
+        GLint done = GL_FALSE;
+        gl.glGetProgramiv(program, GL_COMPLETION_STATUS_KHR, &done);
+        if (done == GL_TRUE || glGetError() != GL_NO_ERROR)
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+}
+
 }  // namespace
 
 const char* builtInShaderSource(std::string_view file)
@@ -89,55 +190,11 @@ const char* builtInShaderSource(std::string_view file)
 
 bool compileProgram(int index, const ShaderSourceLookup& lookup, bool* missing)
 {
-    CompiledProgram& slot = compiled[index];
-    releaseProgram(slot);
+    bool absent = false;
+    submitProgram(index, lookup, &absent);
     if (missing)
-        *missing = false;
-
-    auto stages = shaderProgramTable.programStages(index);
-    std::vector<const char*> sources;
-    for (const StageEntry& stage : stages) {
-        const char* text = lookup ? lookup(stage.file) : nullptr;
-        if (!text) {
-            if (missing)
-                *missing = true;
-            return true;
-        }
-        sources.push_back(text);
-    }
-
-    bool ok = true;
-    GLuint program = gl.glCreateProgram();
-    for (size_t s = 0; s < stages.size(); ++s) {
-        GLuint shader = gl.glCreateShader(stages[s].type);
-        gl.glShaderSource(shader, 1, &sources[s], nullptr);
-        gl.glCompileShader(shader);
-        GLint status = GL_FALSE;
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-        if (status != GL_TRUE) {
-            std::fprintf(stderr, "GL: program %d: the %s stage %s does not compile:\n%s\n", index,
-                         stageName(stages[s].type), stages[s].file, shaderLog(shader).c_str());
-            ok = false;
-        }
-        gl.glAttachShader(program, shader);
-        slot.shaders.push_back(shader);
-    }
-    slot.program = program;
-    if (!ok) {
-        releaseProgram(slot);
-        return false;
-    }
-
-    gl.glLinkProgram(program);
-    GLint status = GL_FALSE;
-    gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status != GL_TRUE) {
-        std::fprintf(stderr, "GL: program %d (%s) does not link:\n%s\n", index, stages.back().file,
-                     programLog(program).c_str());
-        releaseProgram(slot);
-        return false;
-    }
-    return true;
+        *missing = absent;
+    return absent || finishProgram(index);
 }
 
 void collectUniformLocations(NodeGraph& graph, int index)
@@ -174,13 +231,26 @@ bool compileAllPrograms(NodeGraph& graph, const std::function<void(int)>& afterE
 bool compileAllPrograms(NodeGraph& graph, const std::function<void(int)>& afterEach,
                         const ShaderSourceLookup& lookup)
 {
+    // With parallel compilation every program is submitted first and then
+    // waited for in index order, so the progress bar still steps 0, 1, 2...
+    const bool parallel = useParallelCompile();
+    std::array<bool, kProgramCount> missing{};
+    if (parallel)
+        for (int i = 0; i < kProgramCount; ++i)
+            submitProgram(i, lookup, &missing[i]);
+
     bool ok = true;
     std::vector<int> skipped;
     for (int i = 0; i < kProgramCount; ++i) {
-        bool missing = false;
-        if (!compileProgram(i, lookup, &missing))
+        if (parallel) {
+            if (compiled[i].program != 0)
+                waitForCompletion(compiled[i].program);
+            if (!finishProgram(i))
+                ok = false;
+        } else if (!compileProgram(i, lookup, &missing[i])) {
             ok = false;
-        if (missing)
+        }
+        if (missing[i])
             skipped.push_back(i);
         if (programObject(i) != 0)
             gl.glUseProgram(programObject(i));

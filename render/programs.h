@@ -17,9 +17,12 @@ using ShaderSourceLookup = std::function<const char*(std::string_view file)>;
 // The lookup of the built-in sources (the shader library).
 const char* builtInShaderSource(std::string_view file);
 
-// Compiles and links the programs in index order, collects each program's
-// active uniform locations into graph.programUniforms, and calls afterEach(i)
-// after program i (the progress bar). A program with a stage whose source is
+// Compiles and links the programs, collects each program's active uniform
+// locations into graph.programUniforms, and calls afterEach(i) after program
+// i (the progress bar), in index order. Where the driver offers parallel
+// compilation (GL_KHR_/GL_ARB_parallel_shader_compile) all programs are
+// submitted first and then waited for one by one in index order; setting
+// VANTORIX_SERIAL_COMPILE=1 compiles and waits for each in turn instead. A program with a stage whose source is
 // not available is skipped (object 0, empty uniform list) and noted once on
 // stderr. A stage that fails to compile or a program that fails to link is
 // reported on stderr with the program number, the stage file and the driver's

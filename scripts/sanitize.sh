@@ -1,31 +1,53 @@
 #!/usr/bin/env bash
 # Builds the unit and audio tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the music-thread tests with ThreadSanitizer,
-# and runs them. The OpenGL tests are left out: llvmpipe under a sanitizer is
-# too slow to be worth it, and their code paths are covered by the plain run.
+# UndefinedBehaviorSanitizer, and the music-thread tests (the two audio test
+# executables) with ThreadSanitizer, and runs them; every finding fails.
+# The OpenGL tests are left out: llvmpipe under a sanitizer is too slow to be
+# worth it, and their code paths are covered by the plain run.
+# Usage: scripts/sanitize.sh [asan|tsan]   (both by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets_matching() {  # build dir, regex
-  cmake --build "$1" --target help | sed -n 's/^\.\.\. \(test_[a-z_]*\).*/\1/p' | grep -E "$2" | tr '\n' ' '
+# Test executables of the given labels, as the build names them.
+test_targets() {  # build dir, label regex
+  cmake --build "$1" --target help | sed -n 's/^\.\.\. \(test_[a-z_]*\).*/\1/p' | grep -E "^test_($2)_" | tr '\n' ' '
 }
 
-run_sanitized() {  # build dir, sanitizers, target regex, ctest label regex, extra ctest args...
-  local dir=$1 san=$2 pattern=$3 labels=$4
-  shift 4
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DVANTORIX_SANITIZE="$san" -DVANTORIX_BENCH=OFF >/dev/null
-  # shellcheck disable=SC2046
-  cmake --build "$dir" -j"$(nproc)" --target $(targets_matching "$dir" "$pattern")
-  (cd "$dir" && ctest --output-on-failure -j2 -L "$labels" "$@")
+# Only some test executables are built in these directories. ctest still lists
+# the others, as <name>_NOT_BUILT tests without a label, so the label filter
+# leaves them out; -E names them too, in case. The shader checks (glslang, on
+# files, no code of ours) need the assembled shaders and are not rerun.
+configure() {  # build dir, sanitizers
+  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Debug -DVANTORIX_SANITIZE="$2" -DVANTORIX_BENCH=OFF >/dev/null
 }
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan.supp"
+run_sanitized() {  # build dir, targets
+  local dir=$1 targets=$2
+  # shellcheck disable=SC2086
+  cmake --build "$dir" -j"$(nproc)" --target $targets
+  (cd "$dir" && ctest --output-on-failure -j2 -L 'unit|audio' -E 'NOT_BUILT|^glslang\.')
+}
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:disable_coredump=1:strict_string_checks=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit and audio tests"
-run_sanitized build-asan address,undefined '^test_(unit|audio)_' 'unit|audio' -E 'glslang'
+want=${1:-all}
+# Build directories: build-asan and build-tsan, or under another prefix.
+prefix=${VANTORIX_SANITIZE_PREFIX:-build}
+start=$SECONDS
 
-echo "== ThreadSanitizer: music thread tests"
-run_sanitized build-tsan thread '^test_(unit|audio)_audio' 'unit|audio' -R 'Music|Playback|Ring|Thread|Wave'
+if [ "$want" = all ] || [ "$want" = asan ]; then
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit and audio tests"
+  configure "$prefix-asan" address,undefined
+  # The unit tests also run the vantorix binary and load the default music.
+  run_sanitized "$prefix-asan" "$(test_targets "$prefix-asan" 'unit|audio') vantorix vx_music"
+fi
+
+if [ "$want" = all ] || [ "$want" = tsan ]; then
+  echo "== ThreadSanitizer: music thread tests"
+  configure "$prefix-tsan" thread
+  run_sanitized "$prefix-tsan" "test_unit_audio test_audio_audio vx_music"
+fi
+echo "sanitize: done in $((SECONDS - start)) s"

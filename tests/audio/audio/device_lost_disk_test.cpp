@@ -7,7 +7,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/music_loader.h"
 #include "audio/music_player.h"
@@ -98,10 +101,16 @@ TEST(DeviceLostOnDisk, TheShowCarriesOnSilentlyOnTheSystemClock)
         EXPECT_LT(rate, 44100 * 1.25);
         EXPECT_TRUE(player.StopMusic());
     }
+    // SDL's own lines about the disk driver aside, one warning says what happened.
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("AUDIO: sound device lost: SDL reports the audio device removed (driver disk); ", 0), 0u)
+    std::vector<std::string> ours;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("CRITICAL: ", 0) != 0)
+            ours.push_back(line);
+    ASSERT_EQ(ours.size(), 1u) << err;
+    EXPECT_EQ(ours[0].rfind("AUDIO: sound device lost: SDL reports the audio device removed (driver disk); ", 0), 0u)
         << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 
     // What was heard up to the loss was the music, unbroken.
     uint64_t soundFrames = 0;
