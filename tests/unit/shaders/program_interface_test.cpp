@@ -8,38 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <ostream>
-#include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "glsl_interface.h"
+
 namespace {
 
-using Values = std::vector<float>;
-
-struct Group {
-    int location;
-    int components;
-    const char* name;
-    Values defaultValue;  // empty: none given
-};
-
-struct Resource {
-    int unit;
-    const char* name;
-    const char* type;
-    bool inBindingList = true;  // false: declared, but no node parameter reaches it
-};
-
-struct Output {
-    int location;
-    const char* name;
-};
+using namespace glsltest;
 
 struct ProgramInterface {
     int number;
@@ -53,53 +32,11 @@ void PrintTo(const ProgramInterface& program, std::ostream* os)
     *os << "program " << program.number;
 }
 
-// ---- Shared uniform families --------------------------------------------------------------
-
-std::vector<Group> operator+(std::vector<Group> a, const std::vector<Group>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::vector<Group> camera(int fovLocation = 4)
-{
-    return {{1, 3, "cam_pos", {1, 1, 1}},
-            {2, 3, "cam_dir", {0, 0, -1}},
-            {3, 3, "cam_up", {0, 1, 0}},
-            {fovLocation, 1, "cam_fov", {60}}};
-}
+// ---- Uniform families of these programs ---------------------------------------------------
 
 std::vector<Group> previousCamera()
 {
     return {{11, 3, "prevCam_pos", {1, 1, 1}}, {12, 3, "prevCam_dir", {0, 0, -1}}, {13, 3, "prevCam_up", {0, 1, 0}}};
-}
-
-std::vector<Group> sun(bool withSize)
-{
-    std::vector<Group> groups = {{660, 1, "sun_south", {0}},       {661, 1, "sun_tilt", {-0.5f}},
-                                 {662, 1, "sun_period", {0.8f}},   {663, 3, "sun_color", {1, 1, 1}},
-                                 {664, 1, "sun_strength", {800}}};
-    if (withSize)
-        groups.push_back({667, 1, "sun_sizeDegrees", {0.5f}});
-    return groups;
-}
-
-std::vector<Group> sky()
-{
-    return {{650, 3, "skymodel_A", {0.82f, 0.82f, 0.7f}},     {651, 3, "skymodel_B", {0.78f, 0.75f, 0.52f}},
-            {652, 3, "skymodel_C", {0.6f, 0.55f, 0.1f}},      {653, 3, "skymodel_D", {0.7f, 0.45f, 0.47f}},
-            {654, 3, "skymodel_E", {0.2f, 0.3f, 0.95f}},      {655, 3, "skymodel_F", {0.522f, 0.520f, 0.498f}},
-            {656, 3, "skymodel_G", {0.250f, 0.142f, 0.033f}}, {657, 3, "skymodel_H", {0.4f, 0.07f, 0.08f}},
-            {658, 3, "skymodel_I", {0.684f, 0.682f, 0.673f}}, {659, 3, "skymodel_multiplier", {1, 1, 1}},
-            {665, 1, "skymodel_cloudStrength", {1}}};
-}
-
-std::vector<Group> nebula()
-{
-    return {{570, 1, "nebula_enable", {0}},          {571, 1, "nebula_randseed", {0}},
-            {572, 1, "nebula_frequency", {1}},       {573, 1, "nebula_colorSpread", {0.2f}},
-            {574, 3, "nebula_ColorA", {0.077f, 0, 0}}, {575, 3, "nebula_ColorB", {0, 0.040f, 0}},
-            {576, 3, "nebula_ColorC", {0, 0, 0.083f}}};
 }
 
 std::vector<Resource> samplers(std::initializer_list<const char*> names)
@@ -125,12 +62,8 @@ std::vector<ProgramInterface> programs()
     const auto eight = samplers({"in0", "in1", "in2", "in3", "in4", "in5", "in6", "in7"});
     std::vector<Resource> lighting = samplers({"gbuffer_colorDepth", "gbuffer_normalMetallic", "gbuffer_emissiveRoughness"});
     lighting.push_back({5, "inSSAO", "sampler2D"});
-    for (int i = 0; i <= 10; ++i) {
-        static const char* probes[] = {"roughness0", "roughness1", "roughness2", "roughness3",
-                                       "roughness4", "roughness5", "roughness6", "roughness7",
-                                       "roughness8", "roughness9", "roughness10"};
-        lighting.push_back({10 + i, probes[i], "samplerCube", false});
-    }
+    for (const Resource& probe : lightProbes())
+        lighting.push_back(probe);
 
     return {
         {8, {{101, 1, "numInputs", {1}}}, eight},
@@ -262,102 +195,6 @@ const std::map<int, std::pair<int, std::vector<int>>> kTableCounts = {
     {39, {1, {}}},                       {41, {10, {0}}},
 };
 
-// ---- Parsing the declarations ---------------------------------------------------------------
-
-struct Declaration {
-    std::string storage; // uniform, in, out
-    std::string type;
-    std::string name;
-    int location = -1;
-    int binding = -1;
-    std::string initializer;
-};
-
-std::string stripComments(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, 2, "//") == 0) {
-            i = text.find('\n', i);
-            if (i == std::string::npos)
-                break;
-        } else if (text.compare(i, 2, "/*") == 0) {
-            size_t end = text.find("*/", i + 2);
-            i = end == std::string::npos ? text.size() : end + 2;
-            out += ' ';
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
-int layoutValue(const std::string& qualifiers, const char* key)
-{
-    std::smatch m;
-    std::regex pattern(std::string("\\b") + key + "\\s*=\\s*(\\d+)");
-    return std::regex_search(qualifiers, m, pattern) ? std::stoi(m[1]) : -1;
-}
-
-std::vector<Declaration> declarations(const std::string& source)
-{
-    static const std::regex pattern(
-        R"(layout\s*\(([^)]*)\)\s*(uniform|in|out)\s+(\w+)\s+(\w+)\s*(?:=\s*([^;]*))?;)");
-    std::vector<Declaration> result;
-    std::string text = stripComments(source);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        Declaration d;
-        d.storage = m[2];
-        d.type = m[3];
-        d.name = m[4];
-        d.location = layoutValue(m[1], "location");
-        d.binding = layoutValue(m[1], "binding");
-        d.initializer = m[5];
-        result.push_back(d);
-    }
-    return result;
-}
-
-int floatComponents(const std::string& type)
-{
-    static const std::map<std::string, int> counts = {{"float", 1}, {"vec2", 2}, {"vec3", 3}, {"vec4", 4}};
-    auto it = counts.find(type);
-    return it == counts.end() ? 0 : it->second;
-}
-
-// Values of a constant initializer such as "0.5", "vec3(1.0)" or
-// "vec4(1.0, 0.0, 1.0, 1.0)"; empty initializer means zeros. nullopt if
-// it is not of that shape.
-std::optional<Values> initializerValues(const std::string& initializer, int components)
-{
-    std::string s = std::regex_replace(initializer, std::regex(R"(\s+)"), "");
-    if (s.empty())
-        return Values(static_cast<size_t>(components), 0.0f);
-    std::smatch m;
-    std::string args = s;
-    if (std::regex_match(s, m, std::regex(R"((?:float|vec[234])\((.*)\))")))
-        args = m[1];
-    Values values;
-    std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?f?)");
-    size_t start = 0;
-    while (start <= args.size()) {
-        size_t comma = args.find(',', start);
-        std::string item = args.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!std::regex_match(item, number))
-            return std::nullopt;
-        values.push_back(std::stof(item));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    if (values.size() == 1 && components > 1)
-        values.assign(static_cast<size_t>(components), values[0]);
-    if (values.size() != static_cast<size_t>(components))
-        return std::nullopt;
-    return values;
-}
-
 std::string fileOf(int number)
 {
     char name[32];
@@ -372,29 +209,22 @@ TEST_P(ProgramInterfaceTest, MatchesTheProgramTable)
     const ProgramInterface& program = GetParam();
     const char* text = assembledShaderSource(fileOf(program.number));
     ASSERT_NE(text, nullptr) << fileOf(program.number) << " is missing";
-    std::vector<Declaration> decls = declarations(text);
+    std::vector<Declaration> decls = parseDeclarations(text);
 
     // The interface copy above agrees with the table's counts and units.
     auto counts = kTableCounts.find(program.number);
     ASSERT_NE(counts, kTableCounts.end());
     EXPECT_EQ(program.groups.size(), static_cast<size_t>(counts->second.first));
-    std::vector<int> listed;
-    for (const Resource& r : program.resources)
-        if (r.inBindingList)
-            listed.push_back(r.unit);
-    EXPECT_EQ(listed, counts->second.second);
+    EXPECT_EQ(bindingList(program.resources), counts->second.second);
 
     std::map<int, const Declaration*> uniformsByLocation;
     std::map<int, const Declaration*> resourcesByBinding;
-    std::map<int, const Declaration*> outputsByLocation;
     for (const Declaration& d : decls) {
         if (d.storage == "uniform" && d.location >= 0) {
             EXPECT_TRUE(uniformsByLocation.emplace(d.location, &d).second)
                 << "two uniforms at location " << d.location;
         } else if (d.storage == "uniform" && d.binding >= 0) {
             EXPECT_TRUE(resourcesByBinding.emplace(d.binding, &d).second) << "two resources at unit " << d.binding;
-        } else if (d.storage == "out") {
-            EXPECT_TRUE(outputsByLocation.emplace(d.location, &d).second) << "two outputs at " << d.location;
         }
     }
 
@@ -402,16 +232,7 @@ TEST_P(ProgramInterfaceTest, MatchesTheProgramTable)
         SCOPED_TRACE(g.name);
         auto it = uniformsByLocation.find(g.location);
         ASSERT_NE(it, uniformsByLocation.end()) << "no uniform at location " << g.location;
-        const Declaration& d = *it->second;
-        EXPECT_EQ(d.name, g.name);
-        EXPECT_EQ(floatComponents(d.type), g.components) << d.type;
-        if (g.defaultValue.empty())
-            continue;
-        std::optional<Values> values = initializerValues(d.initializer, g.components);
-        ASSERT_TRUE(values) << "initializer \"" << d.initializer << "\"";
-        ASSERT_EQ(values->size(), g.defaultValue.size());
-        for (size_t i = 0; i < values->size(); ++i)
-            EXPECT_FLOAT_EQ((*values)[i], g.defaultValue[i]) << "component " << i;
+        expectDeclaresGroup(*it->second, g);
     }
 
     for (const Resource& r : program.resources) {
@@ -423,13 +244,7 @@ TEST_P(ProgramInterfaceTest, MatchesTheProgramTable)
     }
     EXPECT_EQ(resourcesByBinding.size(), program.resources.size()) << "undeclared extra resources";
 
-    for (const Output& o : program.outputs) {
-        auto it = outputsByLocation.find(o.location);
-        ASSERT_NE(it, outputsByLocation.end()) << "no output at " << o.location;
-        EXPECT_EQ(it->second->name, o.name);
-        EXPECT_EQ(it->second->type, "vec4");
-    }
-    EXPECT_EQ(outputsByLocation.size(), program.outputs.size());
+    expectOutputs(decls, program.outputs);
 }
 
 // The locations the operators set themselves have one meaning everywhere.
@@ -438,9 +253,8 @@ TEST_P(ProgramInterfaceTest, ReservedLocationsHaveTheirTypes)
     const ProgramInterface& program = GetParam();
     const char* text = assembledShaderSource(fileOf(program.number));
     ASSERT_NE(text, nullptr);
-    const std::map<int, std::pair<std::string, std::string>> reserved = {
-        {1000, {"vec2", "pixelSize"}}, {750, {"int", "level"}}, {751, {"int", "pass"}}};
-    for (const Declaration& d : declarations(text)) {
+    const auto& reserved = reservedLocations();
+    for (const Declaration& d : parseDeclarations(text)) {
         if (d.storage != "uniform")
             continue;
         auto it = reserved.find(d.location);
@@ -470,7 +284,7 @@ TEST(ProgramInterfaceParser, ReadsLayoutsTypesAndInitializers)
                          "layout(binding = 2, rgba32f) uniform image2D img;\n"
                          "layout (location=3) out vec4 o;\n"
                          "layout(location = 9) uniform float b;\n";
-    std::vector<Declaration> decls = declarations(source);
+    std::vector<Declaration> decls = parseDeclarations(source);
     ASSERT_EQ(decls.size(), 4u);
     EXPECT_EQ(decls[0].location, 7);
     EXPECT_EQ(decls[0].type, "vec3");

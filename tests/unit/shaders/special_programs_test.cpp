@@ -12,22 +12,16 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "glsl_interface.h"
+
 namespace {
 
-using Values = std::vector<float>;
-
-struct Group {
-    int location;
-    int components;
-    const char* name;
-    Values defaultValue;
-};
+using namespace glsltest;
 
 // A uniform that no group reaches but whose type and default matter.
 struct Extra {
@@ -35,21 +29,6 @@ struct Extra {
     const char* type;
     const char* name;
     std::optional<Values> defaultValue;  // nullopt: no initializer expected
-};
-
-enum class Kind { Texture, Image, Buffer };
-
-struct Resource {
-    Kind kind;
-    int unit;
-    const char* name;
-    const char* type;  // sampler or image type; buffer blocks use "buffer"
-    bool inBindingList = true;
-};
-
-struct Output {
-    int location;
-    const char* name;
 };
 
 struct SpecialProgram {
@@ -97,20 +76,6 @@ const std::map<int, std::pair<const char*, std::vector<int>>> kTable = {
 };
 
 // ---- Uniform families -----------------------------------------------------------------------
-
-std::vector<Group> operator+(std::vector<Group> a, const std::vector<Group>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::vector<Group> camera(int fovLocation = 4)
-{
-    return {{1, 3, "cam_pos", {1, 1, 1}},
-            {2, 3, "cam_dir", {0, 0, -1}},
-            {3, 3, "cam_up", {0, 1, 0}},
-            {fovLocation, 1, "cam_fov", {60}}};
-}
 
 std::vector<Group> fontplane()
 {
@@ -162,30 +127,6 @@ std::vector<Group> shadingTail()
             {35, 1, "main_shading_decreaseGrazingRoughness", {1}},
             {1010, 1, "main_shading_ssao_Falloff", {2}},
             {1011, 1, "main_shading_ssao_Strength", {0.95f}}};
-}
-
-std::vector<Group> nebula()
-{
-    return {{570, 1, "nebula_enable", {0}},            {571, 1, "nebula_randseed", {0}},
-            {572, 1, "nebula_frequency", {1}},         {573, 1, "nebula_colorSpread", {0.2f}},
-            {574, 3, "nebula_ColorA", {0.077f, 0, 0}}, {575, 3, "nebula_ColorB", {0, 0.040f, 0}},
-            {576, 3, "nebula_ColorC", {0, 0, 0.083f}}};
-}
-
-std::vector<Group> sky()
-{
-    return {{650, 3, "skymodel_A", {0.82f, 0.82f, 0.7f}},     {651, 3, "skymodel_B", {0.78f, 0.75f, 0.52f}},
-            {652, 3, "skymodel_C", {0.6f, 0.55f, 0.1f}},      {653, 3, "skymodel_D", {0.7f, 0.45f, 0.47f}},
-            {654, 3, "skymodel_E", {0.2f, 0.3f, 0.95f}},      {655, 3, "skymodel_F", {0.522f, 0.520f, 0.498f}},
-            {656, 3, "skymodel_G", {0.250f, 0.142f, 0.033f}}, {657, 3, "skymodel_H", {0.4f, 0.07f, 0.08f}},
-            {658, 3, "skymodel_I", {0.684f, 0.682f, 0.673f}}, {659, 3, "skymodel_multiplier", {1, 1, 1}},
-            {665, 1, "skymodel_cloudStrength", {1}}};
-}
-
-std::vector<Group> sun()
-{
-    return {{660, 1, "sun_south", {0}},     {661, 1, "sun_tilt", {-0.5f}},    {662, 1, "sun_period", {0.8f}},
-            {663, 3, "sun_color", {1, 1, 1}}, {664, 1, "sun_strength", {800}}, {667, 1, "sun_sizeDegrees", {0.5f}}};
 }
 
 std::vector<Group> testScene()
@@ -247,16 +188,13 @@ std::vector<SpecialProgram> specialPrograms()
         extras38.push_back({g.location, "float", g.name, g.defaultValue});
     extras38.push_back({26, "float", "main_shading_normalRadius", Values{1}});
 
-    std::vector<Resource> resources38 = {{Kind::Texture, 0, "Font", "sampler2D"},
-                                         {Kind::Texture, 1, "gbuffer_colorDepth", "sampler2D"},
-                                         {Kind::Texture, 2, "gbuffer_normalMetallic", "sampler2D"},
-                                         {Kind::Texture, 3, "gbuffer_emissiveRoughness", "sampler2D"},
-                                         {Kind::Texture, 4, "inClearcoatnormalClearcoat", "sampler2D"}};
-    static const char* probes[] = {"roughness0", "roughness1", "roughness2", "roughness3",
-                                   "roughness4", "roughness5", "roughness6", "roughness7",
-                                   "roughness8", "roughness9", "roughness10"};
-    for (int i = 0; i <= 10; ++i)
-        resources38.push_back({Kind::Texture, 10 + i, probes[i], "samplerCube", false});
+    std::vector<Resource> resources38 = {{0, "Font", "sampler2D"},
+                                         {1, "gbuffer_colorDepth", "sampler2D"},
+                                         {2, "gbuffer_normalMetallic", "sampler2D"},
+                                         {3, "gbuffer_emissiveRoughness", "sampler2D"},
+                                         {4, "inClearcoatnormalClearcoat", "sampler2D"}};
+    for (const Resource& probe : lightProbes())
+        resources38.push_back(probe);
 
     std::vector<Extra> extras6 = meshExtras();
     extras6.push_back({1000, "vec2", "pixelSize", std::nullopt});
@@ -269,16 +207,16 @@ std::vector<SpecialProgram> specialPrograms()
           {100, "int", "frameIndex", std::nullopt},
           {1, "float", "singleWaveform", std::nullopt},
           {1000, "vec2", "pixelSize", std::nullopt}},
-         {{Kind::Texture, 0, "scene", "sampler2D"}},
+         {{0, "scene", "sampler2D"}},
          {{0, "out0"}},
          {{"program00.geom", "layout(points) in;"}, {"program00.geom", "layout(points, max_vertices = 4) out;"}}},
         {1,
          {"program01.comp"},
          {{200, 1, "space_terrain_calcIndirectLighting", {0}}, {201, 1, "space_terrain_interleave", {1}}},
          {{101, "int", "frameno", Values{1}}, {99, "ivec2", "GRIDSIZE", Values{1024, 1024}}},
-         {{Kind::Texture, 0, "heightPyramid", "sampler2D"},
-          {Kind::Texture, 1, "radiancePyramid", "sampler2D"},
-          {Kind::Image, 0, "target", "image2D"}},
+         {{0, "heightPyramid", "sampler2D"},
+          {1, "radiancePyramid", "sampler2D"},
+          {0, "target", "image2D"}},
          {},
          {{"program01.comp", "layout(local_size_x = 32, local_size_y = 32) in;"},
           {"program01.comp", "rgba16f"}}},
@@ -286,10 +224,10 @@ std::vector<SpecialProgram> specialPrograms()
          {"program02.comp"},
          {},
          {},
-         {{Kind::Buffer, 0, "command", "buffer", false},
-          {Kind::Buffer, 1, "voxels", "buffer", false},
-          {Kind::Buffer, 2, "ind", "buffer", false},
-          {Kind::Buffer, 3, "edges", "buffer", false}},
+         {{0, "command", "buffer", false},
+          {1, "voxels", "buffer", false},
+          {2, "ind", "buffer", false},
+          {3, "edges", "buffer", false}},
          {},
          {{"program02.comp", "layout(local_size_x = 1, local_size_y = 31, local_size_z = 31) in;"},
           {"program02.comp", "atomicAdd(indirectCommand[0], 3u)"}},
@@ -305,10 +243,10 @@ std::vector<SpecialProgram> specialPrograms()
           {621, 1, "space_terrain_scale", {1}},
           {622, 1, "space_terrain_useTexplanetHeightmap", {0}}},
          {{101, "int", "frameno", std::nullopt}},
-         {{Kind::Texture, 1, "outflow", "sampler2D"},
-          {Kind::Texture, 3, "planetHeightmap", "sampler2D"},
-          {Kind::Texture, 4, "heightWaterSedimentSampler", "sampler2D"},
-          {Kind::Image, 0, "heightWaterSediment", "image2D"}},
+         {{1, "outflow", "sampler2D"},
+          {3, "planetHeightmap", "sampler2D"},
+          {4, "heightWaterSedimentSampler", "sampler2D"},
+          {0, "heightWaterSediment", "image2D"}},
          {},
          {{"program03.comp", "layout(local_size_x = 32, local_size_y = 32) in;"},
           {"program03.comp", "rgba32f"}}},
@@ -316,7 +254,7 @@ std::vector<SpecialProgram> specialPrograms()
          {"program04.comp"},
          {},
          {{101, "int", "frameno", std::nullopt}},
-         {{Kind::Texture, 0, "heightWaterSediment", "sampler2D"}, {Kind::Image, 1, "outflow", "image2D"}},
+         {{0, "heightWaterSediment", "sampler2D"}, {1, "outflow", "image2D"}},
          {},
          {{"program04.comp", "layout(local_size_x = 32, local_size_y = 32) in;"},
           {"program04.comp", "rgba32f"}}},
@@ -324,7 +262,7 @@ std::vector<SpecialProgram> specialPrograms()
          {"program05.vert", "program05.tesc", "program05.tese", "program05.frag"},
          camera() + std::vector<Group>{{5, 1, "meshSideLength", {16}}},
          {},
-         {{Kind::Texture, 0, "heightmap", "sampler2D"}, {Kind::Texture, 1, "colorTex", "sampler2D"}},
+         {{0, "heightmap", "sampler2D"}, {1, "colorTex", "sampler2D"}},
          {{0, "gbuffer_colorDepth"}, {1, "gbuffer_normalMetallic"}, {2, "gbuffer_emissiveRoughness"}},
          {{"program05.tesc", "layout(vertices = 4) out;"},
           {"program05.tese", "layout(quads, fractional_odd_spacing, ccw) in;"}}},
@@ -332,7 +270,7 @@ std::vector<SpecialProgram> specialPrograms()
          {"program06.vert", "program06.geom", "program06.frag"},
          camera(10) + meshMaterial(),
          extras6,
-         {{Kind::Texture, 0, "textures", "sampler2DArray", false}},
+         {{0, "textures", "sampler2DArray", false}},
          gbufferOutputs4(),
          {{"program06.vert", "layout(location = 0) in vec3 position;"},
           {"program06.vert", "layout(location = 1) in vec3 normal;"},
@@ -344,7 +282,7 @@ std::vector<SpecialProgram> specialPrograms()
          {"program07.vert", "program07.geom", "program06.frag"},
          camera(10) + std::vector<Group>{{199, 1, "mesh_moveAlongNormal", {0}}} + meshMaterial(),
          extras6,
-         {{Kind::Texture, 0, "textures", "sampler2DArray", false}},
+         {{0, "textures", "sampler2DArray", false}},
          gbufferOutputs4(),
          {{"program07.vert", "layout(location = 0) in vec3 position;"},
           {"program07.vert", "layout(location = 1) in vec3 normal;"},
@@ -397,118 +335,10 @@ std::vector<SpecialProgram> specialPrograms()
                                 {410, 1, "style_pulse_scramble3", {0}}} +
              sun() + testScene(),
          sceneExtras(),
-         {{Kind::Texture, 0, "Font", "sampler2D"}},
+         {{0, "Font", "sampler2D"}},
          {{0, "out_colorDepth"}, {1, "out_normals"}},
          {{"program40.frag", "in vec2 vp;"}}},
     };
-}
-
-// ---- Parsing the declarations ---------------------------------------------------------------
-
-struct Declaration {
-    std::string storage;  // uniform, in, out, buffer
-    std::string type;     // for a buffer block: "buffer"
-    std::string name;
-    int location = -1;
-    int binding = -1;
-    std::string initializer;  // whitespace removed
-};
-
-std::string stripComments(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, 2, "//") == 0) {
-            i = text.find('\n', i);
-            if (i == std::string::npos)
-                break;
-        } else if (text.compare(i, 2, "/*") == 0) {
-            size_t end = text.find("*/", i + 2);
-            i = end == std::string::npos ? text.size() : end + 2;
-            out += ' ';
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
-std::string withoutSpaces(const std::string& text)
-{
-    return std::regex_replace(text, std::regex(R"(\s+)"), "");
-}
-
-int layoutValue(const std::string& qualifiers, const char* key)
-{
-    std::smatch m;
-    std::regex pattern(std::string("\\b") + key + "\\s*=\\s*(\\d+)");
-    return std::regex_search(qualifiers, m, pattern) ? std::stoi(m[1]) : -1;
-}
-
-// Declarations with a layout: uniforms (memory qualifiers and arrays
-// allowed), stage inputs and outputs, and shader-storage blocks.
-std::vector<Declaration> parseDeclarations(const std::string& source)
-{
-    static const std::regex variable(
-        R"(layout\s*\(([^)]*)\)\s*(uniform|in|out)\s+((?:(?:readonly|writeonly|coherent|volatile|restrict)\s+)*)(\w+)\s+(\w+)\s*(?:\[\s*\d+\s*\])?\s*(?:=\s*([^;]*))?;)");
-    static const std::regex block(R"(layout\s*\(([^)]*)\)\s*buffer\s+(\w+)\s*\{)");
-    std::vector<Declaration> result;
-    const std::string text = stripComments(source);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), variable); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        Declaration d;
-        d.storage = m[2];
-        d.type = m[4];
-        d.name = m[5];
-        d.location = layoutValue(m[1], "location");
-        d.binding = layoutValue(m[1], "binding");
-        d.initializer = withoutSpaces(m[6]);
-        result.push_back(d);
-    }
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        Declaration d;
-        d.storage = "buffer";
-        d.type = "buffer";
-        d.name = m[2];
-        d.binding = layoutValue(m[1], "binding");
-        result.push_back(d);
-    }
-    return result;
-}
-
-int floatComponents(const std::string& type)
-{
-    static const std::map<std::string, int> counts = {{"float", 1}, {"vec2", 2}, {"vec3", 3}, {"vec4", 4}};
-    auto it = counts.find(type);
-    return it == counts.end() ? 0 : it->second;
-}
-
-// Values of a constant initializer such as "0.5", "vec3(1.0)",
-// "ivec2(1024,1024)" or "vec4(1.0,0.0,1.0,1.0)" (spaces removed); an empty
-// initializer means zeros. nullopt if it is not of that shape.
-std::optional<Values> initializerValues(const std::string& initializer, size_t components)
-{
-    if (initializer.empty())
-        return Values(components, 0.0f);
-    std::smatch m;
-    std::string args = initializer;
-    if (std::regex_match(initializer, m, std::regex(R"((?:float|int|i?vec[234])\((.*)\))")))
-        args = m[1];
-    static const std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?f?)");
-    Values values;
-    std::stringstream items(args);
-    std::string item;
-    while (std::getline(items, item, ',')) {
-        if (!std::regex_match(item, number))
-            return std::nullopt;
-        values.push_back(std::stof(item));
-    }
-    if (values.size() == 1 && components > 1)
-        values.assign(components, values[0]);
-    if (values.size() != components)
-        return std::nullopt;
-    return values;
 }
 
 std::vector<std::pair<int, int>> tableGroups(const char* row)
@@ -521,13 +351,6 @@ std::vector<std::pair<int, int>> tableGroups(const char* row)
         groups.emplace_back(std::stoi(item.substr(0, colon)), std::stoi(item.substr(colon + 1)));
     }
     return groups;
-}
-
-Kind resourceKind(const Declaration& d)
-{
-    if (d.storage == "buffer")
-        return Kind::Buffer;
-    return d.type.rfind("image", 0) == 0 ? Kind::Image : Kind::Texture;
 }
 
 bool isResource(const Declaration& d)
@@ -548,6 +371,16 @@ std::vector<std::pair<std::string, Declaration>> programDeclarations(const Speci
             all.emplace_back(stage, d);
     }
     return all;
+}
+
+// The uniforms with a location, over all stages; the first declaration of each.
+std::map<int, Declaration> uniformsByLocation(const SpecialProgram& program)
+{
+    std::map<int, Declaration> uniforms;
+    for (const auto& [stage, d] : programDeclarations(program))
+        if (d.storage == "uniform" && d.location >= 0)
+            uniforms.emplace(d.location, d);
+    return uniforms;
 }
 
 class SpecialProgramInterface : public ::testing::TestWithParam<SpecialProgram> {};
@@ -571,31 +404,20 @@ TEST_P(SpecialProgramInterface, GroupsMatchTheProgramTable)
         named.emplace_back(g.location, g.components);
     EXPECT_EQ(named, expected);
 
-    std::map<int, Declaration> uniforms;
-    for (const auto& [stage, d] : programDeclarations(program))
-        if (d.storage == "uniform" && d.location >= 0)
-            uniforms.emplace(d.location, d);
+    const std::map<int, Declaration> uniforms = uniformsByLocation(program);
 
     for (const Group& g : program.groups) {
         SCOPED_TRACE(g.name);
         auto it = uniforms.find(g.location);
         ASSERT_TRUE(it != uniforms.end()) << "no uniform at location " << g.location;
-        EXPECT_EQ(it->second.name, g.name);
-        EXPECT_EQ(floatComponents(it->second.type), g.components) << it->second.type;
-        std::optional<Values> values = initializerValues(it->second.initializer, g.defaultValue.size());
-        ASSERT_TRUE(values) << "initializer \"" << it->second.initializer << "\"";
-        for (size_t i = 0; i < values->size(); ++i)
-            EXPECT_FLOAT_EQ((*values)[i], g.defaultValue[i]) << "component " << i;
+        expectDeclaresGroup(it->second, g);
     }
 }
 
 TEST_P(SpecialProgramInterface, OtherUniformsHaveTheirTypesAndDefaults)
 {
     const SpecialProgram& program = GetParam();
-    std::map<int, Declaration> uniforms;
-    for (const auto& [stage, d] : programDeclarations(program))
-        if (d.storage == "uniform" && d.location >= 0)
-            uniforms.emplace(d.location, d);
+    const std::map<int, Declaration> uniforms = uniformsByLocation(program);
 
     for (const Extra& e : program.extras) {
         SCOPED_TRACE(e.name);
@@ -633,7 +455,7 @@ TEST_P(SpecialProgramInterface, ResourcesSitOnTheirUnits)
 
     for (const Resource& r : program.resources) {
         SCOPED_TRACE(r.name);
-        auto it = declared.find({r.kind, r.unit});
+        auto it = declared.find({resourceKind(r), r.unit});
         ASSERT_TRUE(it != declared.end()) << "nothing at unit " << r.unit;
         EXPECT_EQ(it->second.name, r.name);
         EXPECT_EQ(it->second.type, r.type);
@@ -641,12 +463,8 @@ TEST_P(SpecialProgramInterface, ResourcesSitOnTheirUnits)
     EXPECT_EQ(declared.size(), program.resources.size()) << "resources beyond the expected ones";
 
     // The binding list serves the resources in order.
-    std::vector<int> listed;
-    for (const Resource& r : program.resources)
-        if (r.inBindingList)
-            listed.push_back(r.unit);
     if (program.declarationsFollowBindingList) {
-        EXPECT_EQ(listed, kTable.at(program.number).second);
+        EXPECT_EQ(bindingList(program.resources), kTable.at(program.number).second);
     }
 }
 
@@ -656,19 +474,7 @@ TEST_P(SpecialProgramInterface, OutputsAreAtTheirLocations)
     const char* last = program.stages.back();
     const char* text = assembledShaderSource(last);
     ASSERT_NE(text, nullptr);
-    std::map<int, Declaration> outputs;
-    for (const Declaration& d : parseDeclarations(text)) {
-        if (d.storage == "out") {
-            EXPECT_TRUE(outputs.emplace(d.location, d).second) << "two outputs at " << d.location;
-        }
-    }
-    for (const Output& o : program.outputs) {
-        auto it = outputs.find(o.location);
-        ASSERT_TRUE(it != outputs.end()) << "no output at " << o.location;
-        EXPECT_EQ(it->second.name, o.name);
-        EXPECT_EQ(it->second.type, "vec4");
-    }
-    EXPECT_EQ(outputs.size(), program.outputs.size());
+    expectOutputs(parseDeclarations(text), program.outputs);
 }
 
 // A uniform that several stages declare is one uniform after linking, so
@@ -703,8 +509,7 @@ TEST_P(SpecialProgramInterface, StagesCarryTheirLayouts)
 // The locations the operators set themselves have one meaning everywhere.
 TEST_P(SpecialProgramInterface, ReservedLocationsHaveTheirTypes)
 {
-    const std::map<int, std::pair<std::string, std::string>> reserved = {
-        {1000, {"vec2", "pixelSize"}}, {750, {"int", "level"}}, {751, {"int", "pass"}}};
+    const auto& reserved = reservedLocations();
     for (const auto& [stage, d] : programDeclarations(GetParam())) {
         if (d.storage != "uniform")
             continue;
@@ -759,6 +564,7 @@ TEST(SpecialProgramParser, ReadsInitializersAndRejectsExpressions)
     EXPECT_EQ(initializerValues("vec4(0.5)", 4), (Values{0.5f, 0.5f, 0.5f, 0.5f}));
     EXPECT_EQ(initializerValues("-1.0", 1), (Values{-1}));
     EXPECT_FALSE(initializerValues("vec3(1.0,2.0)", 3));
+    EXPECT_FALSE(initializerValues("vec3(1.0,)", 3));
     EXPECT_FALSE(initializerValues("sqrt(2.0)", 1));
     EXPECT_EQ(tableGroups("1:3 4:1"), (std::vector<std::pair<int, int>>{{1, 3}, {4, 1}}));
 }
