@@ -95,7 +95,9 @@ int runRenderProgram(const Options& options)
     }
 
     const std::vector<uint8_t> rgb = toRgb8TopDown(picture.rgba, picture.width, picture.height);
-    if (!writeRgbPng(rgb, picture.width, picture.height, options.outFile, &error)) {
+    if (rgb.empty())
+        error = "the picture read back has the wrong size";
+    if (rgb.empty() || !writeRgbPng(rgb, picture.width, picture.height, options.outFile, &error)) {
         std::fprintf(stderr, "RENDER: %s\n", error.c_str());
         return 1;
     }

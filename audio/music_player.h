@@ -8,7 +8,9 @@
 //     player.StopMusic();                  // at most 10 s
 //
 // A failed start prints one "AUDIO:" line on stderr and leaves the clock at 0;
-// every other call is then harmless. All calls belong to the main thread,
+// every other call is then harmless. A device that goes away mid-show gets
+// one "AUDIO:" line too, and the clock carries on, silent, in real time from
+// where the sound stopped. All calls belong to the main thread,
 // except clock().framesPlayed(), which any thread may read. It plays one
 // piece from start to stop: no seeking, no volume, no second track.
 #pragma once

@@ -115,6 +115,12 @@ bool drawLibraryProgram(int program, int width, int height, const std::vector<Un
                  " is outside what the driver draws (1 to " + std::to_string(limit) + " per side)";
         return false;
     }
+    // Float targets and the float read-back cost 16 bytes per pixel each.
+    if (static_cast<int64_t>(width) * height > kMaxLibraryPixels) {
+        *error = "the size " + std::to_string(width) + "x" + std::to_string(height) + " holds more than " +
+                 std::to_string(kMaxLibraryPixels) + " pixels (8192x8192)";
+        return false;
+    }
     const char* file = fragmentStageFile(program);
     const char* source = builtInShaderSource(file);
     const int outputs = std::max(source ? fragmentOutputCount(source) : 1, 1);
@@ -178,6 +184,8 @@ bool drawLibraryProgram(int program, int width, int height, const std::vector<Un
 
 std::vector<uint8_t> toRgb8TopDown(const std::vector<float>& rgba, int width, int height)
 {
+    if (width < 0 || height < 0 || rgba.size() != static_cast<size_t>(width) * height * 4)
+        return {};
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
         const float* src = &rgba[static_cast<size_t>(height - 1 - y) * width * 4];

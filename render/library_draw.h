@@ -16,6 +16,8 @@
 #include "render/uniform_settings.h"
 
 inline constexpr int kFirstFullscreenProgram = 8;
+// Largest picture drawn, in pixels: 8192 x 8192.
+inline constexpr int64_t kMaxLibraryPixels = int64_t{8192} * 8192;
 
 // True for 8..41: the shared vertex stage and one fragment stage.
 bool isFullscreenProgram(int program);
@@ -55,11 +57,15 @@ struct LibraryPicture {
 };
 
 // Draws compiled program `program` (8..41) once into a width x height target
-// cleared to transparent black. Returns false with one line in *error (no
-// tag) when the program is not compiled or GL refuses the target or draw.
+// cleared to transparent black, with as many colour textures as the built-in
+// fragment source declares outputs. Leaves blending, depth test, scissor
+// test and face culling off, program 0 current and the units unbound. Returns false with one line in *error (no
+// tag) when the program is not compiled, the size is above the driver's
+// limits or kMaxLibraryPixels, or GL refuses the target or the draw.
 bool drawLibraryProgram(int program, int width, int height, const std::vector<UniformValue>& values,
                         GLuint samplerImage, LibraryPicture* out, std::string* error);
 
 // 8-bit RGB, rows top-down, from RGBA floats with rows bottom-up: each
 // channel clamped to 0..1 and rounded (NaN gives 0); alpha is dropped.
+// Empty when `rgba` does not hold width x height pixels.
 std::vector<uint8_t> toRgb8TopDown(const std::vector<float>& rgba, int width, int height);

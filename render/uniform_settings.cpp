@@ -109,7 +109,7 @@ std::string trim(std::string_view s)
 }
 
 // Splits "1, 0.5,2" into numbers; false on anything that is not a finite
-// number (or, for integers, a whole number of int range).
+// float (or, for integers, a whole number of int range).
 bool parseNumbers(const std::string& text, bool integer, std::vector<float>* out)
 {
     size_t start = 0;
@@ -123,7 +123,8 @@ bool parseNumbers(const std::string& text, bool integer, std::vector<float>* out
         errno = 0;
         char* end = nullptr;
         double v = std::strtod(token.c_str(), &end);
-        if (*end != '\0' || errno == ERANGE || !std::isfinite(v))
+        // Also out of float range (1e99) counts as no number.
+        if (*end != '\0' || errno == ERANGE || !std::isfinite(static_cast<float>(v)))
             return false;
         if (integer && (v != std::trunc(v) || v < -2147483648.0 || v > 2147483647.0))
             return false;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -145,27 +147,106 @@ TEST(Capture, RefusesWhatItCannotDo)
     fs::remove(file);
 }
 
-TEST(Capture, WritesPngsToStandardOutputWithoutADisplay)
+// Everything the program writes to standard output for `args`, run without a
+// display server.
+std::string standardOutputOf(const std::string& args)
 {
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + VX_BINARY_DIR +
-                                "/vantorix --capture - --mode 24x16 --frames 2 --start 3 2>/dev/null";
+                                "/vantorix " + args + " 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, pipe);
+    if (!pipe)
+        return {};
     std::string out;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    EXPECT_EQ(0, pclose(pipe)) << args;
+    return out;
+}
+
+// Runs a shell command and returns what it prints.
+std::string shellOutput(const std::string& command)
+{
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
     char buffer[4096];
     size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         out.append(buffer, n);
-    EXPECT_EQ(0, pclose(pipe));
-    const std::string signature = "\x89PNG\r\n\x1a\n";
-    ASSERT_EQ(0u, out.rfind(signature, 0));
-    const size_t second = out.find(signature, 1);
-    ASSERT_NE(std::string::npos, second);
-    int w = 0, h = 0, c = 0;
-    ASSERT_TRUE(stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(out.data() + second),
-                                      static_cast<int>(out.size() - second), &w, &h, &c));
-    EXPECT_EQ(24, w);
-    EXPECT_EQ(16, h);
+    pclose(pipe);
+    return out;
+}
+
+TEST(Capture, RawFramesOnStandardOutputMatchThePngs)
+{
+    constexpr int w = 64, h = 36;
+    const std::string raw = standardOutputOf("--capture - --mode 64x36 --frames 2 --start 44");
+    ASSERT_EQ(static_cast<size_t>(2 * w * h * 4), raw.size());
+
+    fs::path dir = freshDir("raw-vs-png");
+    ASSERT_EQ(0, runCapture(captureOptions(dir, w, h, 44.0, 2)));
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        Picture png = loadPng(dir / (k == 0 ? "frame-000000.png" : "frame-000001.png"));
+        ASSERT_EQ(w, png.width);
+        ASSERT_EQ(h, png.height);
+        const uint8_t* frame = reinterpret_cast<const uint8_t*>(raw.data()) + static_cast<size_t>(k) * w * h * 4;
+        size_t different = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* px = frame + (static_cast<size_t>(y) * w + x) * 4;
+                if (px[0] != png.at(x, y)[0] || px[1] != png.at(x, y)[1] || px[2] != png.at(x, y)[2] || px[3] != 255)
+                    ++different;
+            }
+        EXPECT_EQ(0u, different);
+        // Top row first: the letterbox bar at the top is black, the picture below is not.
+        EXPECT_EQ(0.0, png.meanBrightness(0, 4));
+        EXPECT_GT(png.meanBrightness(h / 2, h / 2 + 1), 0.0);
+    }
+}
+
+TEST(Capture, SameFrameCapturedTwiceGivesIdenticalBytes)
+{
+    // Frame 0 at 44 s on its own and as the first of two frames: grain and
+    // dither come from the frame number, so nothing may differ.
+    fs::path once = freshDir("same-once");
+    fs::path twice = freshDir("same-twice");
+    ASSERT_EQ(0, runCapture(captureOptions(once, 64, 36, 44.0, 1)));
+    ASSERT_EQ(0, runCapture(captureOptions(twice, 64, 36, 44.0, 2)));
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string a = bytes(once / "frame-000000.png");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == bytes(twice / "frame-000000.png"));
+    // The next frame is another moment and another grain.
+    EXPECT_FALSE(a == bytes(twice / "frame-000001.png"));
+}
+
+TEST(Capture, RawOutputRefusesATerminalAndReportsAClosedPipe)
+{
+    const std::string vantorix = std::string(VX_BINARY_DIR) + "/vantorix";
+    // A reader that stops after 100 bytes: a message and status 1, not a
+    // silent death by SIGPIPE.
+    const fs::path dir = freshDir("closed-pipe");
+    fs::create_directories(dir);
+    const std::string err = (dir / "err").string(), status = (dir / "status").string();
+    shellOutput("(" + vantorix + " --capture - --mode 64x36 --frames 30 2>" + err + "; echo $? >" + status +
+                ") | head -c 100 >/dev/null");
+    EXPECT_EQ("1\n", shellOutput("cat " + status));
+    const std::string message = shellOutput("cat " + err);
+    EXPECT_NE(std::string::npos, message.find("CAPTURE: cannot write to the output stream (Broken pipe) after"))
+        << message;
+
+    // Standard output on a terminal (script gives the program a pseudo-terminal).
+    const std::string tty = shellOutput("script -qec \"" + vantorix + " --capture - --mode 64x36 --frames 1\" "
+                                        "/dev/null; echo \"status $?\"");
+    EXPECT_NE(std::string::npos, tty.find("CAPTURE: --capture - writes raw pictures")) << tty;
+    EXPECT_NE(std::string::npos, tty.find("status 2")) << tty;
 }
 
 TEST(OfflineFrame, ClockCountIsRoundedToTheNearestFrame)
@@ -182,6 +263,7 @@ TEST(OfflineFrame, ClockCountIsRoundedToTheNearestFrame)
         {0, 30000.0 / 1001.0, 1, 1471},  // 1471.47
         {0, 30000.0 / 1001.0, 2, 2943},  // 2942.94
         {128, 1, 3, 5777100},
+        {1e18, 1, 0, 4294967295u},  // held at the largest count, not wrapped
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.frames, offlineClockFrames(c.start, c.fps, c.k)) << c.start << " " << c.fps << " " << c.k;

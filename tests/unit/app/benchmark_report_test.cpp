@@ -38,7 +38,6 @@ public:
     void run() override
     {
         clock_.now += cost_;
-        forcedRun = true;
     }
 
 private:
@@ -172,9 +171,10 @@ TEST(BenchmarkReport, TableListsTheFiguresAndEveryNode)
 {
     const std::string t = formatBenchmarkTable(sampleReport());
     for (const char* want : {"64x36, 2 frames from 32.0 s to 96.0 s of the 128 s cycle",
-                             "time to first frame           2.000 s",
-                             "compiling programs        0.500 s   25.0 %",
-                             "first frame drawn         1.400 s   70.0 %",
+                             "time to first frame       2.000 s",
+                             "OpenGL context          0.100 s    5.0 %",
+                             "compiling programs      0.500 s   25.0 %",
+                             "first frame drawn       1.400 s   70.0 %",
                              "min 10.00 ms   median 11.00 ms   max 12.00 ms   (wall clock)",
                              "min 9.00 ms   median 10.00 ms   max 11.00 ms   (timer queries)",
                              "   28  PassNode        33 scene                  6.000   60.0 %",

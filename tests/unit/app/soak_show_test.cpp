@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "project/embedded_project.h"
 #include "project/loader.h"
 #include "project/operators.h"
+#include "unit/app/process_memory.h"
 
 namespace {
 
@@ -30,25 +30,6 @@ constexpr double kCycleSeconds = 128.0;
 // Boundaries of the NaN second fall between two float steps of the clock at
 // this distance; frames that close to one may show either.
 constexpr double kEdgeSeconds = 0.01;
-
-struct Memory {
-    long rssKb = -1;
-    long hwmKb = -1;
-};
-
-Memory readMemory()
-{
-    Memory m;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            m.rssKb = std::stol(line.substr(6));
-        else if (line.rfind("VmHWM:", 0) == 0)
-            m.hwmKb = std::stol(line.substr(6));
-    }
-    return m;
-}
 
 using Slot = std::pair<int, int>;  // node, output
 
@@ -98,7 +79,7 @@ public:
             ++framesAtOrPastEnd;
         checkOutputs();
         if (presented == kWarmUpFrames)
-            warm = readMemory();
+            warm = readProcessMemory();
         clock_.set(clock_.framesPlayed() + kFramesPerStep);
         // A loop that misses the end time would run on for ever.
         runaway = presented > 2 * kExpectedFrames;
@@ -114,7 +95,7 @@ public:
     long unexpectedNonFinite = 0;
     std::string firstProblem;
     bool runaway = false;
-    Memory warm;
+    ProcessMemory warm;
 
 private:
     void checkOutputs()
@@ -188,7 +169,7 @@ TEST(SoakShow, RunsToTheEndTimeWithFlatMemoryAndFiniteOutputs)
 
     SoakHost host(graph, clock);
     const FrameLoopEnd end = runFrameLoop(host, graph);
-    const Memory last = readMemory();
+    const ProcessMemory last = readProcessMemory();
 
     ASSERT_EQ(end, FrameLoopEnd::EndTime) << host.presented << " frames presented";
     // Every frame was drawn before the end time, and the loop left at the

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Captures the README's pictures of the show into docs/pictures/: one frame
+# at each of a few moments of the 128-second cycle (shots and text pages),
+# rendered offline with --capture. 480x202 has the picture's own shape
+# (1920x810 scaled down), so the frames carry no letterbox bars.
+# Usage: scripts/make_pictures.sh [BUILD_DIR]   (default: build; run
+# scripts/build.sh first). Takes a minute or two on llvmpipe.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="$(realpath "${1:-build}")"
+vantorix="$build/vantorix"
+[ -x "$vantorix" ] || { echo "make_pictures: $vantorix is missing (run scripts/build.sh)" >&2; exit 1; }
+
+out="$PWD/docs/pictures"
+mkdir -p "$out"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"  # no music here: pictures only, no audio.wav
+
+for t in 4.5 20 44 59 90 102; do
+  name="show-$(printf '%05.1f' "$t")s.png"
+  if ! "$vantorix" --capture "$work/$t" --mode 480x202 --start "$t" --frames 1 2>"$work/log"; then
+    cat "$work/log" >&2
+    exit 1
+  fi
+  cp "$work/$t/frame-000000.png" "$out/$name"
+  echo "make_pictures: $out/$name"
+done
