@@ -4,7 +4,8 @@
 // compiling the programs took), the wall-clock time of each frame until the
 // GPU is done, and the GPU time of every drawing node from timer queries
 // taken around each node's run. Prints the table on stdout; --json writes the
-// same figures to FILE. No window, no display server, no music.
+// same figures to FILE. --mode defaults to 1920x1080, --frames to 16. No
+// window, no display server, no music.
 #pragma once
 #include <string>
 

@@ -180,8 +180,8 @@ std::string formatBenchmarkJson(const BenchmarkReport& r)
         j += i ? ",\n    " : "\n    ";
         j += "{\"node\": " + std::to_string(n.node) + ", \"kind\": " + jsonString(n.what.kind) +
              ", \"program\": " + (n.what.program >= 0 ? std::to_string(n.what.program) : std::string("null")) +
-             ", \"program_name\": " + jsonString(n.what.programName) + ", \"gpu_ms\": " + jsonNumber(n.gpuMs) + ", \"share\": " + jsonNumber(n.share) +
-             ", \"runs\": " + std::to_string(n.runs) + "}";
+             ", \"program_name\": " + jsonString(n.what.programName) + ", \"gpu_ms\": " + jsonNumber(n.gpuMs) +
+             ", \"share\": " + jsonNumber(n.share) + ", \"runs\": " + std::to_string(n.runs) + "}";
     }
     j += r.nodes.empty() ? "]\n" : "\n  ]\n";
     j += "}\n";

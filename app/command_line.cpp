@@ -241,8 +241,9 @@ std::string usageText()
            "                           --frames N or --duration SECONDS;\n"
            "                           --fps N (frames per second), --start SECONDS\n"
            "  --inspect SECONDS        print the graph's state at that show time\n"
-           "  --render-program N       render built-in program N (0..41) once;\n"
-           "                           --size WxH, --out FILE, --set NAME=VALUE (repeatable)\n"
+           "  --render-program N       draw fullscreen program N (8..41) once into a PNG;\n"
+           "                           --size WxH, --out FILE, --set NAME=VALUE (repeatable);\n"
+           "                           sampler inputs see a built-in test image\n"
            "  --benchmark              time frames and passes and print a table; --json FILE\n"
            "  --help                   this text\n"
            "  --version                the version\n";
