@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H
 #include FT_BBOX_H
 
@@ -298,6 +299,21 @@ bool resolveFontFace(const std::string& family, const std::string& configFile, F
     return true;
 }
 
+// One glyph unit is the face's cell height, ascent plus descent as its
+// Windows metrics give them (about 0.9 em for Arial and its metric twins), the
+// unit of the outline glyphs the show was laid out with: in it the rows'
+// resting positions put each page's left edge where the first page's is.
+// Faces without those metrics fall back to their own ascent and descent.
+static double glyphUnit(FT_Face face)
+{
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFFu && os2->usWinAscent + os2->usWinDescent > 0)
+        return os2->usWinAscent + os2->usWinDescent;
+    if (face->ascender - face->descender > 0)
+        return face->ascender - face->descender;
+    return face->units_per_EM;
+}
+
 bool loadOutlineGlyphs(const FontFace& face, float flatness, OutlineGlyphs* out,
                        std::string* error)
 {
@@ -320,9 +336,10 @@ bool loadOutlineGlyphs(const FontFace& face, float flatness, OutlineGlyphs* out,
     // Byte c is code point c (Latin-1); faces without a Unicode map keep their own.
     FT_Select_Charmap(ft.get(), FT_ENCODING_UNICODE);
 
-    const double upem = ft->units_per_EM;
-    const double scale = 1.0 / upem;
-    out->unitsPerEm = static_cast<float>(upem);
+    const double unit = glyphUnit(ft.get());
+    const double scale = 1.0 / unit;
+    out->unitsPerEm = static_cast<float>(ft->units_per_EM);
+    out->fontUnitsPerGlyphUnit = static_cast<float>(unit);
     const FT_Int32 loadFlags = FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP;
 
     float missingAdvance = 0.0f;
@@ -372,7 +389,7 @@ bool loadOutlineGlyphs(const FontFace& face, float flatness, OutlineGlyphs* out,
                                           static_cast<float>(box.yMax * scale)};
 
         Flattener flat;
-        flat.tolerance = flatness * upem;
+        flat.tolerance = flatness * unit;
         if (FT_Outline_Decompose(&outline, &funcs, &flat) != 0 ||
             !tessellate(tess.get(), flat.contours, scale,
                         (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0, &shape.triangles)) {

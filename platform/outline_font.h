@@ -1,5 +1,6 @@
 // Outline font: the show's text face as 256 display lists of filled glyph
-// polygons plus per-character metrics, all in units of the em square.
+// polygons plus per-character metrics, all in glyph units: the face's cell
+// height (ascent + descent), so the em square is about 0.9 units.
 //
 // Three layers, usable apart:
 //  - resolveFontFace: asks fontconfig for a face ("Arial" resolves to a
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-// Per-character metrics, em square about one unit, y up; the glyph origin is
+// Per-character metrics in glyph units, y up; the glyph origin is
 // the upper-left corner of the black box relative to the pen position.
 struct GlyphOrigin {
     float x = 0.0f;
@@ -38,7 +39,7 @@ struct GlyphMetricsFloat {
 inline constexpr int kFontListCount = 256;
 // Characters 0..254 get glyphs; list 255 stays empty with zero metrics.
 inline constexpr int kFontGlyphCount = 255;
-// Chordal tolerance of the flattened curves, in em units (about 0.1 pixel at
+// Chordal tolerance of the flattened curves, in glyph units (about 0.1 pixel at
 // the show's text size).
 inline constexpr float kFontFlatness = 1.0f / 1024.0f;
 
@@ -69,7 +70,7 @@ bool tessellateContours(const Contours& contours, double scale, bool evenOdd,
 
 struct GlyphShape {
     bool hasGlyph = false;  // the face maps the character to a glyph of its own
-    // Filled triangles, three (x, y) pairs each, in em units.
+    // Filled triangles, three (x, y) pairs each, in glyph units.
     std::vector<float> triangles;
     GlyphMetricsFloat metrics;
 };
@@ -77,6 +78,7 @@ struct GlyphShape {
 struct OutlineGlyphs {
     std::array<GlyphShape, kFontListCount> glyphs;
     float unitsPerEm = 0.0f;
+    float fontUnitsPerGlyphUnit = 0.0f;  // the face's cell height in font units
 };
 
 // Loads the outlines of characters 0..254 of a face. A character without a

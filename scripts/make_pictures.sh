@@ -17,7 +17,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"  # no music here: pictures only, no audio.wav
 
-for t in 4.5 20 44 59 90 102; do
+for t in 4.5 20 44 72 86 118; do
   name="show-$(printf '%05.1f' "$t")s.png"
   if ! "$vantorix" --capture "$work/$t" --mode 480x202 --start "$t" --frames 1 2>"$work/log"; then
     cat "$work/log" >&2

@@ -81,7 +81,7 @@ TEST_F(TextNodeTest, RegisteredKindCreatesTextNodes)
     EXPECT_TRUE(text->forcedRun);
 }
 
-// Target 128 x 64 (aspect 2), size 2: one em is 64 pixels both ways, so the
+// Target 128 x 64 (aspect 2), size 2: one glyph unit is 64 pixels both ways, so the
 // capital I keeps its proportions and its columns follow from its metrics.
 TEST_F(TextNodeTest, CapitalILandsWhereTheMatrixPutsIt)
 {
@@ -232,7 +232,7 @@ TEST_F(TextNodeTest, ScalesByAspectAndCentresAboveOneHalf)
         return horizontal ? hi->x - lo->x : hi->y - lo->y;
     };
 
-    // 1920 x 810: horizontal scale 0.262 / 2.3703704 = 0.110531, so one em
+    // 1920 x 810: horizontal scale 0.262 / 2.3703704 = 0.110531, so one glyph unit
     // is 0.262 x 405 = 106.11 pixels in both directions.
     const std::vector<Vertex> plain = capture(0.0f, 1920, 810);
     const float perEm = 0.262f * 405.0f;

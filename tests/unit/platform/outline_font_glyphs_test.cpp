@@ -68,8 +68,17 @@ TEST_F(OutlineGlyphsTest, ArialResolvesToAMetricCompatibleFace)
     EXPECT_GT(glyphs_->unitsPerEm, 0.0f);
 }
 
-// Advances of Arial's design (units per em 2048), which its metric-compatible
-// substitutes share, so the show's lines keep their length.
+// Arial's design: 2048 units per em, a cell of ascent 1854 + descent 434 =
+// 2288 units, which its metric-compatible substitutes share. Glyph units are
+// that cell, so the show's lines keep the length its scroll was laid out for.
+constexpr double kArialEm = 2048.0;
+constexpr double kArialCell = 2288.0;
+
+TEST_F(OutlineGlyphsTest, GlyphUnitIsTheCellHeight)
+{
+    EXPECT_EQ(glyphs_->unitsPerEm, kArialEm);
+    EXPECT_EQ(glyphs_->fontUnitsPerGlyphUnit, kArialCell);
+}
 TEST_F(OutlineGlyphsTest, CellIncrementsMatchArialWidths)
 {
     struct Case {
@@ -80,7 +89,7 @@ TEST_F(OutlineGlyphsTest, CellIncrementsMatchArialWidths)
                           {'0', 1139}, {'.', 569}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(1, k.c));
-        EXPECT_NEAR(glyph(k.c).metrics.gmfCellIncX, k.fontUnits / 2048.0, 1e-4);
+        EXPECT_NEAR(glyph(k.c).metrics.gmfCellIncX, k.fontUnits / kArialCell, 1e-4);
         EXPECT_EQ(glyph(k.c).metrics.gmfCellIncY, 0.0f);
     }
 }
@@ -88,7 +97,7 @@ TEST_F(OutlineGlyphsTest, CellIncrementsMatchArialWidths)
 TEST_F(OutlineGlyphsTest, BlackBoxesArePlausibleFractionsOfTheEm)
 {
     const GlyphMetricsFloat& m = glyph('M').metrics;
-    EXPECT_NEAR(m.gmfBlackBoxY, 0.7, 0.03);  // cap height
+    EXPECT_NEAR(m.gmfBlackBoxY, 0.7 * kArialEm / kArialCell, 0.03);  // cap height, about 0.7 em
     EXPECT_NEAR(m.gmfptGlyphOrigin.y, m.gmfBlackBoxY, 1e-3);  // sits on the baseline
     EXPECT_GT(m.gmfptGlyphOrigin.x, 0.0f);
     EXPECT_LT(m.gmfptGlyphOrigin.x + m.gmfBlackBoxX, m.gmfCellIncX);
