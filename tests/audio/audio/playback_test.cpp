@@ -8,6 +8,7 @@
 
 #include "audio/music_loader.h"
 #include "audio/music_player.h"
+#include "audio/audio/disk_stream.h"
 #include "unit/audio/ogg_fixtures.h"
 
 namespace {
@@ -42,14 +43,6 @@ std::string safeName(std::string name)
         if (!std::isalnum(static_cast<unsigned char>(ch)))
             ch = '_';
     return name;
-}
-
-std::vector<int16_t> readSamples(const fs::path& path)
-{
-    const std::vector<unsigned char> bytes = fixtures::readBytes(path);
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
 }
 
 class DiskPlayback : public testing::TestWithParam<PlayCase> {};
@@ -102,35 +95,12 @@ TEST_P(DiskPlayback, WritesIntroThenLoopWithoutGap)
     }
 
     // The file holds silence while the device was held, then the music.
-    const std::vector<int16_t> written = readSamples(out);
+    const std::vector<int16_t> written = disk_stream::readSamples(out);
     ASSERT_EQ(written.size() % channels, 0u);
-    const size_t writtenFrames = written.size() / channels;
-    auto silentFrame = [&](const int16_t* frame) {
-        return std::all_of(frame, frame + channels, [](int16_t s) { return s == 0; });
-    };
-    size_t firstSound = 0;
-    while (firstSound < writtenFrames && silentFrame(&written[firstSound * channels]))
-        ++firstSound;
-    size_t endOfSound = writtenFrames;
-    while (endOfSound > firstSound && silentFrame(&written[(endOfSound - 1) * channels]))
-        --endOfSound;
-
-    const uint64_t soundFrames = endOfSound - firstSound;
+    uint64_t soundFrames = 0;
+    EXPECT_TRUE(disk_stream::isPlayedStream(written, expected, &soundFrames));
     const uint64_t loopFrames = uint64_t(expected.totalFrames - expected.introFrames);
-    ASSERT_GE(soundFrames, uint64_t(expected.introFrames) + 3 * loopFrames) << "fewer than three loop passes";
-
-    // Align on the first frame of sound the music itself holds.
-    size_t lead = 0;
-    while (silentFrame(&expected.samples[lead * channels]))
-        ++lead;
-    std::vector<int16_t> stream((soundFrames + lead) * channels);
-    copyPlayedFrames(expected, 0, soundFrames + lead, stream.data());
-    for (uint64_t f = 0; f < soundFrames; ++f) {
-        const int16_t* got = &written[(firstSound + f) * channels];
-        const int16_t* want = &stream[(lead + f) * channels];
-        ASSERT_TRUE(std::equal(got, got + channels, want))
-            << "frame " << f << " of the sound (music frame " << musicFrameAt(expected, lead + f) << ") differs";
-    }
+    EXPECT_GE(soundFrames, uint64_t(expected.introFrames) + 3 * loopFrames) << "fewer than three loop passes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Music, DiskPlayback, testing::ValuesIn(kCases),
