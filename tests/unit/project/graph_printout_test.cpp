@@ -9,7 +9,7 @@
 
 #include "graph/node_graph.h"
 #include "graph/registry.h"
-#include "project/inspect.h"
+#include "project/graph_printout.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "app/modes.h"
-#include "project/inspect.h"
+#include "project/graph_printout.h"
 
 int runInspect(const Options& options)
 {

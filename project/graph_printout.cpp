@@ -1,4 +1,4 @@
-#include "project/inspect.h"
+#include "project/graph_printout.h"
 
 #include <cmath>
 #include <cstdio>
