@@ -17,6 +17,7 @@
 #include "platform/gl_context.h"
 #include "platform/outline_font.h"
 #include "project/text_node.h"
+#include "render/blur_pyramid.h"
 #include "render/fullscreen.h"
 #include "render/operators.h"
 #include "render/program_table.h"
@@ -170,36 +171,10 @@ private:
     static GLuint pyramid(GLuint source, RenderTarget& a, RenderTarget& b)
     {
         gl.glUseProgram(programObject(17));
-        RenderTarget* src = &a;
-        RenderTarget* dst = &b;
-        uint32_t w = kTargetW, h = kTargetH;
-        for (int level = 0; level < 8; ++level) {
-            gl.glUniform1i(kLevelLocation, level);
-            gl.glUniform2f(kPixelSizeLocation, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
-            for (int pass = 0; pass < 2; ++pass) {
-                gl.glUniform1i(kPassLocation, pass);
-                if (level != 0 || pass != 0)
-                    std::swap(src, dst);
-                dst->begin();
-                dst->setLevel(level);
-                if (level == 0 && pass == 0)
-                    bindTexture(0, source);
-                else
-                    src->bindFirstTexture();
-                drawFullscreenTriangle();
-                dst->end();
-                dst->bindFirstTexture();
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 8);
-            }
-            if (w * h == 1)
-                break;
-            w = std::max<uint32_t>(w / 2, 1);
-            h = std::max<uint32_t>(h / 2, 1);
-        }
+        const GLuint result = drawBlurPyramid(a, b, source, kTargetW, kTargetH).colorTexture(0);
         bindTexture(0, 0);
         gl.glUseProgram(0);
-        return dst->colorTexture(0);
+        return result;
     }
 
     RenderTarget scene_, text_, grade_;

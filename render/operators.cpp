@@ -5,6 +5,7 @@
 
 #include "graph/node_graph.h"
 #include "graph/registry.h"
+#include "render/blur_pyramid.h"
 #include "render/fullscreen.h"
 #include "render/parameter_binding.h"
 #include "render/program_table.h"
@@ -271,39 +272,10 @@ void PyramidNode::run()
         return;
 
     bindNodeParameters(*this, false);
-    RenderTarget* src = firstTarget_.get();
-    RenderTarget* dst = secondTarget_.get();
-    gl.glActiveTexture(GL_TEXTURE0);
-    for (int32_t level = 0; level < 8; ++level) {
-        gl.glUniform1i(kLevelLocation, level);
-        gl.glUniform2f(kPixelSizeLocation, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
-        for (int32_t pass = 0; pass < 2; ++pass) {
-            gl.glUniform1i(kPassLocation, pass);
-            const bool first = level == 0 && pass == 0;
-            if (!first)
-                std::swap(src, dst);
-            dst->begin();
-            dst->setLevel(level);
-            if (first) {
-                gl.glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, *resolveInput(3));
-            } else {
-                src->bindFirstTexture();
-            }
-            drawFullscreenTriangle();
-            dst->end();
-            dst->bindFirstTexture();
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 8);
-        }
-        if (w * h == 1)
-            break;
-        w = std::max<uint32_t>(w / 2, 1);
-        h = std::max<uint32_t>(h / 2, 1);
-    }
+    RenderTarget& result = drawBlurPyramid(*firstTarget_, *secondTarget_, *resolveInput(3), w, h);
     bindNodeParameters(*this, true);
     gl.glUseProgram(0);
-    setOutputInt(0, static_cast<int32_t>(dst->colorTexture(0)));
+    setOutputInt(0, static_cast<int32_t>(result.colorTexture(0)));
 }
 
 void AttachmentNode::run()

@@ -1,0 +1,45 @@
+#include "render/blur_pyramid.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/gl_entry.h"
+#include "render/fullscreen.h"
+#include "render/program_table.h"
+#include "render/render_target.h"
+
+RenderTarget& drawBlurPyramid(RenderTarget& a, RenderTarget& b, GLuint source, uint32_t w, uint32_t h)
+{
+    RenderTarget* src = &a;
+    RenderTarget* dst = &b;
+    gl.glActiveTexture(GL_TEXTURE0);
+    for (int32_t level = 0; level < 8; ++level) {
+        gl.glUniform1i(kLevelLocation, level);
+        gl.glUniform2f(kPixelSizeLocation, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            gl.glUniform1i(kPassLocation, pass);
+            const bool first = level == 0 && pass == 0;
+            if (!first)
+                std::swap(src, dst);
+            dst->begin();
+            dst->setLevel(level);
+            if (first) {
+                gl.glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, source);
+            } else {
+                src->bindFirstTexture();
+            }
+            drawFullscreenTriangle();
+            dst->end();
+            // The next pass may read any level of what was just written.
+            dst->bindFirstTexture();
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 8);
+        }
+        if (w * h == 1)
+            break;
+        w = std::max<uint32_t>(w / 2, 1);
+        h = std::max<uint32_t>(h / 2, 1);
+    }
+    return *dst;
+}
