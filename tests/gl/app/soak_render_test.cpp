@@ -13,6 +13,7 @@
 
 #include "app/offline_frame.h"
 #include "app/show_session.h"
+#include "gl/app/small_show.h"
 #include "graph/node_graph.h"
 #include "platform/gl_context.h"
 #include "platform/gl_entry.h"
@@ -26,29 +27,6 @@ constexpr double kFps = 10.0;                                              // 0.
 constexpr int64_t kWarmUpFrames = 1300;                                    // one cycle and a bit
 constexpr int64_t kFrames = 3300;                                          // about 2.6 cycles
 
-// Every unlinked size constant of the show's targets, 1920 x 810, becomes the
-// small size; nothing else in the show is an int 1920 or 810.
-int shrinkTargets(NodeGraph& graph)
-{
-    int changed = 0;
-    for (int32_t n = 0; n < graph.nodeCount(); ++n) {
-        Node* node = graph.node(n);
-        for (int i = 0; node != nullptr && i < node->inputCount; ++i) {
-            NodeInput& in = node->inputs[size_t(i)];
-            if (in.source >= 0 || in.type != int32_t(ParamType::Int))
-                continue;
-            if (wordToInt(in.value) == 1920) {
-                in.value = intToWord(kTargetWidth);
-                ++changed;
-            } else if (wordToInt(in.value) == 810) {
-                in.value = intToWord(kTargetHeight);
-                ++changed;
-            }
-        }
-    }
-    return changed;
-}
-
 TEST(SoakRender, ThousandsOfFramesKeepMemoryFlat)
 {
     std::string error;
@@ -58,7 +36,7 @@ TEST(SoakRender, ThousandsOfFramesKeepMemoryFlat)
     ASSERT_TRUE(session) << error;
     NodeGraph& graph = session->graph();
     // Screen clear and pass, scene target, text target, grade target and both pyramids.
-    ASSERT_GE(shrinkTargets(graph), 10);
+    ASSERT_GE(shrinkShowTargets(graph, kTargetWidth, kTargetHeight), 10);
 
     FixedClock clock;
     primeOfflineClock(graph, clock, 0.0, kFps);
