@@ -28,11 +28,6 @@ std::string displayModeLabel(uint32_t width, uint32_t height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-int32_t computeLetterboxHeight(int32_t screenWidth)
-{
-    return static_cast<int32_t>(static_cast<int64_t>(screenWidth) * 810 / 1920);
-}
-
 ScreenSize screenSizeFor(int32_t width, int32_t height)
 {
     return {width, height, computeLetterboxHeight(width)};

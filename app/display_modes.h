@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "render/screen.h"  // computeLetterboxHeight
 
 struct DisplayModeEntry {
     uint32_t width = 0;
@@ -29,9 +30,6 @@ inline constexpr size_t kMaxDisplayModes = 4096;
 DisplayModeList buildDisplayModeList(const std::vector<RawDisplayMode>& modes);
 
 std::string displayModeLabel(uint32_t width, uint32_t height);
-
-// The height of the picture on screen: screenWidth * 810 / 1920, truncated.
-int32_t computeLetterboxHeight(int32_t screenWidth);
 
 // The size the show runs at, fixed once by the dialog or --mode.
 struct ScreenSize {

@@ -12,8 +12,11 @@ struct Screen {
 
 extern Screen screen;
 
+// The height of the picture on screen: screenWidth * 810 / 1920, truncated.
+int32_t computeLetterboxHeight(int32_t screenWidth);
+
 // Sets `screen` for a mode of width x height, with the letterbox height
-// derived from the width (integer division).
+// derived from the width.
 void setScreenSize(int32_t width, int32_t height);
 
 struct Viewport {
