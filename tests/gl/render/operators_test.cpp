@@ -46,20 +46,6 @@ std::array<uint8_t, 4> screenPixel(int x, int y)
     return px;
 }
 
-GLint drawFramebuffer()
-{
-    GLint fb = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fb);
-    return fb;
-}
-
-std::array<GLint, 4> viewport()
-{
-    std::array<GLint, 4> v{};
-    glGetIntegerv(GL_VIEWPORT, v.data());
-    return v;
-}
-
 class OperatorTest : public ::testing::Test {
 protected:
     void SetUp() override

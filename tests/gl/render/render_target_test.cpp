@@ -11,20 +11,6 @@ using namespace rendertest;
 
 namespace {
 
-GLint drawFramebuffer()
-{
-    GLint fb = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fb);
-    return fb;
-}
-
-std::array<GLint, 4> viewport()
-{
-    std::array<GLint, 4> v{};
-    glGetIntegerv(GL_VIEWPORT, v.data());
-    return v;
-}
-
 GLint texParam(GLuint texture, GLenum param)
 {
     glBindTexture(GL_TEXTURE_2D, texture);

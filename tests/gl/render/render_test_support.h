@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -96,5 +97,20 @@ private:
 // Resets state the tests share: framebuffer 0, full viewport, program 0,
 // unit 0, clear colour black.
 void resetState();
+
+// The draw framebuffer binding and the viewport, as operators must leave them.
+inline GLint drawFramebuffer()
+{
+    GLint fb = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fb);
+    return fb;
+}
+
+inline std::array<GLint, 4> viewport()
+{
+    std::array<GLint, 4> v{};
+    glGetIntegerv(GL_VIEWPORT, v.data());
+    return v;
+}
 
 }  // namespace rendertest
