@@ -50,14 +50,10 @@ private:
 
 TEST(DeviceLostOnDisk, TheShowCarriesOnSilentlyOnTheSystemClock)
 {
-    const fs::path dir = fixtures::freshDir("device_lost_disk");
-    const fs::path intro = dir / "intro.ogg", loop = dir / "loop.ogg", out = dir / "out.raw";
-    ASSERT_TRUE(fixtures::makeOgg(intro, 4410, 2, 44100, "square 300"));
-    ASSERT_TRUE(fixtures::makeOgg(loop, 6615, 2, 44100, "sawtooth 500"));
-    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", out.c_str(), 1), 0);
-    MusicBuffer expected;
-    std::string error;
-    ASSERT_TRUE(LoadMusic(intro.string(), loop.string(), expected, error)) << error;
+    disk_stream::DiskMusic music;
+    ASSERT_TRUE(disk_stream::prepareDiskMusic("device_lost_disk", &music));
+    const fs::path& out = music.out;
+    const MusicBuffer& expected = music.expected;
 
     // About a second of sound (stereo, 16 bit), after the fixtures are made.
     constexpr rlim_t kLimitBytes = 44100 * 4;
@@ -66,10 +62,7 @@ TEST(DeviceLostOnDisk, TheShowCarriesOnSilentlyOnTheSystemClock)
         FileSizeLimit limit(kLimitBytes);
         ASSERT_TRUE(limit.ok());
         MusicPlayer player;
-        MusicOptions options;
-        options.introPath = intro.string();
-        options.loopPath = loop.string();
-        ASSERT_TRUE(player.start(options));
+        ASSERT_TRUE(player.start(music.options()));
         ASSERT_TRUE(player.waitUntilPrimed(2s));
         player.restart();
 

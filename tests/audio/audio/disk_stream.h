@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "audio/music_buffer.h"
+#include "audio/music_loader.h"
+#include "audio/music_player.h"
 #include "unit/audio/ogg_fixtures.h"
 
 namespace disk_stream {
@@ -57,6 +61,38 @@ inline testing::AssertionResult isPlayedStream(const std::vector<int16_t>& writt
                                                << musicFrameAt(music, lead + f) << ") differs: a gap, a repeat "
                                                << "or a jump";
     }
+    return testing::AssertionSuccess();
+}
+
+// A fresh folder with a short stereo intro and loop, SDL's disk driver
+// pointed at out.raw in it, and the music as LoadMusic decodes it.
+struct DiskMusic {
+    std::filesystem::path dir, intro, loop, out;
+    MusicBuffer expected;
+
+    MusicOptions options() const
+    {
+        MusicOptions o;
+        o.introPath = intro.string();
+        o.loopPath = loop.string();
+        return o;
+    }
+};
+
+inline testing::AssertionResult prepareDiskMusic(const std::string& name, DiskMusic* m)
+{
+    m->dir = fixtures::freshDir(name);
+    m->intro = m->dir / "intro.ogg";
+    m->loop = m->dir / "loop.ogg";
+    m->out = m->dir / "out.raw";
+    if (!fixtures::makeOgg(m->intro, 4410, 2, 44100, "square 300") ||
+        !fixtures::makeOgg(m->loop, 6615, 2, 44100, "sawtooth 500"))
+        return testing::AssertionFailure() << "sox could not make the music";
+    if (setenv("SDL_DISKAUDIOFILE", m->out.c_str(), 1) != 0)
+        return testing::AssertionFailure() << "cannot set SDL_DISKAUDIOFILE";
+    std::string error;
+    if (!LoadMusic(m->intro.string(), m->loop.string(), m->expected, error))
+        return testing::AssertionFailure() << error;
     return testing::AssertionSuccess();
 }
 

@@ -62,21 +62,14 @@ class SlowFrames : public testing::TestWithParam<LoadCase> {};
 TEST_P(SlowFrames, TheMusicPlaysOnWithoutAGap)
 {
     const LoadCase& c = GetParam();
-    const fs::path dir = fixtures::freshDir(std::string("load_") + c.name);
-    const fs::path intro = dir / "intro.ogg", loop = dir / "loop.ogg", out = dir / "out.raw";
-    ASSERT_TRUE(fixtures::makeOgg(intro, 4410, 2, 44100, "square 300"));
-    ASSERT_TRUE(fixtures::makeOgg(loop, 6615, 2, 44100, "sawtooth 500"));
-    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", out.c_str(), 1), 0);
-    MusicBuffer expected;
-    std::string error;
-    ASSERT_TRUE(LoadMusic(intro.string(), loop.string(), expected, error)) << error;
+    disk_stream::DiskMusic music;
+    ASSERT_TRUE(disk_stream::prepareDiskMusic(std::string("load_") + c.name, &music));
+    const fs::path& out = music.out;
+    const MusicBuffer& expected = music.expected;
 
     {
         MusicPlayer player;
-        MusicOptions options;
-        options.introPath = intro.string();
-        options.loopPath = loop.string();
-        ASSERT_TRUE(player.start(options));
+        ASSERT_TRUE(player.start(music.options()));
         ASSERT_TRUE(player.waitUntilPrimed(2s));
         player.restart();
 
