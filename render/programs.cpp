@@ -210,6 +210,15 @@ void collectUniformLocations(NodeGraph& graph, int index)
     GLuint program = programObject(index);
     if (program == 0)
         return;
+    forEachActiveUniform(program, [&list](const char*, GLint, GLenum, GLint location) {
+        if (location > 0)
+            list.append(location);
+    });
+}
+
+void forEachActiveUniform(GLuint program,
+                          const std::function<void(const char* name, GLint size, GLenum type, GLint location)>& visit)
+{
     GLint active = 0;
     gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
     for (GLint u = 0; u < active; ++u) {
@@ -217,9 +226,7 @@ void collectUniformLocations(NodeGraph& graph, int index)
         GLint size = 0;
         GLenum type = 0;
         gl.glGetActiveUniform(program, static_cast<GLuint>(u), sizeof name, nullptr, &size, &type, name);
-        GLint location = gl.glGetUniformLocation(program, name);
-        if (location > 0)
-            list.append(location);
+        visit(name, size, type, gl.glGetUniformLocation(program, name));
     }
 }
 

@@ -41,6 +41,11 @@ bool compileProgram(int index, const ShaderSourceLookup& lookup, bool* missing =
 // `index` as needed. A program that is not compiled gets an empty list.
 void collectUniformLocations(NodeGraph& graph, int index);
 
+// Calls `visit` with the name, array size, GL type and location of each
+// active uniform of a linked program, in the driver's order.
+void forEachActiveUniform(GLuint program,
+                          const std::function<void(const char* name, GLint size, GLenum type, GLint location)>& visit);
+
 // The GL program of program number `index`; 0 when it is not compiled or the
 // number is outside 0..41.
 GLuint programObject(int index);

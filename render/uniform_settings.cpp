@@ -1,5 +1,7 @@
 #include "render/uniform_settings.h"
 
+#include "render/programs.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -52,25 +54,19 @@ struct Declared {
 std::vector<Declared> activeUniforms(GLuint program)
 {
     std::vector<Declared> out;
-    GLint count = 0;
-    gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint u = 0; u < count; ++u) {
-        char name[256] = {};
-        GLint size = 0;
-        GLenum type = 0;
-        gl.glGetActiveUniform(program, static_cast<GLuint>(u), sizeof name, nullptr, &size, &type, name);
+    forEachActiveUniform(program, [&out](const char* name, GLint size, GLenum type, GLint location) {
         Declared d;
         d.name = name;
         if (d.name.size() > 3 && d.name.compare(d.name.size() - 3, 3, "[0]") == 0)
             d.name.resize(d.name.size() - 3);
-        d.location = gl.glGetUniformLocation(program, name);
+        d.location = location;
         d.type = size == 1 ? typeByGl(type) : nullptr;
         if (d.type)
             d.typeName = d.type->glsl;
         else
             d.typeName = size == 1 ? "sampler, image or matrix" : "array";
         out.push_back(d);
-    }
+    });
     return out;
 }
 

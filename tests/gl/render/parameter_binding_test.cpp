@@ -66,10 +66,7 @@ TEST_F(ParameterBindingTest, SceneProgramGetsSevenGroupsInTableOrder)
     std::vector<In> inputs = {prog(33)};
     for (int k = 1; k <= 17; ++k)
         inputs.push_back(f(static_cast<float>(k)));
-    auto* node = addNode<PassNode>(graph, {});
-    for (size_t k = 0; k < inputs.size(); ++k)
-        node->inputs[k] = NodeInput{-1, inputs[k].value, static_cast<int32_t>(inputs[k].type)};
-    node->inputCount = static_cast<int32_t>(inputs.size());
+    auto* node = addNode<PassNode>(graph, inputs);
 
     CallRecorder rec;
     bindNodeParameters(*node, false);
@@ -128,10 +125,7 @@ TEST_F(ParameterBindingTest, InputsBeyondTheProgramsGroupsAndUnitsAreIgnored)
     std::vector<In> inputs = {prog(35), tex(texture), tex(texture)};
     for (int k = 1; k <= 15; ++k)
         inputs.push_back(f(static_cast<float>(k)));
-    auto* node = addNode<PassNode>(graph, {});
-    for (size_t k = 0; k < inputs.size(); ++k)
-        node->inputs[k] = NodeInput{-1, inputs[k].value, static_cast<int32_t>(inputs[k].type)};
-    node->inputCount = static_cast<int32_t>(inputs.size());
+    auto* node = addNode<PassNode>(graph, inputs);
     CallRecorder rec;
     bindNodeParameters(*node, false);
     std::vector<GlCall> sent = rec.named("glUniform3fv");

@@ -38,7 +38,7 @@ inline In link(ParamType type, int32_t node, uint32_t output) { return {type, ou
 
 // Appends `node` to `graph` with these inputs and outputs of these types.
 template <typename T>
-T* addNode(NodeGraph& graph, std::initializer_list<In> inputs, std::initializer_list<ParamType> outputs = {})
+T* addNode(NodeGraph& graph, const std::vector<In>& inputs, std::initializer_list<ParamType> outputs = {})
 {
     T* node = new T();
     graph.append(node);
@@ -51,6 +51,12 @@ T* addNode(NodeGraph& graph, std::initializer_list<In> inputs, std::initializer_
         node->outputs[k++].type = static_cast<int32_t>(t);
     node->outputCount = k;
     return node;
+}
+
+template <typename T>
+T* addNode(NodeGraph& graph, std::initializer_list<In> inputs, std::initializer_list<ParamType> outputs = {})
+{
+    return addNode<T>(graph, std::vector<In>(inputs), outputs);
 }
 
 // An RGBA32F texture with `levels` mip levels, level L filled with fill[L].
