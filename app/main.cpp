@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/modes.h"
+#include "offline/modes.h"
 
 #ifndef VANTORIX_VERSION
 #define VANTORIX_VERSION "unknown"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/offline_frame.h"
+#include "offline/offline_frame.h"
 #include "app/show_session.h"
 #include "platform/gl_context.h"
 #include "platform/outline_font.h"

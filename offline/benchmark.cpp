@@ -1,0 +1,180 @@
+#include "offline/benchmark.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "offline/gpu_timestamps.h"
+#include "offline/modes.h"
+#include "offline/node_profiler.h"
+#include "offline/offline_frame.h"
+#include "app/show_session.h"
+#include "platform/gl_context.h"
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+constexpr double kCycleSeconds = 128.0;
+constexpr int kDefaultWidth = 1920, kDefaultHeight = 1080;
+// Two stamps per drawing node run and two per frame, with room to spare.
+constexpr int kTimestampSlots = 512;
+
+double secondsSince(WallClock::time_point t)
+{
+    return std::chrono::duration<double>(WallClock::now() - t).count();
+}
+
+// The kinds whose run draws.
+bool isDrawingKind(int32_t kind)
+{
+    switch (static_cast<NodeKind>(kind)) {
+    case NodeKind::Clear:
+    case NodeKind::Pass:
+    case NodeKind::TargetPass:
+    case NodeKind::Pyramid:
+    case NodeKind::Text:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the show's own programs are, for the table; others go by number.
+const char* programName(int program)
+{
+    switch (program) {
+    case 17: return "blur pyramid";
+    case 18: return "bloom composite";
+    case 28: return "colour grade";
+    case 33: return "scene";
+    default: return "";
+    }
+}
+
+NodeDescription describeNode(NodeGraph& graph, int32_t index)
+{
+    NodeDescription d;
+    Node* n = graph.node(index);
+    if (!n)
+        return d;
+    d.kind = nodeKindName(n->kind);
+    if (auto* p = dynamic_cast<ProgramNode*>(n)) {
+        d.program = p->programIndex();
+        d.programName = programName(d.program);
+    }
+    return d;
+}
+
+std::string glString(GLenum name)
+{
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return s ? s : "?";
+}
+
+uint32_t clockFramesAt(double seconds)
+{
+    return offlineClockFrames(seconds, 1.0, 0);
+}
+
+}  // namespace
+
+bool measureShow(int width, int height, int frames, BenchmarkReport* report, std::string* error)
+{
+    BenchmarkReport& r = *report;
+    r = BenchmarkReport{};
+    r.width = width;
+    r.height = height;
+    r.cycleSeconds = kCycleSeconds;
+    r.momentsSeconds = benchmarkMoments(frames, kCycleSeconds);
+
+    const WallClock::time_point begin = WallClock::now();
+    std::unique_ptr<OffscreenGl> context = openOffscreenGl(width, height, error);
+    if (!context) {
+        *error = "GL: " + *error;
+        return false;
+    }
+    r.contextSeconds = secondsSince(begin);
+    r.glVersion = glString(GL_VERSION);
+    r.glRenderer = glString(GL_RENDERER);
+
+    const WallClock::time_point sessionStart = WallClock::now();
+    WallClock::time_point compiled = sessionStart;
+    std::unique_ptr<ShowSession> session =
+        ShowSession::start(width, height, [&compiled](int) { compiled = WallClock::now(); }, error);
+    if (!session)
+        return false;
+    // The session loads the project (tens of milliseconds, mostly the font)
+    // before the programs; both count here, up to the last program's step.
+    r.compileSeconds = std::chrono::duration<double>(compiled - sessionStart).count();
+
+    // The first frame, between the first two measured moments so that the
+    // first measured frame sees every time-driven value change.
+    NodeGraph& graph = session->graph();
+    FixedClock clock;
+    const WallClock::time_point firstDraw = WallClock::now();
+    renderFrameAtClock(graph, clock, clockFramesAt(kCycleSeconds / frames), 0);
+    glFinish();
+    r.firstDrawSeconds = secondsSince(firstDraw);
+    r.firstFrameSeconds = secondsSince(begin);
+
+    GpuTimestamps stamps(kTimestampSlots);
+    NodeProfiler profiler(stamps, [&graph](int32_t i) { return graph.node(i) && isDrawingKind(graph.node(i)->kind); });
+    BenchmarkTally tally;
+    graph.runObserver = &profiler;
+    for (int k = 0; k < frames; ++k) {
+        const WallClock::time_point t = WallClock::now();
+        profiler.beginFrame();
+        renderFrameAtClock(graph, clock, clockFramesAt(r.momentsSeconds[static_cast<size_t>(k)]), k + 1);
+        profiler.endFrame();
+        glFinish();
+        r.frameMs.push_back(1000.0 * secondsSince(t));
+        tally.add(profiler.collect());
+    }
+    graph.runObserver = nullptr;
+
+    const Spread gpu = spreadOf(tally.gpuFrameMs());
+    // A driver without timestamps reports 0 for every stamp.
+    if (gpu.max > 0) {
+        r.gpuFrameMs = tally.gpuFrameMs();
+        r.nodes = tally.rows(frames, gpu.mean, [&graph](int32_t i) { return describeNode(graph, i); });
+        r.gpuComplete = tally.complete();
+    }
+    return true;
+}
+
+int runBenchmark(const Options& options)
+{
+    if (options.startSeconds || options.fps || options.durationSeconds) {
+        std::fprintf(stderr, "BENCHMARK: --benchmark picks its own moments; --start, --fps and --duration do not "
+                             "apply (use --frames N)\n");
+        return 2;
+    }
+    const int width = options.displayMode ? options.displayMode->width : kDefaultWidth;
+    const int height = options.displayMode ? options.displayMode->height : kDefaultHeight;
+    const long frames = options.frames.value_or(kDefaultBenchmarkFrames);
+    if (frames > 100000) {
+        std::fprintf(stderr, "BENCHMARK: --frames %ld is too many (at most 100000)\n", frames);
+        return 2;
+    }
+
+    BenchmarkReport report;
+    std::string error;
+    if (!measureShow(width, height, static_cast<int>(frames), &report, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::fputs(formatBenchmarkTable(report).c_str(), stdout);
+    std::fflush(stdout);
+    if (!options.jsonFile.empty()) {
+        std::ofstream out(options.jsonFile, std::ios::trunc);
+        out << formatBenchmarkJson(report);
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "BENCHMARK: cannot write %s\n", options.jsonFile.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,189 @@
+#include "offline/benchmark_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+namespace {
+
+std::string format(const char* pattern, auto... values)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+std::string jsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            out += format("\\u%04x", c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string jsonNumber(double v)
+{
+    return format("%.6g", v);
+}
+
+std::string jsonSpread(const std::vector<double>& values)
+{
+    if (values.empty())
+        return "null";
+    const Spread s = spreadOf(values);
+    return "{\"min\": " + jsonNumber(s.min) + ", \"median\": " + jsonNumber(s.median) + ", \"max\": " +
+           jsonNumber(s.max) + ", \"mean\": " + jsonNumber(s.mean) + "}";
+}
+
+}  // namespace
+
+Spread spreadOf(std::vector<double> values)
+{
+    Spread s;
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    s.min = values.front();
+    s.max = values.back();
+    s.median = n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+    s.mean = std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(n);
+    return s;
+}
+
+double BenchmarkReport::nodesSumMs() const
+{
+    double sum = 0;
+    for (const NodeRow& r : nodes)
+        sum += r.gpuMs;
+    return sum;
+}
+
+void BenchmarkTally::add(const FrameProfile& profile)
+{
+    complete_ = complete_ && profile.complete;
+    gpuFrameMs_.push_back(static_cast<double>(profile.frameNanoseconds) / 1e6);
+    for (const NodeTime& t : profile.nodes) {
+        auto [it, fresh] = totals_.try_emplace(t.node, 0, 0);
+        if (fresh)
+            order_.push_back(t.node);
+        it->second.first += t.nanoseconds;
+        it->second.second += 1;
+    }
+}
+
+std::vector<NodeRow> BenchmarkTally::rows(
+    int frames, double gpuFrameMeanMs,
+    const std::function<NodeDescription(int32_t)>& describe) const
+{
+    std::vector<NodeRow> rows;
+    for (int32_t node : order_) {
+        const auto& [ns, runs] = totals_.at(node);
+        NodeRow r;
+        r.node = node;
+        r.what = describe(node);
+        r.gpuMs = frames > 0 ? static_cast<double>(ns) / 1e6 / frames : 0.0;
+        r.share = gpuFrameMeanMs > 0 ? r.gpuMs / gpuFrameMeanMs : 0.0;
+        r.runs = runs;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+std::vector<double> benchmarkMoments(int frames, double cycleSeconds)
+{
+    std::vector<double> moments;
+    for (int k = 0; k < frames; ++k)
+        moments.push_back(cycleSeconds * (k + 0.5) / frames);
+    return moments;
+}
+
+std::string formatBenchmarkTable(const BenchmarkReport& r)
+{
+    const int frames = static_cast<int>(r.frameMs.size());
+    std::string t;
+    t += format("Vantorix benchmark: %dx%d, %d frame%s", r.width, r.height, frames, frames == 1 ? "" : "s");
+    if (!r.momentsSeconds.empty())
+        t += format(" from %.1f s to %.1f s of the %.0f s cycle", r.momentsSeconds.front(), r.momentsSeconds.back(),
+                    r.cycleSeconds);
+    t += "\n";
+    t += "OpenGL " + r.glVersion + ", " + r.glRenderer + "\n\n";
+
+    auto share = [&r](double part) { return r.firstFrameSeconds > 0 ? 100.0 * part / r.firstFrameSeconds : 0.0; };
+    t += format("time to first frame   %9.3f s\n", r.firstFrameSeconds);
+    t += format("  OpenGL context      %9.3f s  %5.1f %%\n", r.contextSeconds, share(r.contextSeconds));
+    t += format("  compiling programs  %9.3f s  %5.1f %%   (42 programs, with loading the project)\n",
+                r.compileSeconds, share(r.compileSeconds));
+    t += format("  first frame drawn   %9.3f s  %5.1f %%   (drivers finish compiling on first use)\n",
+                r.firstDrawSeconds, share(r.firstDrawSeconds));
+    const Spread wall = spreadOf(r.frameMs);
+    t += format("frame time            min %.2f ms   median %.2f ms   max %.2f ms   (wall clock)\n", wall.min,
+                wall.median, wall.max);
+    if (r.gpuFrameMs.empty()) {
+        t += "GPU times             not available (no timer query results)\n";
+        return t;
+    }
+    const Spread gpu = spreadOf(r.gpuFrameMs);
+    t += format("GPU frame time        min %.2f ms   median %.2f ms   max %.2f ms   (timer queries)\n", gpu.min,
+                gpu.median, gpu.max);
+
+    t += format("\nGPU time per drawing node, mean of %d frame%s\n", frames, frames == 1 ? "" : "s");
+    t += format("%5s  %-15s %-20s %10s %8s\n", "node", "kind", "program", "ms", "share");
+    for (const NodeRow& n : r.nodes) {
+        std::string program;
+        if (n.what.program >= 0)
+            program = std::to_string(n.what.program) + (n.what.programName.empty() ? "" : " " + n.what.programName);
+        t += format("%5d  %-15s %-20s %10.3f %6.1f %%\n", n.node, n.what.kind.c_str(), program.c_str(), n.gpuMs,
+                    100.0 * n.share);
+    }
+    const double sum = r.nodesSumMs();
+    t += format("%5s  %-36s %10.3f %6.1f %%\n", "", "all drawing nodes", sum,
+                gpu.mean > 0 ? 100.0 * sum / gpu.mean : 0.0);
+    t += format("%5s  %-36s %10.3f %6.1f %%\n", "", "whole frame (mean)", gpu.mean, 100.0);
+    if (!r.gpuComplete)
+        t += "(some frames ran out of timer queries; their node times are missing)\n";
+    return t;
+}
+
+std::string formatBenchmarkJson(const BenchmarkReport& r)
+{
+    std::string j = "{\n";
+    j += "  \"width\": " + std::to_string(r.width) + ",\n";
+    j += "  \"height\": " + std::to_string(r.height) + ",\n";
+    j += "  \"frames\": " + std::to_string(r.frameMs.size()) + ",\n";
+    j += "  \"cycle_s\": " + jsonNumber(r.cycleSeconds) + ",\n";
+    j += "  \"moments_s\": [";
+    for (size_t i = 0; i < r.momentsSeconds.size(); ++i)
+        j += (i ? ", " : "") + jsonNumber(r.momentsSeconds[i]);
+    j += "],\n";
+    j += "  \"gl_version\": " + jsonString(r.glVersion) + ",\n";
+    j += "  \"gl_renderer\": " + jsonString(r.glRenderer) + ",\n";
+    j += "  \"first_frame_s\": " + jsonNumber(r.firstFrameSeconds) + ",\n";
+    j += "  \"context_s\": " + jsonNumber(r.contextSeconds) + ",\n";
+    j += "  \"compile_s\": " + jsonNumber(r.compileSeconds) + ",\n";
+    j += "  \"first_draw_s\": " + jsonNumber(r.firstDrawSeconds) + ",\n";
+    j += "  \"frame_ms\": " + jsonSpread(r.frameMs) + ",\n";
+    j += "  \"gpu_frame_ms\": " + jsonSpread(r.gpuFrameMs) + ",\n";
+    j += "  \"gpu_complete\": " + std::string(r.gpuComplete ? "true" : "false") + ",\n";
+    j += "  \"nodes_sum_ms\": " + jsonNumber(r.nodesSumMs()) + ",\n";
+    j += "  \"nodes\": [";
+    for (size_t i = 0; i < r.nodes.size(); ++i) {
+        const NodeRow& n = r.nodes[i];
+        j += i ? ",\n    " : "\n    ";
+        j += "{\"node\": " + std::to_string(n.node) + ", \"kind\": " + jsonString(n.what.kind) +
+             ", \"program\": " + (n.what.program >= 0 ? std::to_string(n.what.program) : std::string("null")) +
+             ", \"program_name\": " + jsonString(n.what.programName) + ", \"gpu_ms\": " + jsonNumber(n.gpuMs) +
+             ", \"share\": " + jsonNumber(n.share) + ", \"runs\": " + std::to_string(n.runs) + "}";
+    }
+    j += r.nodes.empty() ? "]\n" : "\n  ]\n";
+    j += "}\n";
+    return j;
+}

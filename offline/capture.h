@@ -1,0 +1,21 @@
+// --capture DIR|- : the show rendered offline on a fixed clock. Frame k shows
+// music position start + k / fps and is drawn with frameCounter k, so the
+// same k at the same start always gives the same bytes.
+//   DIR: DIR/frame-000000.png ... (RGB, written on a worker thread) and
+//        DIR/audio.wav, the music of exactly the captured range.
+//   - :  raw RGBA frames on standard output, rows top-down, nothing else, for
+//        piping into ffmpeg (no sound track; stdout must not be a terminal).
+// A progress line goes to stderr while it runs, when stderr is a terminal.
+#pragma once
+#include <string>
+
+#include "app/command_line.h"
+
+struct CaptureMusic {
+    std::string introPath = "intro.ogg";
+    std::string loopPath = "loop.ogg";
+};
+
+// runCapture(options) from offline/modes.h is this with the working directory's
+// music.
+int runCapture(const Options& options, const CaptureMusic& music);

@@ -1,0 +1,59 @@
+#include "offline/capture_sound.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "offline/wav_writer.h"
+#include "audio/music_loader.h"
+
+namespace {
+
+// A stream position in frames; beyond 2^62 (about 3 million years) it stays put.
+uint64_t streamFrame(double seconds)
+{
+    const double frames = std::round(seconds * kMusicFramesPerSecond);
+    if (!(frames > 0))
+        return 0;
+    constexpr double kMax = 4611686018427387904.0;  // 2^62
+    return frames >= kMax ? static_cast<uint64_t>(kMax) : static_cast<uint64_t>(frames);
+}
+
+}  // namespace
+
+SoundRange captureSoundRange(double startSeconds, double fps, int64_t frames)
+{
+    SoundRange range;
+    range.first = streamFrame(startSeconds);
+    const uint64_t end = streamFrame(startSeconds + static_cast<double>(frames) / fps);
+    range.count = end > range.first ? end - range.first : 0;
+    return range;
+}
+
+bool writeCaptureSound(const MusicBuffer& music, SoundRange range, const std::string& path, std::string* error)
+{
+    auto source = [&](uint64_t first, size_t count, int16_t* out) {
+        copyPlayedFrames(music, range.first + first, count, out);
+    };
+    return writeWavFile(path, music.channelCount, kMusicFramesPerSecond, range.count, source, error);
+}
+
+CaptureSoundResult writeCaptureSoundFor(const std::string& introPath, const std::string& loopPath, SoundRange range,
+                                        const std::string& dir)
+{
+    const std::string path = (std::filesystem::path(dir) / kCaptureSoundFile).string();
+    MusicBuffer music;
+    std::string error;
+    if (!LoadMusic(introPath, loopPath, music, error)) {
+        std::error_code ec;
+        const bool removed = std::filesystem::remove(path, ec);
+        std::fprintf(stderr, "AUDIO: %s; capturing without sound (no %s%s)\n", error.c_str(), kCaptureSoundFile,
+                     removed ? ", the old one removed" : "");
+        return CaptureSoundResult::NoMusic;
+    }
+    if (!writeCaptureSound(music, range, path, &error)) {
+        std::fprintf(stderr, "CAPTURE: %s\n", error.c_str());
+        return CaptureSoundResult::Failed;
+    }
+    return CaptureSoundResult::Written;
+}

@@ -1,0 +1,109 @@
+// --render-program N: one fullscreen program of the library drawn once,
+// offscreen, with its defaults or the --set values, and its first colour
+// output written as PNG (RGB, each channel clamped to 0..1). Sampler inputs
+// see the built-in test image of render/library_draw. No display needed.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stb_image_write.h>
+
+#include "offline/modes.h"
+#include "platform/gl_context.h"
+#include "render/library_draw.h"
+#include "render/programs.h"
+#include "render/uniform_settings.h"
+
+namespace {
+
+constexpr Size2 kDefaultSize{640, 360};
+
+void appendToFile(void* context, void* data, int size)
+{
+    auto* sink = static_cast<std::FILE*>(context);
+    std::fwrite(data, 1, static_cast<size_t>(size), sink);
+}
+
+// RGB rows top-down to `path`, or to standard output for "-".
+bool writeRgbPng(const std::vector<uint8_t>& rgb, int width, int height, const std::string& path, std::string* error)
+{
+    if (path == "-") {
+        const bool ok = stbi_write_png_to_func(appendToFile, stdout, width, height, 3, rgb.data(), width * 3) != 0;
+        if (!ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            *error = "cannot write the PNG to standard output";
+            return false;
+        }
+        return true;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3)) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runRenderProgram(const Options& options)
+{
+    const int program = options.renderProgram.value_or(-1);
+    if (!isFullscreenProgram(program)) {
+        std::fprintf(stderr,
+                     "RENDER: program %d is not a fullscreen program (0 to 7 need compute, tessellation, "
+                     "points or mesh data); choose 8 to 41\n",
+                     program);
+        return 2;
+    }
+    if (options.outFile.empty()) {
+        std::fprintf(stderr, "RENDER: --render-program needs --out FILE.png (- for standard output)\n");
+        return 2;
+    }
+    const Size2 size = options.size.value_or(kDefaultSize);
+
+    // The picture goes into a target of its own; the window stays tiny.
+    std::string error;
+    std::unique_ptr<OffscreenGl> context = openOffscreenGl(16, 16, &error);
+    if (!context) {
+        std::fprintf(stderr, "GL: %s\n", error.c_str());
+        return 1;
+    }
+    ProgramsReleaser releaser;
+    bool missing = false;
+    if (!compileProgram(program, builtInShaderSource, &missing) || missing) {
+        if (missing)
+            std::fprintf(stderr, "GL: program %d has no source in this build\n", program);
+        return 1;
+    }
+
+    const char* fragment = builtInShaderSource(fragmentStageFile(program));
+    std::vector<UniformValue> values;
+    std::vector<std::string> notes;
+    if (!resolveUniformSettings(program, programObject(program), fragment ? fragment : "", options.sets, &values,
+                                &notes, &error)) {
+        std::fprintf(stderr, "RENDER: %s\n", error.c_str());
+        return 2;
+    }
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "RENDER: %s\n", note.c_str());
+
+    TestImage image;
+    LibraryPicture picture;
+    if (!drawLibraryProgram(program, size.width, size.height, values, image.name(), &picture, &error)) {
+        std::fprintf(stderr, "RENDER: %s\n", error.c_str());
+        return 1;
+    }
+
+    const std::vector<uint8_t> rgb = toRgb8TopDown(picture.rgba, picture.width, picture.height);
+    if (rgb.empty())
+        error = "the picture read back has the wrong size";
+    if (rgb.empty() || !writeRgbPng(rgb, picture.width, picture.height, options.outFile, &error)) {
+        std::fprintf(stderr, "RENDER: %s\n", error.c_str());
+        return 1;
+    }
+    const bool toStdout = options.outFile == "-";
+    if (!toStdout)
+        std::fprintf(stderr, "RENDER: program %d, %dx%d, output 1 of %d written to %s\n", program, picture.width,
+                     picture.height, picture.outputCount, options.outFile.c_str());
+    return 0;
+}

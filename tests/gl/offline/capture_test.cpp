@@ -1,0 +1,298 @@
+// --capture: frames of the show rendered offline on a fixed clock into PNGs
+// of exactly the requested size, letterboxed like the screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "offline/modes.h"
+#include "offline/offline_frame.h"
+#include "app/show_session.h"
+#include "platform/gl_context.h"
+#include "render/operators.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // top-down
+
+    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    // Mean of r + g + b over rows [y0, y1).
+    double meanBrightness(int y0, int y1) const
+    {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < width; ++x)
+                sum += at(x, y)[0] + at(x, y)[1] + at(x, y)[2];
+        return sum / (static_cast<double>(y1 - y0) * width);
+    }
+};
+
+Picture loadPng(const fs::path& path)
+{
+    Picture p;
+    int channels = 0;
+    uint8_t* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+    if (data) {
+        p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+// A fresh folder for one test's frames.
+fs::path freshDir(const std::string& name)
+{
+    fs::path dir = fs::path(VX_TEST_DATA_DIR) / ("capture-" + name);
+    fs::remove_all(dir);
+    return dir;
+}
+
+Options captureOptions(const fs::path& dir, int w, int h, double start, long frames)
+{
+    Options o;
+    o.mode = RunMode::Capture;
+    o.captureDir = dir.string();
+    o.displayMode = Size2{w, h};
+    o.startSeconds = start;
+    o.frames = frames;
+    return o;
+}
+
+// 192 x 108: the picture is 192 x 81, 13 rows above the bottom (13.5
+// truncated), so rows 14 to 94 from the top.
+constexpr int kW = 192, kH = 108, kTop = 14, kPicture = 81;
+
+TEST(Capture, FrameAtFourAndAHalfSecondsHasBarsAndTheSceneBetween)
+{
+    fs::path dir = freshDir("bars");
+    ASSERT_EQ(0, runCapture(captureOptions(dir, kW, kH, 4.5, 1)));
+    Picture p = loadPng(dir / "frame-000000.png");
+    ASSERT_EQ(kW, p.width);
+    ASSERT_EQ(kH, p.height);
+    // Black bars above and below, cleared as a whole.
+    EXPECT_EQ(0.0, p.meanBrightness(0, kTop));
+    EXPECT_EQ(0.0, p.meanBrightness(kTop + kPicture, kH));
+    // The scene fills every row between them (the floor grid at this moment).
+    for (int y = kTop; y < kTop + kPicture; ++y)
+        EXPECT_GT(p.meanBrightness(y, y + 1), 20.0) << "row " << y;
+    EXPECT_FALSE(fs::exists(dir / "frame-000001.png"));
+}
+
+TEST(Capture, TheShowFadesInFromAlmostBlack)
+{
+    // Frames at 0 s and 4.5 s of one capture: the fade's gain is about 0.054
+    // at 0 and 0.875 later. The second frame must show its own moment, not
+    // the first frame's (graph time 0 is also every node's initial memory).
+    fs::path dir = freshDir("fade");
+    Options o = captureOptions(dir, kW, kH, 0.0, 2);
+    o.fps = 1.0 / 4.5;
+    ASSERT_EQ(0, runCapture(o));
+    Picture start = loadPng(dir / "frame-000000.png");
+    Picture later = loadPng(dir / "frame-000001.png");
+    ASSERT_EQ(kW, start.width);
+    ASSERT_EQ(kW, later.width);
+    const double dark = start.meanBrightness(kTop, kTop + kPicture);
+    const double bright = later.meanBrightness(kTop, kTop + kPicture);
+    EXPECT_GT(bright, 150.0);
+    EXPECT_LT(dark, 0.5 * bright) << dark << " vs " << bright;
+
+    // The same moment captured on its own gives the same picture.
+    fs::path alone = freshDir("fade-alone");
+    ASSERT_EQ(0, runCapture(captureOptions(alone, kW, kH, 4.5, 1)));
+    EXPECT_NEAR(bright, loadPng(alone / "frame-000000.png").meanBrightness(kTop, kTop + kPicture), 3.0);
+}
+
+TEST(Capture, NamesFramesInOrderAndCountsADuration)
+{
+    fs::path dir = freshDir("count") / "nested";
+    Options o = captureOptions(dir, 40, 30, 10.0, 0);
+    o.frames.reset();
+    o.durationSeconds = 0.05;
+    o.fps = 60;  // 3 frames
+    ASSERT_EQ(0, runCapture(o));
+    for (int k = 0; k < 3; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", k);
+        Picture p = loadPng(dir / name);
+        EXPECT_EQ(40, p.width) << name;
+        EXPECT_EQ(30, p.height) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir / "frame-000003.png"));
+}
+
+TEST(Capture, RefusesWhatItCannotDo)
+{
+    fs::path file = freshDir("not-a-dir");
+    fs::create_directories(file.parent_path());
+    { std::FILE* f = std::fopen(file.c_str(), "w"); ASSERT_NE(nullptr, f); std::fclose(f); }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(1, runCapture(captureOptions(file, 16, 16, 0, 1)));
+    Options noMode = captureOptions(freshDir("no-mode"), 16, 16, 0, 1);
+    noMode.displayMode.reset();
+    EXPECT_EQ(2, runCapture(noMode));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("CAPTURE: cannot create the directory")) << err;
+    EXPECT_NE(std::string::npos, err.find("CAPTURE: --capture needs --mode")) << err;
+    fs::remove(file);
+}
+
+// Everything the program writes to standard output for `args`, run without a
+// display server.
+std::string standardOutputOf(const std::string& args)
+{
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + VX_BINARY_DIR +
+                                "/vantorix " + args + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string out;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    EXPECT_EQ(0, pclose(pipe)) << args;
+    return out;
+}
+
+// Runs a shell command and returns what it prints.
+std::string shellOutput(const std::string& command)
+{
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+TEST(Capture, RawFramesOnStandardOutputMatchThePngs)
+{
+    constexpr int w = 64, h = 36;
+    const std::string raw = standardOutputOf("--capture - --mode 64x36 --frames 2 --start 44");
+    ASSERT_EQ(static_cast<size_t>(2 * w * h * 4), raw.size());
+
+    fs::path dir = freshDir("raw-vs-png");
+    ASSERT_EQ(0, runCapture(captureOptions(dir, w, h, 44.0, 2)));
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        Picture png = loadPng(dir / (k == 0 ? "frame-000000.png" : "frame-000001.png"));
+        ASSERT_EQ(w, png.width);
+        ASSERT_EQ(h, png.height);
+        const uint8_t* frame = reinterpret_cast<const uint8_t*>(raw.data()) + static_cast<size_t>(k) * w * h * 4;
+        size_t different = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* px = frame + (static_cast<size_t>(y) * w + x) * 4;
+                if (px[0] != png.at(x, y)[0] || px[1] != png.at(x, y)[1] || px[2] != png.at(x, y)[2] || px[3] != 255)
+                    ++different;
+            }
+        EXPECT_EQ(0u, different);
+        // Top row first: the letterbox bar at the top is black, the picture below is not.
+        EXPECT_EQ(0.0, png.meanBrightness(0, 4));
+        EXPECT_GT(png.meanBrightness(h / 2, h / 2 + 1), 0.0);
+    }
+}
+
+TEST(Capture, SameFrameCapturedTwiceGivesIdenticalBytes)
+{
+    // Frame 0 at 44 s on its own and as the first of two frames: grain and
+    // dither come from the frame number, so nothing may differ.
+    fs::path once = freshDir("same-once");
+    fs::path twice = freshDir("same-twice");
+    ASSERT_EQ(0, runCapture(captureOptions(once, 64, 36, 44.0, 1)));
+    ASSERT_EQ(0, runCapture(captureOptions(twice, 64, 36, 44.0, 2)));
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string a = bytes(once / "frame-000000.png");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == bytes(twice / "frame-000000.png"));
+    // The next frame is another moment and another grain.
+    EXPECT_FALSE(a == bytes(twice / "frame-000001.png"));
+}
+
+TEST(Capture, RawOutputRefusesATerminalAndReportsAClosedPipe)
+{
+    const std::string vantorix = std::string(VX_BINARY_DIR) + "/vantorix";
+    // A reader that stops after 100 bytes: a message and status 1, not a
+    // silent death by SIGPIPE.
+    const fs::path dir = freshDir("closed-pipe");
+    fs::create_directories(dir);
+    const std::string err = (dir / "err").string(), status = (dir / "status").string();
+    shellOutput("(" + vantorix + " --capture - --mode 64x36 --frames 30 2>" + err + "; echo $? >" + status +
+                ") | head -c 100 >/dev/null");
+    EXPECT_EQ("1\n", shellOutput("cat " + status));
+    const std::string message = shellOutput("cat " + err);
+    EXPECT_NE(std::string::npos, message.find("CAPTURE: cannot write to the output stream (Broken pipe) after"))
+        << message;
+
+    // Standard output on a terminal (script gives the program a pseudo-terminal).
+    const std::string tty = shellOutput("script -qec \"" + vantorix + " --capture - --mode 64x36 --frames 1\" "
+                                        "/dev/null; echo \"status $?\"");
+    EXPECT_NE(std::string::npos, tty.find("CAPTURE: --capture - writes raw pictures")) << tty;
+    EXPECT_NE(std::string::npos, tty.find("status 2")) << tty;
+}
+
+TEST(OfflineFrame, ClockCountIsRoundedToTheNearestFrame)
+{
+    struct Case {
+        double start, fps;
+        int64_t k;
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        {0, 60, 0, 0},
+        {4.5, 60, 0, 198450},
+        {0, 60, 1, 735},
+        {0, 30000.0 / 1001.0, 1, 1471},  // 1471.47
+        {0, 30000.0 / 1001.0, 2, 2943},  // 2942.94
+        {128, 1, 3, 5777100},
+        {1e18, 1, 0, 4294967295u},  // held at the largest count, not wrapped
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.frames, offlineClockFrames(c.start, c.fps, c.k)) << c.start << " " << c.fps << " " << c.k;
+}
+
+TEST(OfflineFrame, TheFirstFrameAlreadyDrawsTheText)
+{
+    // Passes leave textures bound; the first frame's text must still be drawn
+    // untextured into the text target (node 8).
+    std::string error;
+    auto context = openOffscreenGl(32, 18, &error);
+    ASSERT_TRUE(context) << error;
+    auto session = ShowSession::start(32, 18, {}, &error);
+    ASSERT_TRUE(session) << error;
+    FixedClock clock;
+    renderOfflineFrame(session->graph(), clock, 44.0, 60, 0);
+    EXPECT_EQ(0, session->graph().frameCounter);
+    EXPECT_EQ(44u * 44100u, clock.framesPlayed());
+    auto* textTarget = dynamic_cast<TargetNode*>(session->graph().node(8));
+    ASSERT_NE(nullptr, textTarget);
+    ASSERT_NE(nullptr, textTarget->target());
+    glBindTexture(GL_TEXTURE_2D, textTarget->target()->colorTexture(0));
+    std::vector<float> px(static_cast<size_t>(textTarget->target()->width()) * textTarget->target()->height() * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, px.data());
+    size_t lit = 0;
+    for (size_t k = 0; k < px.size(); k += 4)
+        if (px[k] > 0.5f)
+            ++lit;
+    EXPECT_GT(lit, 1000u);
+}
+
+}  // namespace

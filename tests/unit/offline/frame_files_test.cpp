@@ -1,0 +1,96 @@
+// The two output forms of a captured frame: raw RGBA bytes exactly as held,
+// and an RGB PNG that decodes to the same colours.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "offline/frame_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+RgbaImage gradient(int w, int h)
+{
+    RgbaImage image;
+    image.width = w;
+    image.height = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.pixels.insert(image.pixels.end(), {static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 17),
+                                                     static_cast<uint8_t>(x ^ y), 255});
+    return image;
+}
+
+TEST(FrameFiles, FrameNamesCountFromZeroWithSixDigits)
+{
+    EXPECT_EQ((fs::path("out") / "frame-000000.png").string(), captureFrameFileName("out", 0));
+    EXPECT_EQ((fs::path("a/b") / "frame-001234.png").string(), captureFrameFileName("a/b", 1234));
+    EXPECT_EQ((fs::path("d") / "frame-1234567.png").string(), captureFrameFileName("d", 1234567));
+}
+
+TEST(FrameFiles, RawFrameIsTheBytesAsHeld)
+{
+    const RgbaImage image = gradient(5, 3);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(nullptr, f);
+    std::string error;
+    ASSERT_TRUE(writeRawFrame(image, f, &error)) << error;
+    ASSERT_TRUE(writeRawFrame(image, f, &error)) << error;
+    std::rewind(f);
+    std::vector<uint8_t> got(2 * 5 * 3 * 4 + 1);
+    EXPECT_EQ(2u * 5 * 3 * 4, std::fread(got.data(), 1, got.size(), f));
+    got.pop_back();
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(image.pixels[i % image.pixels.size()], got[i]) << i;
+    std::fclose(f);
+}
+
+TEST(FrameFiles, RawFrameIntoAClosedPipeFails)
+{
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    close(fds[0]);
+    std::FILE* f = fdopen(fds[1], "wb");
+    ASSERT_NE(nullptr, f);
+    // No SIGPIPE death in the test process: the capture ignores the signal too.
+    signal(SIGPIPE, SIG_IGN);
+    std::string error;
+    EXPECT_FALSE(writeRawFrame(gradient(64, 64), f, &error));
+    EXPECT_NE(std::string::npos, error.find("Broken pipe")) << error;
+    std::fclose(f);
+}
+
+TEST(FrameFiles, PngDecodesToTheSameColours)
+{
+    const RgbaImage image = gradient(7, 4);
+    const fs::path dir = fs::path(VX_TEST_DATA_DIR) / "frame-files";
+    fs::create_directories(dir);
+    const fs::path path = dir / "gradient.png";
+    std::vector<uint8_t> scratch;
+    std::string error;
+    ASSERT_TRUE(writePngFile(image, path.string(), scratch, &error)) << error;
+    int w = 0, h = 0, channels = 0;
+    uint8_t* data = stbi_load(path.c_str(), &w, &h, &channels, 0);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(7, w);
+    EXPECT_EQ(4, h);
+    EXPECT_EQ(3, channels);
+    for (int i = 0; i < w * h; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(image.pixels[i * 4 + c], data[i * 3 + c]) << i;
+    stbi_image_free(data);
+
+    EXPECT_FALSE(writePngFile(image, (dir / "no-such-dir" / "x.png").string(), scratch, &error));
+    EXPECT_NE(std::string::npos, error.find("cannot write")) << error;
+}
+
+}  // namespace
