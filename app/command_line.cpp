@@ -161,6 +161,7 @@ const std::map<std::string, OptionRule>& optionTable()
         {"--json", {true, text(&Options::jsonFile, "a file name")}},
         {"--av-offset", {true, number(&Options::avOffsetMs, "milliseconds", [](double) { return true; })}},
         {"--silent", {false, [](const std::string&, Options& o) { o.silent = true; return std::string(); }}},
+        {"--verbose", {false, [](const std::string&, Options& o) { o.verbose = true; return std::string(); }}},
     };
     return table;
 }
@@ -245,6 +246,7 @@ std::string usageText()
            "                           --size WxH, --out FILE, --set NAME=VALUE (repeatable);\n"
            "                           sampler inputs see a built-in test image\n"
            "  --benchmark              time frames and passes and print a table; --json FILE\n"
+           "  --verbose                say more at start-up (the font face, the music files)\n"
            "  --help                   this text\n"
            "  --version                the version\n";
 }

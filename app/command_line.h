@@ -16,6 +16,7 @@
 //   --benchmark  --json FILE
 //   --av-offset MS        (any sign)
 //   --silent
+//   --verbose             say more about start-up (font, music files)
 //
 // Values follow as the next argument or after '=' (--fps=30). At most one of
 // --capture, --inspect, --render-program, --benchmark, --list-modes, --help,
@@ -50,6 +51,7 @@ struct Options {
     std::string jsonFile;              // --json
     std::optional<double> avOffsetMs;
     bool silent = false;
+    bool verbose = false;              // --verbose
 };
 
 inline constexpr int kBuiltInProgramCount = 42;

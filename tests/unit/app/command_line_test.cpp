@@ -81,9 +81,10 @@ TEST(CommandLine, AcceptsEveryOption)
              EXPECT_EQ(RunMode::Benchmark, o.mode);
              EXPECT_EQ("b.json", o.jsonFile);
          }},
-        {{"--av-offset", "-40", "--silent"}, [](const Options& o) {
+        {{"--av-offset", "-40", "--silent", "--verbose"}, [](const Options& o) {
              EXPECT_EQ(-40.0, o.avOffsetMs.value_or(0));
              EXPECT_TRUE(o.silent);
+             EXPECT_TRUE(o.verbose);
              EXPECT_EQ(RunMode::Show, o.mode);
          }},
         {{"--av-offset=12.5"}, [](const Options& o) { EXPECT_EQ(12.5, o.avOffsetMs.value_or(0)); }},
@@ -168,7 +169,8 @@ TEST(CommandLine, HelpNamesEveryOption)
     std::string help = usageText();
     for (const char* option : {"--mode", "--windowed", "--list-modes", "--help", "--version", "--capture", "--fps",
                                "--start", "--frames", "--duration", "--inspect", "--render-program", "--size",
-                               "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent"}) {
+                               "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent",
+                               "--verbose"}) {
         EXPECT_NE(std::string::npos, help.find(option)) << option;
         // And each of them is known to the parser (values are checked elsewhere).
         ParsedCommandLine r = parseCommandLine({option});
