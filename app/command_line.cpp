@@ -229,12 +229,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
 std::string usageText()
 {
     return "usage: vantorix [options]\n"
-           "Plays the Vantorix invitation. Music: intro.ogg and loop.ogg in the working directory.\n"
+           "Plays the Vantorix invitation. Music: intro.ogg and loop.ogg from the working directory,\n"
+           "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music.\n"
            "\n"
            "  (no option)              choose a display mode in a dialog, then play fullscreen\n"
            "  --mode WxH               play at this mode, no dialog (e.g. --mode 1920x1080)\n"
            "  --windowed               a window of the chosen size instead of a mode change\n"
-           "  --silent                 play without music (the show's clock stands still)\n"
+           "  --silent                 play without a sound device (the show still runs in time)\n"
            "  --av-offset MS           shift the picture against the sound by MS milliseconds\n"
            "  --list-modes             print the dialog's list of display modes and exit\n"
            "  --capture DIR|-          render frames offline on a fixed clock into PNGs\n"

@@ -15,6 +15,7 @@
 #include "app/modes.h"
 #include "app/progress_bar.h"
 #include "app/show_session.h"
+#include "audio/music_location.h"
 #include "audio/music_player.h"
 #include "graph/node_graph.h"
 #include "platform/gl_context.h"
@@ -151,6 +152,9 @@ int runShow(const Options& options)
     // and the clock runs. Without music the show stands at time 0.
     MusicPlayer music;
     MusicOptions musicOptions;
+    const MusicLocation musicLocation = locateMusic(options.verbose);
+    musicOptions.introPath = musicLocation.introPath();
+    musicOptions.loopPath = musicLocation.loopPath();
     musicOptions.silent = options.silent;
     musicOptions.avOffsetMs = static_cast<int>(options.avOffsetMs.value_or(0.0));
     if (music.start(musicOptions)) {

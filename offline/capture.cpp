@@ -17,6 +17,7 @@
 #include "offline/modes.h"
 #include "offline/offline_frame.h"
 #include "app/show_session.h"
+#include "audio/music_location.h"
 #include "platform/gl_context.h"
 
 namespace {
@@ -30,7 +31,11 @@ constexpr size_t kWriterQueue = 3;
 
 int runCapture(const Options& options)
 {
-    return runCapture(options, CaptureMusic{});
+    // Raw frames on standard output carry no sound: no music to look for.
+    if (options.captureDir == "-")
+        return runCapture(options, CaptureMusic{});
+    const MusicLocation location = locateMusic(options.verbose);
+    return runCapture(options, CaptureMusic{location.introPath(), location.loopPath()});
 }
 
 int runCapture(const Options& options, const CaptureMusic& music)

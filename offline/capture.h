@@ -16,6 +16,6 @@ struct CaptureMusic {
     std::string loopPath = "loop.ogg";
 };
 
-// runCapture(options) from offline/modes.h is this with the working directory's
-// music.
+// runCapture(options) from offline/modes.h is this with the music that
+// audio/music_location finds.
 int runCapture(const Options& options, const CaptureMusic& music);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vantorix needs, only those that are missing.
-# Usage: scripts/deps.sh build|test
+# Usage: scripts/deps.sh build|test|package
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
@@ -12,6 +12,14 @@ test_pkgs=(xvfb xauth xdotool glslang-tools libgtest-dev libgmock-dev libbenchma
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then
   want+=("${test_pkgs[@]}")
+fi
+# The .deb: dpkg-shlibdeps finds its dependencies. The tests build one too,
+# and check the desktop entry.
+if [ "${1:-build}" = test ] || [ "${1:-build}" = package ]; then
+  want+=(dpkg-dev file)
+fi
+if [ "${1:-build}" = test ]; then
+  want+=(desktop-file-utils)
 fi
 # The benchmarks are part of every build.
 want+=(libbenchmark-dev libgtest-dev libgmock-dev)

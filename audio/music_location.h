@@ -1,0 +1,58 @@
+// Where the music pair ("intro.ogg" and "loop.ogg") is taken from, so that an
+// installed or unpacked player finds its music from any working directory.
+// Places, in this order; the first that holds both files is taken:
+//   1. the working directory (a pair there always wins, as a user's own music);
+//   2. $XDG_DATA_HOME/vantorix/music ($HOME/.local/share when XDG_DATA_HOME is
+//      unset, empty or not absolute, as the XDG base directory rules say);
+//   3. ../share/vantorix/music from the executable's own folder
+//      (/proc/self/exe), where `cmake --install` and the .deb put it.
+// A place holding only one of the two files is passed over with a note, never
+// silently. Nothing here decodes: the files are checked for presence only, and
+// the loader (music_loader.h) reports what is wrong with a chosen pair.
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kIntroFile = "intro.ogg";
+inline constexpr const char* kLoopFile = "loop.ogg";
+
+struct MusicPlace {
+    std::string name;            // for messages, e.g. "the working directory"
+    std::filesystem::path dir;   // empty: the working directory, paths stay relative
+};
+
+// What the places depend on; from the process by processMusicEnvironment().
+struct MusicEnvironment {
+    std::optional<std::string> xdgDataHome;  // $XDG_DATA_HOME
+    std::optional<std::string> home;         // $HOME, else the user database
+    std::filesystem::path executable;        // /proc/self/exe; empty when unknown
+};
+
+MusicEnvironment processMusicEnvironment();
+
+// The places in search order. A place whose folder cannot be known (no home,
+// no executable path) is left out.
+std::vector<MusicPlace> musicPlaces(const MusicEnvironment& environment);
+
+struct MusicLocation {
+    bool found = false;
+    MusicPlace place;                  // the place taken; the working directory when none was found
+    std::vector<MusicPlace> searched;  // every place looked at, in order
+    std::vector<std::string> notes;    // one line per half pair passed over
+
+    std::string introPath() const { return (place.dir / kIntroFile).string(); }
+    std::string loopPath() const { return (place.dir / kLoopFile).string(); }
+};
+
+// The first place of `places` holding both files.
+MusicLocation findMusic(const std::vector<MusicPlace>& places);
+
+// findMusic over this process's places, reported on stderr (see below).
+MusicLocation locateMusic(bool verbose);
+
+// The notes, each as an "AUDIO: " line; when nothing was found, one line
+// naming every place searched; with `verbose`, also which pair was taken.
+void reportMusicLocation(const MusicLocation& location, bool verbose, std::FILE* out);

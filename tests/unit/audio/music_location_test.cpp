@@ -1,0 +1,185 @@
+// The music lookup: which places are searched for a given environment, and
+// which pair is taken from which files, half pairs included.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/music_location.h"
+#include "unit/audio/ogg_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the test in `dir`, and goes back afterwards.
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~ScopedWorkingDirectory() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+std::string readAll(std::FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += char(c);
+    return text;
+}
+
+std::string report(const MusicLocation& location, bool verbose)
+{
+    std::FILE* out = std::tmpfile();
+    reportMusicLocation(location, verbose, out);
+    std::string text = readAll(out);
+    std::fclose(out);
+    return text;
+}
+
+struct PlacesCase {
+    const char* name;
+    std::optional<std::string> xdgDataHome, home;
+    fs::path executable;
+    std::vector<fs::path> dirs;  // expected, after the working directory's empty one
+};
+
+TEST(MusicPlaces, FollowTheXdgRulesThenTheExecutable)
+{
+    const std::vector<PlacesCase> cases = {
+        {"XDG_DATA_HOME set", "/data", "/home/u", "/opt/vx/bin/vantorix",
+         {"/data/vantorix/music", "/opt/vx/share/vantorix/music"}},
+        {"XDG_DATA_HOME unset", std::nullopt, "/home/u", "/usr/bin/vantorix",
+         {"/home/u/.local/share/vantorix/music", "/usr/share/vantorix/music"}},
+        {"XDG_DATA_HOME empty", "", "/home/u", "/usr/bin/vantorix",
+         {"/home/u/.local/share/vantorix/music", "/usr/share/vantorix/music"}},
+        {"relative XDG_DATA_HOME is ignored", "rel/data", "/home/u", "/usr/bin/vantorix",
+         {"/home/u/.local/share/vantorix/music", "/usr/share/vantorix/music"}},
+        {"trailing slashes", "/data/", "/home/u/", "/tmp/unpacked/usr/bin/vantorix",
+         {"/data/vantorix/music", "/tmp/unpacked/usr/share/vantorix/music"}},
+        {"no home and no XDG", std::nullopt, std::nullopt, "/usr/bin/vantorix", {"/usr/share/vantorix/music"}},
+        {"executable unknown", "/data", "/home/u", "", {"/data/vantorix/music"}},
+    };
+    for (const PlacesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<MusicPlace> places = musicPlaces({c.xdgDataHome, c.home, c.executable});
+        ASSERT_EQ(places.size(), c.dirs.size() + 1);
+        EXPECT_EQ(places[0].dir, fs::path()) << "the working directory comes first, as relative paths";
+        for (size_t i = 0; i < c.dirs.size(); ++i)
+            EXPECT_EQ(places[i + 1].dir, c.dirs[i]);
+    }
+}
+
+TEST(MusicPlaces, ProcessEnvironmentNamesThisExecutableAndAHome)
+{
+    const MusicEnvironment e = processMusicEnvironment();
+    EXPECT_EQ(e.executable.filename(), "test_unit_audio");
+    EXPECT_TRUE(e.executable.is_absolute());
+
+    // Without $HOME the user database still gives one.
+    const char* home = std::getenv("HOME");
+    const std::optional<std::string> saved = home ? std::optional<std::string>(home) : std::nullopt;
+    unsetenv("HOME");
+    const MusicEnvironment noHome = processMusicEnvironment();
+    if (saved)
+        setenv("HOME", saved->c_str(), 1);
+    ASSERT_TRUE(noHome.home.has_value());
+    EXPECT_TRUE(fs::path(*noHome.home).is_absolute()) << *noHome.home;
+}
+
+// Which files each of the three places holds.
+enum Files { None, Both, IntroOnly, LoopOnly, IntroIsAFolder };
+
+struct LookupCase {
+    const char* name;
+    Files cwd, data, installed;
+    int taken;                       // index of the place taken (0 cwd, 1 data, 2 installed), -1 none
+    std::vector<std::string> notes;  // a part of each note, in order
+};
+
+void put(const fs::path& dir, Files files)
+{
+    fs::create_directories(dir);
+    const auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
+    if (files == Both || files == IntroOnly)
+        touch(dir / kIntroFile);
+    if (files == Both || files == LoopOnly || files == IntroIsAFolder)
+        touch(dir / kLoopFile);
+    if (files == IntroIsAFolder)
+        fs::create_directory(dir / kIntroFile);
+}
+
+TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
+{
+    const std::vector<LookupCase> cases = {
+        {"a pair everywhere: the working directory wins", Both, Both, Both, 0, {}},
+        {"the data folder before the installation", None, Both, Both, 1, {}},
+        {"only the installation", None, None, Both, 2, {}},
+        {"half pair in the working directory", LoopOnly, Both, Both, 1,
+         {"the working directory (", "has loop.ogg but no intro.ogg"}},
+        {"half pair in the data folder", None, IntroOnly, Both, 2, {"data/vantorix/music", "has intro.ogg but no loop.ogg"}},
+        {"a half pair after the taken one is not looked at", Both, LoopOnly, IntroOnly, 0, {}},
+        {"nothing anywhere", None, None, None, -1, {}},
+        {"only half pairs", IntroOnly, None, LoopOnly, -1,
+         {"the working directory (", "has intro.ogg but no loop.ogg", "prefix/share/vantorix/music",
+          "has loop.ogg but no intro.ogg"}},
+        // Taken all the same: the loader then says that it is a folder.
+        {"a broken pair in the working directory still wins", IntroIsAFolder, Both, Both, 0, {}},
+    };
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = fixtures::freshDir("music_location");
+        const fs::path executable = root / "prefix" / "bin" / "vantorix";
+        const std::vector<MusicPlace> places = musicPlaces({(root / "data").string(), std::nullopt, executable});
+        ASSERT_EQ(places.size(), 3u);
+        put(root / "cwd", c.cwd);
+        put(places[1].dir, c.data);
+        put(places[2].dir, c.installed);
+        ScopedWorkingDirectory inside(root / "cwd");
+
+        const MusicLocation found = findMusic(places);
+        EXPECT_EQ(found.found, c.taken >= 0);
+        EXPECT_EQ(found.searched.size(), c.taken >= 0 ? size_t(c.taken + 1) : places.size());
+        const fs::path dir = c.taken >= 0 ? places[size_t(c.taken)].dir : fs::path();
+        EXPECT_EQ(found.place.dir, dir);
+        EXPECT_EQ(found.introPath(), (dir / "intro.ogg").string());
+        EXPECT_EQ(found.loopPath(), (dir / "loop.ogg").string());
+        ASSERT_EQ(found.notes.size() * 2, c.notes.size());
+        for (size_t i = 0; i < found.notes.size(); ++i) {
+            EXPECT_NE(found.notes[i].find(c.notes[2 * i]), std::string::npos) << found.notes[i];
+            EXPECT_NE(found.notes[i].find(c.notes[2 * i + 1]), std::string::npos) << found.notes[i];
+        }
+
+        // The report: every note, and the places when nothing was found;
+        // the pair taken only when asked for.
+        const std::string quiet = report(found, false);
+        const std::string verbose = report(found, true);
+        for (const std::string& note : found.notes) {
+            EXPECT_NE(quiet.find("AUDIO: " + note + "\n"), std::string::npos) << quiet;
+            EXPECT_NE(verbose.find("AUDIO: " + note + "\n"), std::string::npos) << verbose;
+        }
+        if (found.found) {
+            EXPECT_EQ(quiet.find("music from"), std::string::npos) << quiet;
+            const std::string shown = dir.empty() ? "the working directory (" + (root / "cwd").string() : dir.string();
+            EXPECT_NE(verbose.find("AUDIO: music from " + shown), std::string::npos) << verbose;
+        } else {
+            for (const std::string& text : {quiet, verbose}) {
+                EXPECT_NE(text.find("AUDIO: no intro.ogg and loop.ogg in the working directory ("), std::string::npos)
+                    << text;
+                EXPECT_NE(text.find(places[1].dir.string()), std::string::npos) << text;
+                EXPECT_NE(text.find(" or " + places[2].dir.string()), std::string::npos) << text;
+            }
+        }
+    }
+}
+
+}  // namespace
