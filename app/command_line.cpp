@@ -64,6 +64,7 @@ struct OptionRule {
     Handler handle;  // returns an error text, or "" when the value is good
     bool selectsMode = false;
     bool repeatable = false;
+    bool valueOptional = false;  // the value may be left out (no '-' next)
 };
 
 Handler number(std::optional<double> Options::*field, const char* rule, bool (*accept)(double))
@@ -159,9 +160,24 @@ const std::map<std::string, OptionRule>& optionTable()
          }, false, true}},
         {"--benchmark", {false, modeSwitch(RunMode::Benchmark), true}},
         {"--json", {true, text(&Options::jsonFile, "a file name")}},
-        {"--av-offset", {true, number(&Options::avOffsetMs, "milliseconds", [](double) { return true; })}},
+        {"--av-offset", {true, number(&Options::avOffsetMs, "milliseconds from -10000 to 10000",
+                                      [](double d) { return d >= -kMaxAvOffsetMs && d <= kMaxAvOffsetMs; })}},
         {"--silent", {false, [](const std::string&, Options& o) { o.silent = true; return std::string(); }}},
         {"--verbose", {false, [](const std::string&, Options& o) { o.verbose = true; return std::string(); }}},
+        {"--measure-clock", {true, [](const std::string& v, Options& o) -> std::string {
+             double d = 5.0;
+             if (!v.empty() && (!parseDouble(v, &d) || d <= 0 || d > 3600))
+                 return "needs seconds above 0 (at most 3600), got " + quoted(v);
+             o.mode = RunMode::MeasureClock;
+             o.measureClockSeconds = d;
+             return {};
+         }, true, false, true}},
+        {"--vsync", {true, [](const std::string& v, Options& o) -> std::string {
+             if (v != "on" && v != "off")
+                 return "needs on or off, got " + quoted(v);
+             o.vsync = v == "on";
+             return {};
+         }}},
     };
     return table;
 }
@@ -196,7 +212,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
             return fail("unexpected argument " + quoted(arg) + " (see --help)");
         }
         const OptionRule& rule = it->second;
-        if (rule.takesValue && !inlineValue) {
+        if (rule.valueOptional && !inlineValue) {
+            if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0)
+                value = args[++i];
+        } else if (rule.takesValue && !inlineValue) {
             if (i + 1 >= args.size())
                 return fail(name + " needs a value");
             value = args[++i];
@@ -235,8 +254,11 @@ std::string usageText()
            "  (no option)              choose a display mode in a dialog, then play fullscreen\n"
            "  --mode WxH               play at this mode, no dialog (e.g. --mode 1920x1080)\n"
            "  --windowed               a window of the chosen size instead of a mode change\n"
-           "  --silent                 play without a sound device (the show still runs in time)\n"
-           "  --av-offset MS           shift the picture against the sound by MS milliseconds\n"
+           "  --silent                 play without sound: the music's clock runs in real time\n"
+           "                           on SDL's silent driver\n"
+           "  --av-offset MS           show the picture MS milliseconds later than the sound\n"
+           "                           (-10000 to 10000; negative: earlier)\n"
+           "  --vsync on|off           wait for the display's refresh (default on; off to measure)\n"
            "  --list-modes             print the dialog's list of display modes and exit\n"
            "  --capture DIR|-          render frames offline on a fixed clock into PNGs\n"
            "                           (- writes them to standard output); needs --mode and\n"
@@ -247,6 +269,8 @@ std::string usageText()
            "                           --size WxH, --out FILE, --set NAME=VALUE (repeatable);\n"
            "                           sampler inputs see a built-in test image\n"
            "  --benchmark              time frames and passes and print a table; --json FILE\n"
+           "  --measure-clock [SECONDS] sample the show's clock for SECONDS (default 5) and print\n"
+           "                           its jitter and drift; --json FILE; needs no display\n"
            "  --verbose                say more at start-up (the font face, the music files)\n"
            "  --help                   this text\n"
            "  --version                the version\n";

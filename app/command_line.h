@@ -14,12 +14,15 @@
 //   --render-program N    one built-in program (0..41)
 //   --size WxH   --out FILE   --set NAME=VALUE (repeatable, in order)
 //   --benchmark  --json FILE
-//   --av-offset MS        (any sign)
+//   --av-offset MS        (-10000..10000)
 //   --silent
 //   --verbose             say more about start-up (font, music files)
+//   --measure-clock [SECONDS]  sample the show's clock (default 5 s, > 0)
+//   --vsync on|off        wait for the display's refresh (default on)
 //
-// Values follow as the next argument or after '=' (--fps=30). At most one of
-// --capture, --inspect, --render-program, --benchmark, --list-modes, --help,
+// Values follow as the next argument or after '=' (--fps=30); the value of
+// --measure-clock may be left out. At most one of --capture, --inspect,
+// --render-program, --benchmark, --measure-clock, --list-modes, --help,
 // --version may be given. A failure gives one line without the program name.
 #pragma once
 #include <optional>
@@ -27,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-enum class RunMode { Show, ListModes, Help, Version, Capture, Inspect, RenderProgram, Benchmark };
+enum class RunMode { Show, ListModes, Help, Version, Capture, Inspect, RenderProgram, Benchmark, MeasureClock };
 
 struct Size2 {
     int width = 0;
@@ -52,7 +55,11 @@ struct Options {
     std::optional<double> avOffsetMs;
     bool silent = false;
     bool verbose = false;              // --verbose
+    double measureClockSeconds = 5.0;  // --measure-clock
+    bool vsync = true;                 // --vsync
 };
+
+inline constexpr double kMaxAvOffsetMs = 10000.0;
 
 inline constexpr int kBuiltInProgramCount = 42;
 

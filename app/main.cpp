@@ -37,6 +37,8 @@ int main(int argc, char** argv)
         return runRenderProgram(options);
     case RunMode::Benchmark:
         return runBenchmark(options);
+    case RunMode::MeasureClock:
+        return runMeasureClock(options);
     case RunMode::Show:
         break;
     }

@@ -129,6 +129,13 @@ int runShow(const Options& options)
         return 1;
     }
 
+    // Frames are paced by the display's refresh (--vsync off: as fast as
+    // they draw).
+    const int interval = context->setVsync(options.vsync);
+    if (options.verbose)
+        std::fprintf(stderr, "VIDEO: swap interval %d (%s)\n", interval,
+                     interval < 0 ? "adaptive vsync" : interval > 0 ? "vsync" : "no vsync");
+
     // 9. Show the window.
     window->show();
 
@@ -140,7 +147,8 @@ int runShow(const Options& options)
     // its outline font (endTime, rootIndex), then the 42 programs in index
     // order with one progress step after each.
     std::unique_ptr<ShowSession> session = ShowSession::start(
-        screen.screenWidth, screen.screenHeight, [&](int i) { drawCompileProgress(i, *context); }, &error);
+        screen.screenWidth, screen.screenHeight, [&](int i) { drawCompileProgress(i, *context); }, &error,
+        options.verbose);
     if (!session) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -169,8 +177,15 @@ int runShow(const Options& options)
     ShowHost host(*window, *context);
     runFrameLoop(host, graph);
 
-    // 18. Stop the music thread (at most 10 s).
-    music.StopMusic();
+    // 18. Stop the music thread (at most 10 s). A thread that did not end
+    // may still be inside SDL's audio code: leave without tearing SDL down
+    // under it, only the desktop's display mode put back.
+    if (!music.StopMusic()) {
+        std::fprintf(stderr, "AUDIO: the music thread did not stop in time; leaving without it\n");
+        window->restoreDisplayMode();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
 
     // 19. The window's destructor puts the desktop's display mode back.
     return 0;

@@ -10,7 +10,7 @@
 
 std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t screenHeight,
                                                 const std::function<void(int)>& compileProgress,
-                                                std::string* error)
+                                                std::string* error, bool verbose)
 {
     setScreenSize(screenWidth, screenHeight);
     registerDrawingOperators();
@@ -19,8 +19,8 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
     std::unique_ptr<ShowSession> session(new ShowSession);
     std::string why;
     bool fontFailed = false;
-    auto createFont = [&fontFailed](std::string* e) {
-        fontFailed = !CreateOutlineFont(e);
+    auto createFont = [&fontFailed, verbose](std::string* e) {
+        fontFailed = !CreateOutlineFont(e, verbose);
         return !fontFailed;
     };
     if (!LoadProject(session->graph_, embeddedProjectBlob(), &why, createFont)) {

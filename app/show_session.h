@@ -17,10 +17,11 @@ class ShowSession {
 public:
     // Runs the steps in order. On failure returns null and sets `error` to
     // one line with its subsystem tag ("PROJECT: ...", "GL: ..."); compile
-    // and link logs have already gone to stderr by then.
+    // and link logs have already gone to stderr by then. `verbose` names the
+    // font face found (see CreateOutlineFont).
     static std::unique_ptr<ShowSession> start(int32_t screenWidth, int32_t screenHeight,
                                               const std::function<void(int)>& compileProgress,
-                                              std::string* error);
+                                              std::string* error, bool verbose = false);
     ~ShowSession();
     ShowSession(const ShowSession&) = delete;
     ShowSession& operator=(const ShowSession&) = delete;

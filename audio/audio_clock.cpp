@@ -1,23 +1,98 @@
 #include "audio/audio_clock.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "audio/music_buffer.h"
 
-AudioClock::AudioClock(const std::atomic<WaveOut*>* device, int avOffsetMs, const StandInClock* standIn)
-    : device_(device), standIn_(standIn), offsetFrames_(int64_t(avOffsetMs) * kMusicFramesPerSecond / 1000)
+namespace {
+
+constexpr double kFramesPerNs = kMusicFramesPerSecond / 1e9;
+
+}  // namespace
+
+AudioClock::AudioClock(const std::atomic<WaveOut*>* device, int avOffsetMs, const StandInClock* standIn, NowFn now)
 {
+    attach(device, avOffsetMs, standIn, now);
+}
+
+void AudioClock::attach(const std::atomic<WaveOut*>* device, int avOffsetMs, const StandInClock* standIn,
+                        NowFn now)
+{
+    std::lock_guard lock(mutex_);
+    device_ = device;
+    standIn_ = standIn;
+    now_ = now;
+    offsetFrames_ = int64_t(avOffsetMs) * kMusicFramesPerSecond / 1000;
+    started_ = false;
+    value_ = 0.0;
+    lastNs_ = 0;
+}
+
+double AudioClock::advance(const WaveTiming& t, int64_t now) const
+{
+    if (t.callbacks == 0) {
+        // Nothing has played since the device was opened or reset.
+        lastNs_ = now;
+        return value_;
+    }
+    const double latency = t.latencyFrames;
+    const double cap = std::max(0.0, double(t.framesAfter) - latency);
+    // The moment the clock has run up to: now, or when the device stopped.
+    const int64_t until = t.running ? now : std::min(now, t.runChangeNs);
+    const double sinceCallback = double(std::max<int64_t>(0, until - t.callbackNs)) * kFramesPerNs;
+    const double target = std::clamp(double(t.framesBefore) - latency + sinceCallback, 0.0, cap);
+    if (!started_) {
+        started_ = true;
+        value_ = target;
+        lastNs_ = now;
+        return value_;
+    }
+    // Steady time that the device ran for since the last reading.
+    const int64_t from = t.running ? std::max(lastNs_, t.runChangeNs) : lastNs_;
+    const double ran = double(std::max<int64_t>(0, until - from)) * kFramesPerNs;
+    double next = value_ + ran;
+    const double gap = target - next;
+    if (gap > kJumpFrames) {
+        next = target;
+    } else if (ran > 0) {
+        // Proportional, bounded, and never past the line it steers to.
+        double step = gap * (ran / (kSlewSeconds * kMusicFramesPerSecond));
+        step = std::clamp(step, -kMaxSlew * ran, kMaxSlew * ran);
+        if (std::abs(step) > std::abs(gap))
+            step = gap;
+        next += step;
+    }
+    value_ = std::max(value_, std::min(next, cap));
+    lastNs_ = now;
+    return value_;
+}
+
+bool AudioClock::read(double* frames) const
+{
+    std::lock_guard lock(mutex_);
+    if (standIn_ != nullptr && standIn_->active()) {
+        *frames = std::max(value_, double(standIn_->position()));
+        return true;
+    }
+    const WaveOut* device = device_ != nullptr ? device_->load() : nullptr;
+    if (device == nullptr)
+        return false;
+    *frames = advance(device->timing(), now_());
+    return true;
+}
+
+double AudioClock::position() const
+{
+    double frames = 0.0;
+    return read(&frames) ? frames : 0.0;
 }
 
 uint32_t AudioClock::framesPlayed() const
 {
-    uint64_t played = 0;
-    if (standIn_ != nullptr && standIn_->active()) {
-        played = standIn_->position();
-    } else {
-        const WaveOut* device = device_ != nullptr ? device_->load() : nullptr;
-        if (device == nullptr)
-            return 0;
-        played = device->position();
-    }
-    const int64_t frames = int64_t(played) - offsetFrames_;
+    double played = 0.0;
+    if (!read(&played))
+        return 0;
+    const int64_t frames = int64_t(std::floor(played)) - offsetFrames_;
     return frames > 0 ? uint32_t(uint64_t(frames)) : 0;
 }

@@ -1,13 +1,25 @@
-// AudioClock: the show's clock read from the wave device: frames played, as
-// heard, shifted by a calibration offset. It reads 0 while no device is open,
-// so without music the show stands at its first moment. Once the device has
-// gone away mid-show, it reads the StandInClock instead, which carries on
-// from the device's last position in real time.
+// AudioClock: the show's clock read from the wave device, as heard, shifted
+// by a calibration offset, running smoothly between the device's callbacks.
 //
-// It only reads; it never starts, stops or waits for the device.
+// At each callback the device stamps the frames handed to it so far and a
+// steady time. The clock is the frames before the last callback minus the
+// output latency plus the steady time elapsed since, at 44100 frames per
+// second; it never passes what has been handed minus the latency, never goes
+// back, holds still while the device is paused or stopped, and is pulled
+// back to the callbacks' line gently (at most kMaxSlew faster or slower than
+// real time) rather than jumped, unless it lags by more than kJumpFrames.
+//
+// It reads 0 while no device is open or nothing has played, so without music
+// the show stands at its first moment. Once the device has gone away
+// mid-show, it reads the StandInClock instead, which carries on from the
+// device's last position in real time.
+//
+// It only reads; it never starts, stops or waits for the device. The steady
+// time comes from a function the tests replace.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "audio/stand_in_clock.h"
 #include "graph/clock.h"
@@ -15,19 +27,49 @@
 
 class AudioClock final : public Clock {
 public:
+    using NowFn = StandInClock::NowFn;
+
+    // A lag beyond this is made up at once (a start, a long stall).
+    static constexpr double kJumpFrames = 44100 * 0.25;
+    // How far the clock's pace may stray from real time while it slews.
+    static constexpr double kMaxSlew = 0.1;
+    // The slew closes the gap to the callbacks' line with this time constant.
+    static constexpr double kSlewSeconds = 0.25;
+
     AudioClock() = default;
     // `device` is the player's handle to the open device (null while none is
     // open) and must outlive the clock. A positive `avOffsetMs` shows each
     // moment that much later (for sound heard later than the device reports),
     // a negative one earlier.
     // `standIn`, when given, must outlive the clock too; it counts while active.
-    AudioClock(const std::atomic<WaveOut*>* device, int avOffsetMs, const StandInClock* standIn = nullptr);
+    AudioClock(const std::atomic<WaveOut*>* device, int avOffsetMs, const StandInClock* standIn = nullptr,
+               NowFn now = StandInClock::steadyNanoseconds);
+    AudioClock(const AudioClock&) = delete;
+    AudioClock& operator=(const AudioClock&) = delete;
+
+    // Points a default-made clock at a device (same meaning as the constructor).
+    void attach(const std::atomic<WaveOut*>* device, int avOffsetMs, const StandInClock* standIn = nullptr,
+                NowFn now = StandInClock::steadyNanoseconds);
 
     // Any thread. Wraps after 2^32 frames, about 27 hours.
     uint32_t framesPlayed() const override;
+    // Any thread: the same reading in frames with its fraction, before the
+    // offset is applied and without the wrap (for measuring the clock); 0
+    // while no device is open.
+    double position() const;
 
 private:
+    // False while no device is open (and no stand-in counts).
+    bool read(double* frames) const;
+    double advance(const WaveTiming& timing, int64_t now) const;
+
     const std::atomic<WaveOut*>* device_ = nullptr;
     const StandInClock* standIn_ = nullptr;
+    NowFn now_ = StandInClock::steadyNanoseconds;
     int64_t offsetFrames_ = 0;
+
+    mutable std::mutex mutex_;  // the running estimate below
+    mutable bool started_ = false;
+    mutable double value_ = 0.0;
+    mutable int64_t lastNs_ = 0;
 };

@@ -84,32 +84,39 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, s
 
 // The decoder stops quietly where the data ends, so a cut-off file would play
 // short. Every complete Ogg stream ends with a whole page that carries the
-// end-of-stream flag; look for that page at the very end of the file.
-bool endsWithFinalPage(const std::vector<unsigned char>& bytes)
+// end-of-stream flag. Walks the pages from the start and returns the length
+// of the stream up to and with that page; 0 when the pages run out before it
+// (a stream cut short). Whatever follows the final page and is not the start
+// of another page is left for the caller to ignore.
+size_t completeStreamLength(const std::vector<unsigned char>& bytes)
 {
     constexpr size_t kHeaderBytes = 27;
     const size_t size = bytes.size();
-    if (size < kHeaderBytes)
-        return false;
-    // A page is at most 27 + 255 + 255 × 255 bytes long.
-    const size_t earliest = size > 65307 ? size - 65307 : 0;
-    for (size_t p = size - kHeaderBytes + 1; p-- > earliest;) {
-        if (std::memcmp(&bytes[p], "OggS", 4) != 0 || bytes[p + 4] != 0)
-            continue;
-        const size_t segments = bytes[p + 26];
-        if (p + kHeaderBytes + segments > size)
-            continue;
+    size_t pos = 0;
+    bool lastEndsStream = false;
+    while (pos + kHeaderBytes <= size && std::memcmp(&bytes[pos], "OggS", 4) == 0 && bytes[pos + 4] == 0) {
+        const size_t segments = bytes[pos + 26];
+        if (pos + kHeaderBytes + segments > size)
+            return 0;
         size_t body = 0;
         for (size_t s = 0; s < segments; ++s)
-            body += bytes[p + kHeaderBytes + s];
-        if (p + kHeaderBytes + segments + body != size)
-            continue;
-        return (bytes[p + 5] & 0x04) != 0;
+            body += bytes[pos + kHeaderBytes + s];
+        const size_t end = pos + kHeaderBytes + segments + body;
+        if (end > size)
+            return 0;
+        lastEndsStream = (bytes[pos + 5] & 0x04) != 0;
+        pos = end;
     }
-    return false;
+    if (!lastEndsStream)
+        return 0;
+    // A page begun but cut short after a finished stream: a chained stream
+    // that was cut, not stray bytes.
+    if (pos < size && size - pos >= 4 && std::memcmp(&bytes[pos], "OggS", 4) == 0)
+        return 0;
+    return pos;
 }
 
-bool decodeFile(const std::string& path, DecodedPart& part, std::string& error)
+bool decodeFile(const std::string& path, DecodedPart& part, std::string& error, std::vector<std::string>* warnings)
 {
     std::vector<unsigned char> bytes;
     if (!readWholeFile(path, bytes, error))
@@ -118,12 +125,16 @@ bool decodeFile(const std::string& path, DecodedPart& part, std::string& error)
         error = quoted(path) + ": not an Ogg file";
         return false;
     }
-    if (!endsWithFinalPage(bytes)) {
+    const size_t streamLength = completeStreamLength(bytes);
+    if (streamLength == 0) {
         error = quoted(path) + ": truncated (the Ogg stream does not reach its last page)";
         return false;
     }
+    if (streamLength < bytes.size() && warnings != nullptr)
+        warnings->push_back(quoted(path) + ": " + std::to_string(bytes.size() - streamLength)
+                            + " bytes after the end of the Ogg stream ignored");
     std::string reason;
-    if (!decodeVorbis(bytes, part, reason)) {
+    if (!decodeVorbis(std::span<const unsigned char>(bytes.data(), streamLength), part, reason)) {
         error = quoted(path) + ": " + reason;
         return false;
     }
@@ -159,13 +170,14 @@ bool convertInto(const DecodedPart& part, int channels, int16_t* out)
 
 }  // namespace
 
-bool LoadMusic(const std::string& introPath, const std::string& loopPath, MusicBuffer& music, std::string& error)
+bool LoadMusic(const std::string& introPath, const std::string& loopPath, MusicBuffer& music, std::string& error,
+               std::vector<std::string>* warnings)
 {
     DecodedPart intro;
-    if (!decodeFile(introPath, intro, error))
+    if (!decodeFile(introPath, intro, error, warnings))
         return false;
     DecodedPart loop;
-    if (!decodeFile(loopPath, loop, error))
+    if (!decodeFile(loopPath, loop, error, warnings))
         return false;
     if (loop.frames == 0) {
         error = quoted(loopPath) + ": holds no sound frames, so there is nothing to loop";

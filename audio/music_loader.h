@@ -7,11 +7,14 @@
 // file and the reason; nothing here throws.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "audio/music_buffer.h"
 
 // The intro may decode to no frames at all; the loop must hold at least one.
 // The intro is converted to the loop's channel count when one of the two is
 // mono; other mismatches are refused. The rate the files record is ignored.
+// Bytes after a file's final Ogg page (left by some taggers and downloads)
+// are ignored; each such file adds one line to `warnings`, when given.
 bool LoadMusic(const std::string& introPath, const std::string& loopPath, MusicBuffer& music,
-               std::string& error);
+               std::string& error, std::vector<std::string>* warnings = nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
 #include "audio/music_loader.h"
 #include "audio/music_thread.h"
@@ -18,7 +19,11 @@ bool MusicPlayer::start(const MusicOptions& options)
 {
     MusicBuffer music;
     std::string error;
-    if (!LoadMusic(options.introPath, options.loopPath, music, error)) {
+    std::vector<std::string> warnings;
+    const bool loaded = LoadMusic(options.introPath, options.loopPath, music, error, &warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "AUDIO: %s\n", warning.c_str());
+    if (!loaded) {
         std::fprintf(stderr, "AUDIO: %s; playing without music, the show stays at its first moment\n",
                      error.c_str());
         return false;
@@ -51,7 +56,7 @@ bool MusicPlayer::start(MusicBuffer music, std::unique_ptr<WaveOut> device, int 
         return false;
     }
     session_ = std::move(session);
-    clock_ = AudioClock(&session_->device, avOffsetMs, &session_->standIn);
+    clock_.attach(&session_->device, avOffsetMs, &session_->standIn);
     return true;
 }
 
@@ -71,10 +76,22 @@ bool MusicPlayer::StopMusic(std::chrono::milliseconds timeout)
     if (!running())
         return true;
     session_->stopRequested.store(true);
-    if (!session_->waitFinished(timeout)) {
+    if (!session_->waitFinished(timeout) && session_->abandon()) {
         thread_.detach();
         return false;
     }
     thread_.join();
     return true;
+}
+
+WaveTiming MusicPlayer::deviceTiming() const
+{
+    const WaveOut* device = session_ ? session_->device.load() : nullptr;
+    return device != nullptr ? device->timing() : WaveTiming{};
+}
+
+std::string MusicPlayer::driverName() const
+{
+    const WaveOut* device = session_ ? session_->device.load() : nullptr;
+    return device != nullptr ? device->driverName() : std::string();
 }

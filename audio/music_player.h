@@ -59,7 +59,12 @@ public:
     bool StopMusic(std::chrono::milliseconds timeout = kStopMusicTimeout);
 
     const Clock& clock() const { return clock_; }
+    const AudioClock& audioClock() const { return clock_; }
     bool running() const { return thread_.joinable(); }
+    // The open device's last callback and its driver; empty while no device
+    // is open. Any thread.
+    WaveTiming deviceTiming() const;
+    std::string driverName() const;
 
 private:
     std::shared_ptr<MusicSession> session_;

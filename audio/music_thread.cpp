@@ -65,6 +65,22 @@ bool MusicSession::waitFinished(std::chrono::milliseconds timeout)
     return changed_.wait_for(lock, timeout, [this] { return finished_; });
 }
 
+bool MusicSession::abandon()
+{
+    std::lock_guard lock(mutex_);
+    if (finished_)
+        return false;
+    abandoned_ = true;
+    return true;
+}
+
+MusicSession::~MusicSession()
+{
+    std::lock_guard lock(mutex_);
+    if (abandoned_)
+        (void)wave_.release();  // deliberately leaked, see abandon()
+}
+
 bool MusicSession::finished()
 {
     std::lock_guard lock(mutex_);

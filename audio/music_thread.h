@@ -62,6 +62,13 @@ public:
     void markFinished();
     bool waitFinished(std::chrono::milliseconds timeout);
     bool finished();
+    // Main thread, after a stop that timed out: the thread is left to end on
+    // its own, and the device it still holds is never destroyed (that would
+    // shut SDL's audio down from that thread, racing the main thread's own
+    // SDL teardown). False when the thread has finished after all.
+    bool abandon();
+
+    ~MusicSession();
 
 private:
     std::unique_ptr<WaveOut> wave_;
@@ -71,6 +78,7 @@ private:
     bool open_ = false;
     bool restartRequested_ = false;
     bool finished_ = false;
+    bool abandoned_ = false;
 };
 
 // The thread procedure; returns 0 when it ends.

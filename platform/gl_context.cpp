@@ -60,6 +60,17 @@ void GlContext::swap()
     SDL_GL_SwapWindow(window_);
 }
 
+int GlContext::setVsync(bool vsync)
+{
+    if (!vsync) {
+        SDL_GL_SetSwapInterval(0);
+        return SDL_GL_GetSwapInterval();
+    }
+    if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
+    return SDL_GL_GetSwapInterval();
+}
+
 GlDriverInfo GlContext::driverInfo() const
 {
     return readCurrentGlDriverInfo();

@@ -46,6 +46,11 @@ public:
 
     // Presents the back buffer.
     void swap();
+    // Frame pacing of swap(). `vsync` on: adaptive vsync where the driver
+    // offers it (a late frame shows at once instead of waiting a whole
+    // refresh), else one refresh per swap; off: no wait (for measuring).
+    // Returns the swap interval in force: -1 (adaptive), 1 or 0.
+    int setVsync(bool vsync);
     // What the driver reports for the current context.
     GlDriverInfo driverInfo() const;
     // Depth bits of the default framebuffer.

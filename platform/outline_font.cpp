@@ -481,13 +481,28 @@ void OutlineFont::draw(const char* s, bool centre) const
     glPopMatrix();
 }
 
-bool CreateOutlineFont(std::string* error)
+bool isMetricCompatibleWithArial(const std::string& family)
+{
+    for (const char* name : {"Arial", "Liberation Sans", "Arimo", "Albany", "Albany AMT"})
+        if (family == name)
+            return true;
+    return false;
+}
+
+bool CreateOutlineFont(std::string* error, bool verbose)
 {
     std::unique_ptr<OutlineFont> font = OutlineFont::create(error);
     if (!font)
         return false;
-    std::fprintf(stderr, "FONT: \"Arial\" is %s %s (%s)\n", font->face().family.c_str(),
-                 font->face().style.c_str(), font->face().file.c_str());
+    const FontFace& face = font->face();
+    if (!isMetricCompatibleWithArial(face.family))
+        std::fprintf(stderr,
+                     "FONT: \"Arial\" is %s %s (%s), which is not metric-compatible: the text's widths differ "
+                     "(install fonts-liberation)\n",
+                     face.family.c_str(), face.style.c_str(), face.file.c_str());
+    else if (verbose)
+        std::fprintf(stderr, "FONT: \"Arial\" is %s %s (%s)\n", face.family.c_str(), face.style.c_str(),
+                     face.file.c_str());
     g_font = std::move(font);
     return true;
 }

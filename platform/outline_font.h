@@ -116,9 +116,15 @@ private:
     FontFace face_;
 };
 
+// True for the faces drawn to Arial's metrics (Arial itself, Liberation
+// Sans, Arimo, Albany): text set in them has the show's widths.
+bool isMetricCompatibleWithArial(const std::string& family);
+
 // Builds the process-wide font (replacing an earlier one) with the current
 // context. On failure returns false with a one-line message ("FONT: ...").
-bool CreateOutlineFont(std::string* error);
+// Names the face found on stderr ("FONT: ...") when `verbose`, or when it is
+// not metric-compatible with Arial (the text's widths then differ).
+bool CreateOutlineFont(std::string* error, bool verbose = false);
 // The process-wide font, or null before CreateOutlineFont succeeded.
 OutlineFont* outlineFont();
 // Releases the process-wide font; call while its context is still current.

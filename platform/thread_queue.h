@@ -4,13 +4,15 @@
 //
 // It offers no priorities, no filtering and no dispatch: a message is a number
 // and one word of payload, and what they mean is the owner's business.
+// Its room is fixed when it is made, so posting never allocates (audio
+// callbacks post to it).
 #pragma once
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
+#include <vector>
 
 struct ThreadMessage {
     uint32_t id = 0;
@@ -19,8 +21,12 @@ struct ThreadMessage {
 
 class ThreadQueue {
 public:
-    // Any thread. Never blocks for longer than the queue's own lock.
-    void post(ThreadMessage message);
+    static constexpr std::size_t kDefaultCapacity = 256;
+    explicit ThreadQueue(std::size_t capacity = kDefaultCapacity) : ring_(capacity) {}
+
+    // Any thread. Never blocks for longer than the queue's own lock, never
+    // allocates. False, with nothing posted, when the queue is full.
+    bool post(ThreadMessage message);
 
     // Owner thread: waits at most `timeout` for a message; true when one is
     // waiting (it is not removed).
@@ -35,5 +41,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::condition_variable posted_;
-    std::deque<ThreadMessage> messages_;
+    std::vector<ThreadMessage> ring_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
 };

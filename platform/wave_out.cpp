@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -13,13 +14,35 @@ namespace {
 // Device buffer of the real driver: small enough for a low latency, large
 // enough not to underrun on a busy machine.
 constexpr int kDeviceBufferFrames = 1024;
-// The dummy driver paces itself by sleeping whole milliseconds per buffer;
-// 441 frames are exactly 10 ms at 44100 Hz, so its clock keeps time.
+// The dummy and disk drivers pace themselves by sleeping whole milliseconds
+// per buffer; 441 frames are exactly 10 ms at 44100 Hz and 882 exactly 20 ms,
+// so their clocks keep time (1024 frames would run 1 % fast).
 constexpr int kDummyBufferFrames = 441;
-// SDL's callback runs ahead of what is heard by about two device buffers.
+constexpr int kDiskBufferFrames = 882;
+
+int bufferFramesFor(bool silent)
+{
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const std::string name = driver ? driver : "";
+    if (silent || name == "dummy")
+        return kDummyBufferFrames;
+    if (name == "disk")
+        return kDiskBufferFrames;
+    return kDeviceBufferFrames;
+}
+// What SDL's callback fills is heard about two device buffers later: the
+// buffer just filled, and the one the driver still plays (SDL's backends
+// double-buffer at the granted size). --av-offset covers the rest.
 constexpr int kLatencyBuffers = 2;
 // The player never queues more than eight blocks; leave room to spare.
 constexpr std::size_t kQueueCapacity = 32;
+
+int64_t steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 class SdlWaveOut final : public WaveOut {
 public:
@@ -47,7 +70,7 @@ public:
         want.freq = format.framesPerSecond;
         want.format = AUDIO_S16SYS;
         want.channels = static_cast<Uint8>(format.channels);
-        want.samples = static_cast<Uint16>(silent_ ? kDummyBufferFrames : kDeviceBufferFrames);
+        want.samples = static_cast<Uint16>(bufferFramesFor(silent_));
         want.callback = &SdlWaveOut::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -67,9 +90,16 @@ public:
             head_ = count_ = 0;
             offsetInHead_ = 0;
         }
-        latencyFrames_.store(static_cast<uint64_t>(kLatencyBuffers) * want.samples);
+        latencyFrames_.store(static_cast<uint64_t>(kLatencyBuffers) * have.samples);
         consumed_.store(0);
         reported_.store(0);
+        {
+            std::lock_guard timingLock(timingMutex_);
+            timing_ = WaveTiming{};
+            timing_.bufferFrames = have.samples;
+            timing_.latencyFrames = static_cast<uint32_t>(kLatencyBuffers) * have.samples;
+            timing_.runChangeNs = steadyNow();
+        }
         device_ = id;  // opened paused: nothing plays until restart()
         lostReported_ = false;
         notify.post({kWaveOpen, 0});
@@ -82,6 +112,8 @@ public:
         returnQueuedBlocks();
         consumed_.store(0);
         reported_.store(0);
+        std::lock_guard timingLock(timingMutex_);
+        timing_.callbacks = timing_.framesBefore = timing_.framesAfter = 0;
     }
 
     bool write(const WaveBlock* block) override
@@ -99,15 +131,19 @@ public:
     void pause() override
     {
         std::lock_guard deviceLock(deviceMutex_);
-        if (device_ != 0)
+        if (device_ != 0) {
             SDL_PauseAudioDevice(device_, 1);
+            setRunning(false);
+        }
     }
 
     void restart() override
     {
         std::lock_guard deviceLock(deviceMutex_);
-        if (device_ != 0)
+        if (device_ != 0) {
             SDL_PauseAudioDevice(device_, 0);
+            setRunning(true);
+        }
     }
 
     uint64_t position() const override
@@ -119,6 +155,18 @@ public:
         while (estimate > previous && !reported_.compare_exchange_weak(previous, estimate)) {
         }
         return std::max(estimate, previous);
+    }
+
+    WaveTiming timing() const override
+    {
+        std::lock_guard timingLock(timingMutex_);
+        return timing_;
+    }
+
+    std::string driverName() const override
+    {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        return driver ? driver : "";
     }
 
     bool lost() override
@@ -149,6 +197,7 @@ public:
             // Waits for a running callback; none runs after this.
             SDL_CloseAudioDevice(device_);
             device_ = 0;
+            setRunning(false);
         }
         {
             std::lock_guard queueLock(queueMutex_);
@@ -168,8 +217,10 @@ private:
         static_cast<SdlWaveOut*>(userdata)->fill(stream, static_cast<uint32_t>(length));
     }
 
+    // Runs on SDL's audio thread: copies and counts, never allocates.
     void fill(Uint8* stream, uint32_t length)
     {
+        const int64_t now = steadyNow();
         std::lock_guard queueLock(queueMutex_);
         uint64_t frames = 0;
         while (length >= frameBytes_ && count_ > 0) {
@@ -190,6 +241,23 @@ private:
         if (length > 0)
             std::memset(stream, 0, length);
         consumed_.fetch_add(frames);
+        if (frames > 0) {
+            std::lock_guard timingLock(timingMutex_);
+            ++timing_.callbacks;
+            timing_.framesBefore = timing_.framesAfter;
+            timing_.framesAfter += frames;
+            timing_.callbackNs = now;
+        }
+    }
+
+    // Caller holds deviceMutex_.
+    void setRunning(bool running)
+    {
+        std::lock_guard timingLock(timingMutex_);
+        if (timing_.running != running) {
+            timing_.running = running;
+            timing_.runChangeNs = steadyNow();
+        }
     }
 
     // Caller holds queueMutex_.
@@ -224,6 +292,9 @@ private:
     std::size_t head_ = 0;
     std::size_t count_ = 0;
     uint32_t offsetInHead_ = 0;
+
+    mutable std::mutex timingMutex_;  // the callback's stamp against readers
+    WaveTiming timing_;
 
     std::atomic<uint64_t> latencyFrames_{0};
     std::atomic<uint64_t> consumed_{0};

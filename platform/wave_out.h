@@ -34,6 +34,19 @@ struct WaveBlock {
     uint32_t frames = 0;
 };
 
+// What the device's last callback saw, for a clock that runs smoothly between
+// callbacks. Times are std::chrono::steady_clock nanoseconds since its epoch.
+struct WaveTiming {
+    uint64_t callbacks = 0;      // callbacks that took sound since the last reset
+    uint64_t framesBefore = 0;   // sound frames taken before the last callback
+    uint64_t framesAfter = 0;    // ... and with it: everything handed to the device
+    int64_t callbackNs = 0;      // when the last callback ran
+    bool running = false;        // open and restarted, not paused
+    int64_t runChangeNs = 0;     // when `running` last changed
+    uint32_t bufferFrames = 0;   // the device buffer the driver granted
+    uint32_t latencyFrames = 0;  // frames between a callback and the ear (estimate)
+};
+
 // Every operation except restart() and position() belongs to the thread that
 // owns the device (the one that opened it). restart() and position() may be
 // called from any thread, also before open() and after close().
@@ -59,8 +72,15 @@ public:
     virtual void restart() = 0;
 
     // Frames played since the last reset, as near to what is heard as the
-    // device can tell; never goes down between resets.
+    // device can tell (frames handed to it minus its latency); never goes
+    // down between resets. It moves in steps of one device buffer.
     virtual uint64_t position() const = 0;
+
+    // Any thread: the last callback's counts and time stamp, and whether the
+    // device runs, so a clock can interpolate between callbacks.
+    virtual WaveTiming timing() const = 0;
+    // The audio driver's name ("pulseaudio", "disk", "dummy", ...).
+    virtual std::string driverName() const { return {}; }
 
     // Owner thread. True once the open device has gone away (unplugged, or
     // its driver failed): nothing written from then on is heard, and the

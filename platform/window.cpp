@@ -22,6 +22,23 @@ bool startVideo(std::string* error)
     return true;
 }
 
+// For the show and the mode list: the video system on a real display.
+bool startDisplayVideo(std::string* error)
+{
+    if (!startVideo(error))
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error)
+            *error = "no display to show on (DISPLAY and WAYLAND_DISPLAY reach none; SDL found only its \"" +
+                     name + "\" driver); the offline modes --capture and --benchmark need none";
+        return false;
+    }
+    return true;
+}
+
 // The event type of our quit request, registered once.
 Uint32 quitRequestEvent()
 {
@@ -33,7 +50,7 @@ Uint32 quitRequestEvent()
 
 std::unique_ptr<VideoSession> VideoSession::start(std::string* error)
 {
-    if (!startVideo(error))
+    if (!startDisplayVideo(error))
         return nullptr;
     return std::unique_ptr<VideoSession>(new VideoSession);
 }
@@ -46,7 +63,7 @@ VideoSession::~VideoSession()
 bool listDisplayModes(std::vector<RawDisplayMode>* modes, std::string* error, std::string* driver)
 {
     modes->clear();
-    if (!startVideo(error))
+    if (!startDisplayVideo(error))
         return false;
     if (driver)
         *driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

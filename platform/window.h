@@ -23,13 +23,17 @@ struct RawDisplayMode {
 };
 
 // The modes of display 0 in SDL's order. False with `error` set when the video
-// system cannot start or the display cannot be read. `driver`, when given,
+// system cannot start, finds no display (see VideoSession) or the display
+// cannot be read. `driver`, when given,
 // receives the name of SDL's video driver ("x11", "wayland", "offscreen").
 bool listDisplayModes(std::vector<RawDisplayMode>* modes, std::string* error, std::string* driver = nullptr);
 
 // Keeps SDL's video system (and so the connection to the display) up while
 // it lives. A display server may reset when its last client disconnects, so
 // start-up holds one across the mode list, the dialog and the window.
+// It refuses SDL's display-less drivers ("offscreen", "dummy"), which SDL
+// falls back to when no display is reachable: the show would run unseen.
+// (The offline modes open their hidden window through openOffscreenGl.)
 class VideoSession {
 public:
     static std::unique_ptr<VideoSession> start(std::string* error);

@@ -25,6 +25,7 @@ struct Part {
 struct PlayCase {
     const char* name;
     Part intro, loop;
+    size_t strayBytes = 0;  // appended to both files after their last page
 };
 void PrintTo(const PlayCase& c, std::ostream* out) { *out << c.name; }
 
@@ -35,6 +36,7 @@ const PlayCase kCases[] = {
     {"mono intro, stereo loop", {3000, 1, 44100, "square 300"}, {5000, 2, 44100, "sawtooth 500"}},
     {"recorded at 22050 Hz", {2205, 2, 22050, "square 300"}, {4410, 2, 22050, "sawtooth 500"}},
     {"no intro, loop shorter than a block", {0, 2, 44100, "square 300"}, {1500, 2, 44100, "sawtooth 500"}},
+    {"stray bytes after both streams", {4410, 2, 44100, "square 300"}, {6615, 2, 44100, "sawtooth 500"}, 37},
 };
 
 std::string safeName(std::string name)
@@ -55,6 +57,10 @@ TEST_P(DiskPlayback, WritesIntroThenLoopWithoutGap)
     ASSERT_TRUE(fixtures::makeOgg(intro, c.intro.frames, c.intro.channels, c.intro.rate, c.intro.wave));
     ASSERT_TRUE(fixtures::makeOgg(loop, c.loop.frames, c.loop.channels, c.loop.rate, c.loop.wave));
     ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", out.c_str(), 1), 0);
+    if (c.strayBytes > 0) {
+        fixtures::appendBytes(intro, std::vector<unsigned char>(c.strayBytes, 0x5a));
+        fixtures::appendBytes(loop, std::vector<unsigned char>(c.strayBytes, 0x5a));
+    }
 
     MusicBuffer expected;
     std::string error;
@@ -66,7 +72,16 @@ TEST_P(DiskPlayback, WritesIntroThenLoopWithoutGap)
         MusicOptions options;
         options.introPath = intro.string();
         options.loopPath = loop.string();
-        ASSERT_TRUE(player.start(options));
+        testing::internal::CaptureStderr();
+        const bool started = player.start(options);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started) << err;
+        // One warning per file with stray bytes, naming it.
+        const std::string warning = std::to_string(c.strayBytes) + " bytes after the end of the Ogg stream ignored";
+        size_t warnings = 0;
+        for (size_t at = err.find(warning); at != std::string::npos; at = err.find(warning, at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.strayBytes > 0 ? 2u : 0u) << err;
         ASSERT_TRUE(player.waitUntilPrimed(2s));
         std::this_thread::sleep_for(100ms);
         EXPECT_EQ(player.clock().framesPlayed(), 0u) << "nothing plays before the restart";

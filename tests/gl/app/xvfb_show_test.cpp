@@ -136,17 +136,22 @@ TEST_F(PrivateX, WindowedShowEndsOnEscape)
     EXPECT_EQ("640x480", geometry(window));
     pressKey(window, "Escape");
     EXPECT_EQ(0, show.wait(30)) << show.err();
+    // A metric-compatible face is not worth a line at every start.
+    EXPECT_EQ(std::string::npos, show.err().find("FONT:")) << show.err();
 }
 
 TEST_F(PrivateX, FullscreenShowEndsOnEscape)
 {
     startServer(800, 600);
-    ChildProcess show({kVantorix, "--mode", "800x600"}, env());
+    ChildProcess show({kVantorix, "--mode", "800x600", "--verbose"}, env());
     std::string window = waitForWindow("Vantorix", show);
     ASSERT_FALSE(window.empty()) << show.err();
     EXPECT_EQ("800x600", geometry(window));
     pressKey(window, "Escape");
     EXPECT_EQ(0, show.wait(30)) << show.err();
+    // --verbose names the face and the frame pacing asked for.
+    EXPECT_NE(std::string::npos, show.err().find("FONT: \"Arial\" is ")) << show.err();
+    EXPECT_NE(std::string::npos, show.err().find("VIDEO: swap interval ")) << show.err();
 }
 
 TEST_F(PrivateX, ClosingTheWindowEndsTheProcess)
@@ -210,8 +215,9 @@ TEST_F(PrivateX, OpenGlBelow43IsRefused)
 
 TEST(OffscreenShow, OpenGlBelow43IsRefused)
 {
-    // The same refusal on the offscreen driver, no X server involved.
-    ProcessResult r = runProcess({kVantorix, "--mode", "64x48", "--windowed"},
+    // The same refusal on the offscreen driver, no X server involved (the
+    // show itself refuses that driver, so an offline mode stands in).
+    ProcessResult r = runProcess({kVantorix, "--benchmark", "--mode", "64x48", "--frames", "1"},
                                  {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=3.3"}, 60);
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos, r.err.find("GL: OpenGL 4.3 or later is required, the context is 3.3")) << r.err;

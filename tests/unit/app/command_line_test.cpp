@@ -88,6 +88,26 @@ TEST(CommandLine, AcceptsEveryOption)
              EXPECT_EQ(RunMode::Show, o.mode);
          }},
         {{"--av-offset=12.5"}, [](const Options& o) { EXPECT_EQ(12.5, o.avOffsetMs.value_or(0)); }},
+        {{"--av-offset", "-10000"}, [](const Options& o) { EXPECT_EQ(-10000.0, o.avOffsetMs.value_or(0)); }},
+        {{"--av-offset", "10000"}, [](const Options& o) { EXPECT_EQ(10000.0, o.avOffsetMs.value_or(0)); }},
+        {{"--measure-clock"}, [](const Options& o) {
+             EXPECT_EQ(RunMode::MeasureClock, o.mode);
+             EXPECT_EQ(5.0, o.measureClockSeconds);
+         }},
+        {{"--measure-clock", "2.5", "--json", "c.json", "--silent"}, [](const Options& o) {
+             EXPECT_EQ(RunMode::MeasureClock, o.mode);
+             EXPECT_EQ(2.5, o.measureClockSeconds);
+             EXPECT_EQ("c.json", o.jsonFile);
+             EXPECT_TRUE(o.silent);
+         }},
+        {{"--measure-clock", "--json", "c.json"}, [](const Options& o) {
+             EXPECT_EQ(5.0, o.measureClockSeconds) << "the value may be left out";
+             EXPECT_EQ("c.json", o.jsonFile);
+         }},
+        {{"--measure-clock=1"}, [](const Options& o) { EXPECT_EQ(1.0, o.measureClockSeconds); }},
+        {{}, [](const Options& o) { EXPECT_TRUE(o.vsync); }},
+        {{"--vsync", "off"}, [](const Options& o) { EXPECT_FALSE(o.vsync); }},
+        {{"--vsync=on"}, [](const Options& o) { EXPECT_TRUE(o.vsync); }},
     };
     for (const GoodCase& c : cases) {
         std::string line;
@@ -142,6 +162,13 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--set", "=1"}, "--set needs NAME=VALUE"},
         {{"--set", "a="}, "--set needs NAME=VALUE"},
         {{"--av-offset", "soon"}, "--av-offset needs milliseconds"},
+        {{"--av-offset", "1e10"}, "--av-offset needs milliseconds from -10000 to 10000, got '1e10'"},
+        {{"--av-offset", "-10000.5"}, "--av-offset needs milliseconds from -10000 to 10000"},
+        {{"--measure-clock", "0"}, "--measure-clock needs seconds above 0"},
+        {{"--measure-clock=abc"}, "--measure-clock needs seconds above 0"},
+        {{"--measure-clock", "--benchmark"}, "--measure-clock and --benchmark cannot be combined"},
+        {{"--vsync", "maybe"}, "--vsync needs on or off, got 'maybe'"},
+        {{"--vsync"}, "--vsync needs a value"},
         {{"--capture", ""}, "--capture needs a directory or -"},
         {{"--capture", "out", "--frames", "3"}, "--capture needs --mode"},
         {{"--capture", "out", "--mode", "64x36"}, "--capture needs --frames N or --duration SECONDS"},
@@ -170,7 +197,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char* option : {"--mode", "--windowed", "--list-modes", "--help", "--version", "--capture", "--fps",
                                "--start", "--frames", "--duration", "--inspect", "--render-program", "--size",
                                "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent",
-                               "--verbose"}) {
+                               "--verbose", "--measure-clock", "--vsync"}) {
         EXPECT_NE(std::string::npos, help.find(option)) << option;
         // And each of them is known to the parser (values are checked elsewhere).
         ParsedCommandLine r = parseCommandLine({option});

@@ -2,6 +2,9 @@
 // a one-line error with status 2 for bad options.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,68 @@ TEST(VantorixBinary, BadOptionsGiveOneLineAndStatus2)
         ASSERT_EQ(1u, lines.size()) << r.err;
         EXPECT_EQ(0u, lines[0].rfind("vantorix: ", 0)) << lines[0];
     }
+}
+
+// Without a display the show and the mode list refuse at once with one
+// VIDEO: line instead of running unseen on SDL's offscreen driver, whether SDL
+// falls back to it or is told to use it.
+TEST(VantorixBinary, NoDisplayMeansNoShow)
+{
+    // A session's runtime directory, as a logged-in user has (without one,
+    // libwayland complains on its own line while SDL looks for a display).
+    char runtimeDir[] = "/tmp/vx-runtime-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(runtimeDir));
+    const std::string xdg = std::string("XDG_RUNTIME_DIR=") + runtimeDir;
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", xdg, "SDL_VIDEODRIVER"};
+    const std::vector<std::string> offscreen = {"DISPLAY", "WAYLAND_DISPLAY", xdg, "SDL_VIDEODRIVER=offscreen"};
+    const struct {
+        std::vector<std::string> args;
+        const std::vector<std::string>* env;
+    } cases[] = {
+        {{"--mode", "64x36"}, &noDisplay},
+        {{}, &noDisplay},
+        {{"--list-modes"}, &noDisplay},
+        {{"--mode", "64x36", "--windowed"}, &offscreen},
+        {{"--list-modes"}, &offscreen},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kVantorix};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE((c.args.empty() ? std::string("(no option)") : c.args[0]) + " " + c.env->back());
+        ProcessResult r = runProcess(args, *c.env, 30);
+        ASSERT_TRUE(r.status.has_value()) << "still running after 30 s";
+        EXPECT_EQ(1, *r.status);
+        EXPECT_EQ("", r.out);
+        std::vector<std::string> lines = splitLines(r.err);
+        ASSERT_EQ(1u, lines.size()) << r.err;
+        EXPECT_EQ(0u, lines[0].rfind("VIDEO: no display", 0)) << lines[0];
+        EXPECT_NE(std::string::npos, lines[0].find("--capture")) << lines[0];
+        EXPECT_NE(std::string::npos, lines[0].find("--benchmark")) << lines[0];
+    }
+    rmdir(runtimeDir);
+}
+
+// The offline clock measurement needs no display either, and reports every
+// figure (here on SDL's disk driver, silent music of its own).
+TEST(VantorixBinary, MeasuresTheClockWithoutADisplay)
+{
+    const std::string json = std::string(VX_TEST_DATA_DIR) + "/measure_clock.json";
+    std::remove(json.c_str());
+    ProcessResult r = runProcess({kVantorix, "--measure-clock", "0.5", "--json", json},
+                                 {"DISPLAY", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"},
+                                 60);
+    ASSERT_TRUE(r.status.has_value());
+    EXPECT_EQ(0, *r.status) << r.err;
+    for (const char* row : {"audio driver           disk", "buffer frames", "latency estimate", "samples",
+                            "jitter median", "jitter p99", "jitter max", "backward steps", "rate", "max distance"})
+        EXPECT_NE(std::string::npos, r.out.find(row)) << row << "\n" << r.out;
+    std::ifstream in(json);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* key : {"\"driver\": \"disk\"", "\"buffer_frames\"", "\"latency_frames\"", "\"samples\"",
+                            "\"jitter_ms\": {\"median\"", "\"p99\"", "\"max\"", "\"backwards\": 0", "\"rate\"",
+                            "\"max_distance_frames\""})
+        EXPECT_NE(std::string::npos, text.str().find(key)) << key << "\n" << text.str();
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "audio/audio_clock.h"
 #include "unit/audio/fake_wave_out.h"
 
@@ -43,6 +46,172 @@ TEST(AudioClock, GivesGraphTimeTwoUnitsPerSecondOfSound)
     AudioClock clock(&device, 0);
     fake.setPosition(3 * 44100);
     EXPECT_FLOAT_EQ(graphTimeFromFrames(clock.framesPlayed()), 6.0f);
+}
+
+// The steady time as the tests script it.
+std::atomic<int64_t> nowNs{0};
+int64_t scriptedNow() { return nowNs.load(); }
+
+constexpr uint32_t kBuffer = 1024;
+constexpr uint32_t kLatency = 2048;
+constexpr int64_t kMs = 1'000'000;
+constexpr double kFramesPerMs = 44.1;
+
+int64_t bufferNs(double pace)
+{
+    return int64_t(std::llround(kBuffer / 44100.0 * 1e9 / pace));
+}
+
+// A device that takes one buffer per callback, `pace` times real time, and a
+// clock read every millisecond. Every reading is checked against the rules
+// that always hold: never back, never past what was handed minus latency.
+struct ScriptedDevice {
+    FakeWaveOut fake;
+    std::atomic<WaveOut*> handle{&fake};
+    AudioClock clock{&handle, 0, nullptr, scriptedNow};
+    double pace = 1.0;
+    int64_t nextCallbackNs = 0;
+    bool calling = true;  // callbacks come (false: a stalled driver)
+    double last = 0.0;
+    std::vector<double> readings;
+
+    explicit ScriptedDevice(int64_t startNs)
+    {
+        nowNs = startNs;
+        fake.setBuffer(kBuffer, kLatency);
+        fake.setRunning(true, startNs);
+        nextCallbackNs = startNs;
+    }
+    // Runs the script for `ms` milliseconds of steady time.
+    void run(int ms)
+    {
+        for (int i = 0; i < ms; ++i) {
+            nowNs += kMs;
+            while (calling && nextCallbackNs <= nowNs) {
+                fake.callback(kBuffer, nextCallbackNs);
+                nextCallbackNs += bufferNs(pace);
+            }
+            const double v = clock.position();
+            ASSERT_GE(v, last) << "went back at " << nowNs << " ns";
+            const WaveTiming t = fake.timing();
+            ASSERT_LE(v, std::max(0.0, double(t.framesAfter) - kLatency) + 1e-6) << "ran past the handed sound";
+            last = v;
+            readings.push_back(v);
+        }
+    }
+    // The line the callbacks draw: frames before the last one, minus
+    // latency, plus the time since it.
+    double line() const
+    {
+        const WaveTiming t = fake.timing();
+        const double since = double(nowNs.load() - t.callbackNs) * 44100 / 1e9;
+        return std::min(double(t.framesBefore) - kLatency + since, double(t.framesAfter) - kLatency);
+    }
+};
+
+TEST(AudioClock, RunsSmoothlyBetweenCallbacksOfADeviceThatKeepsTime)
+{
+    ScriptedDevice d(1'000'000'000);
+    ASSERT_NO_FATAL_FAILURE(d.run(2000));
+    // Once it has played more than the latency, every millisecond adds
+    // 44.1 frames, where the device alone would move in steps of 1024.
+    for (size_t i = 200; i < d.readings.size(); ++i)
+        ASSERT_NEAR(d.readings[i] - d.readings[i - 1], kFramesPerMs, 0.5) << "reading " << i;
+    EXPECT_NEAR(d.readings.back(), d.line(), 2.0);
+}
+
+TEST(AudioClock, StopsAtTheHandedSoundWhenCallbacksStall)
+{
+    ScriptedDevice d(2'000'000'000);
+    ASSERT_NO_FATAL_FAILURE(d.run(500));
+    d.calling = false;
+    ASSERT_NO_FATAL_FAILURE(d.run(200));  // ASSERTs inside: never past framesAfter − latency
+    const WaveTiming t = d.fake.timing();
+    EXPECT_DOUBLE_EQ(d.readings.back(), double(t.framesAfter) - kLatency) << "stands at the bound";
+    // Callbacks come back (late): the clock moves on from where it stood,
+    // without a jump.
+    d.calling = true;
+    d.nextCallbackNs = nowNs + kMs;
+    const size_t before = d.readings.size();
+    ASSERT_NO_FATAL_FAILURE(d.run(300));
+    for (size_t i = before; i < d.readings.size(); ++i)
+        EXPECT_LE(d.readings[i] - d.readings[i - 1], kFramesPerMs * (1 + AudioClock::kMaxSlew) + 1e-6);
+}
+
+TEST(AudioClock, SlewsTowardsADeviceThatDriftsInsteadOfJumping)
+{
+    // A device that runs fast pulls the clock along within the slew bound,
+    // never in jumps. One that runs slow holds it back: the clock may then
+    // wait at the handed sound for the late callback (a flat step), but it
+    // never jumps either. Both keep the device's pace and stay within a
+    // buffer of its line.
+    const double lo = kFramesPerMs * (1 - AudioClock::kMaxSlew) - 1e-6;
+    const double hi = kFramesPerMs * (1 + AudioClock::kMaxSlew) + 1e-6;
+    for (double pace : {0.97, 0.99, 1.0, 1.01, 1.03}) {
+        SCOPED_TRACE(pace);
+        ScriptedDevice d(3'000'000'000);
+        d.pace = pace;
+        ASSERT_NO_FATAL_FAILURE(d.run(3000));
+        int slow = 0, fast = 0;
+        for (size_t i = 300; i < d.readings.size(); ++i) {
+            const double step = d.readings[i] - d.readings[i - 1];
+            slow += step < lo;
+            fast += step > hi;
+        }
+        EXPECT_EQ(fast, 0);
+        if (pace >= 1.0)
+            EXPECT_EQ(slow, 0);
+        const double rate = (d.readings.back() - d.readings[1000]) / (2000 * kFramesPerMs);
+        EXPECT_NEAR(rate, pace, 0.002);
+        EXPECT_LT(std::abs(d.readings.back() - d.line()), double(kBuffer));
+    }
+}
+
+TEST(AudioClock, MakesUpALargeLagAtOnce)
+{
+    ScriptedDevice d(4'000'000'000);
+    ASSERT_NO_FATAL_FAILURE(d.run(300));
+    // The device took a second of sound in one go (a driver that had been
+    // starved): far beyond the slew, so the clock catches up at once.
+    const double before = d.readings.back();
+    d.fake.callback(44100, nowNs);
+    d.nextCallbackNs = nowNs + kMs;  // the next callback stands behind it
+    ASSERT_NO_FATAL_FAILURE(d.run(1));
+    EXPECT_GT(d.readings.back() - before, 40000.0);
+}
+
+TEST(AudioClock, HoldsStillWhilePausedAndGoesOnFromThere)
+{
+    ScriptedDevice d(5'000'000'000);
+    ASSERT_NO_FATAL_FAILURE(d.run(700));
+    d.fake.setRunning(false, nowNs + kMs / 2);  // paused between two readings
+    d.calling = false;
+    ASSERT_NO_FATAL_FAILURE(d.run(1));
+    const double held = d.readings.back();
+    ASSERT_NO_FATAL_FAILURE(d.run(400));
+    EXPECT_EQ(d.readings.back(), held) << "moves while paused";
+    // Restarted: it goes on from the held position at real time's pace.
+    d.fake.setRunning(true, nowNs);
+    d.calling = true;
+    d.nextCallbackNs = nowNs + 2 * kMs;
+    ASSERT_NO_FATAL_FAILURE(d.run(1));
+    EXPECT_NEAR(d.readings.back() - held, kFramesPerMs, kFramesPerMs * AudioClock::kMaxSlew + 1e-6);
+    ASSERT_NO_FATAL_FAILURE(d.run(1000));
+    EXPECT_LT(std::abs(d.readings.back() - d.line()), double(kBuffer));
+}
+
+TEST(AudioClock, NeverGoesBackWhenTheDeviceCountStartsOver)
+{
+    ScriptedDevice d(6'000'000'000);
+    ASSERT_NO_FATAL_FAILURE(d.run(500));
+    const double reached = d.readings.back();
+    // A device whose count starts again from 0, as after a reset.
+    FakeWaveOut fresh;
+    fresh.setBuffer(kBuffer, kLatency);
+    fresh.setRunning(true, nowNs);
+    d.handle.store(&fresh);
+    fresh.callback(kBuffer, nowNs);
+    EXPECT_GE(d.clock.position(), reached);
 }
 
 }  // namespace

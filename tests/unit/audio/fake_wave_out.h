@@ -70,6 +70,7 @@ public:
     void pause() override { record(Op::Pause); }
     void restart() override { record(Op::Restart); }
     uint64_t position() const override { return position_.load(); }
+    WaveTiming timing() const override { std::lock_guard l(m_); return timing_; }
     void close() override
     {
         std::lock_guard l(m_);
@@ -99,7 +100,40 @@ public:
         queue_.pop_front();
         return true;
     }
-    void setPosition(uint64_t frames) { position_.store(frames); }
+    // A device that has settled at `frames` (no latency): the clock reads
+    // exactly that.
+    void setPosition(uint64_t frames)
+    {
+        std::lock_guard l(m_);
+        position_.store(frames);
+        timing_.callbacks = 1;
+        timing_.framesBefore = timing_.framesAfter = frames;
+        timing_.running = true;
+        timing_.latencyFrames = 0;
+    }
+    // Scripted device timing for clock tests: one callback at `ns` that takes
+    // `frames`; running or not since `ns`.
+    void callback(uint32_t frames, int64_t ns)
+    {
+        std::lock_guard l(m_);
+        ++timing_.callbacks;
+        timing_.framesBefore = timing_.framesAfter;
+        timing_.framesAfter += frames;
+        timing_.callbackNs = ns;
+        position_.store(timing_.framesAfter > timing_.latencyFrames ? timing_.framesAfter - timing_.latencyFrames : 0);
+    }
+    void setRunning(bool running, int64_t ns)
+    {
+        std::lock_guard l(m_);
+        timing_.running = running;
+        timing_.runChangeNs = ns;
+    }
+    void setBuffer(uint32_t bufferFrames, uint32_t latencyFrames)
+    {
+        std::lock_guard l(m_);
+        timing_.bufferFrames = bufferFrames;
+        timing_.latencyFrames = latencyFrames;
+    }
     // The device goes away: lost() says so from now on; the position stays
     // where it was, as a removed device's does.
     void unplug() { std::lock_guard l(m_); unplugged_ = true; }
@@ -138,6 +172,7 @@ private:
     std::deque<const WaveBlock*> queue_;
     std::vector<const WaveBlock*> played_;
     std::atomic<uint64_t> position_{0};
+    WaveTiming timing_;
     int rate_ = 0;
     bool unplugged_ = false;
     std::string error_;

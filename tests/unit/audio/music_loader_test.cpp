@@ -104,6 +104,46 @@ TEST(LoadMusic, MixesAStereoIntroDownForAMonoLoop)
     }
 }
 
+// Bytes after the final page are ignored with one warning per file; the
+// music decodes exactly as without them.
+TEST(LoadMusic, PlaysAStreamFollowedByStrayBytes)
+{
+    const fs::path dir = fixtures::freshDir("stray");
+    ASSERT_TRUE(fixtures::makeOgg(dir / "intro.ogg", 3000, 2, 44100, "square 300"));
+    ASSERT_TRUE(fixtures::makeOgg(dir / "loop.ogg", 5000, 2, 44100, "sawtooth 500"));
+    MusicBuffer clean;
+    std::string error;
+    ASSERT_TRUE(LoadMusic((dir / "intro.ogg").string(), (dir / "loop.ogg").string(), clean, error)) << error;
+
+    const struct {
+        const char* name;
+        std::vector<unsigned char> tail;
+    } cases[] = {
+        {"one byte", {0x0a}},
+        {"an ID3v1 tag", [] {
+             std::vector<unsigned char> tag(128, ' ');
+             std::copy_n("TAG", 3, tag.begin());
+             return tag;
+         }()},
+        {"zero padding", std::vector<unsigned char>(4000, 0)},
+        {"three bytes of a page marker", {'O', 'g', 'g'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path loop = dir / (std::string("loop_") + std::to_string(c.tail.size()) + ".ogg");
+        fs::copy_file(dir / "loop.ogg", loop, fs::copy_options::overwrite_existing);
+        fixtures::appendBytes(loop, c.tail);
+        MusicBuffer music;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(LoadMusic((dir / "intro.ogg").string(), loop.string(), music, error, &warnings)) << error;
+        EXPECT_EQ(music.samples, clean.samples);
+        EXPECT_EQ(music.introFrames, clean.introFrames);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(loop.string()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(std::to_string(c.tail.size()) + " bytes"), std::string::npos) << warnings[0];
+    }
+}
+
 // Every bad input: false, `music` untouched, one line naming the file and why.
 struct BadCase {
     const char* name;
@@ -194,6 +234,14 @@ const BadCase kBadCases[] = {
      [](const fs::path& d) {
          validPair(d);
          cutFile(d / "loop.ogg", fs::file_size(d / "loop.ogg") - 10);
+     },
+     "loop.ogg", "truncated"},
+    {"a chained stream cut in its first page",
+     [](const fs::path& d) {
+         validPair(d);
+         std::vector<unsigned char> next = fixtures::readBytes(d / "intro.ogg");
+         next.resize(40);  // "OggS" and part of a page
+         fixtures::appendBytes(d / "loop.ogg", next);
      },
      "loop.ogg", "truncated"},
     {"only the Ogg headers",

@@ -193,7 +193,7 @@ TEST(MusicThread, WithoutADeviceWarnsAndKeepsTheClockAtZero)
     EXPECT_EQ(s.player.clock().framesPlayed(), 0u);
 }
 
-TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEnd)
+TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEndAndLeavesItsDeviceAlone)
 {
     std::shared_ptr<std::atomic<bool>> destroyed;
     {
@@ -205,9 +205,11 @@ TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEnd)
         // The device answers late; the thread then ends on its own.
         s.fake->postClose();
     }
-    for (int i = 0; i < 200 && !destroyed->load(); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(destroyed->load()) << "the left-behind thread never finished";
+    // The left-behind thread must not destroy the device: with SDL that
+    // would shut the audio system down from that thread while the main
+    // thread tears SDL down.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(destroyed->load());
 }
 
 TEST(MusicPlayer, RefusesToStartWithoutPlayableMusic)

@@ -54,4 +54,12 @@ inline void writeBytes(const fs::path& path, const std::vector<unsigned char>& b
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Appends `tail` to the file, as a tagger or a download might.
+inline void appendBytes(const fs::path& path, const std::vector<unsigned char>& tail)
+{
+    std::vector<unsigned char> bytes = readBytes(path);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    writeBytes(path, bytes);
+}
+
 }  // namespace fixtures

@@ -12,8 +12,15 @@ TEST(ThreadQueue, KeepsEachSendersOrder)
 {
     ThreadQueue queue;
     constexpr uint32_t kEach = 5000;
-    std::thread a([&] { for (uint32_t i = 0; i < kEach; ++i) queue.post({1, i}); });
-    std::thread b([&] { for (uint32_t i = 0; i < kEach; ++i) queue.post({2, i}); });
+    // More messages than the queue holds: a sender whose post is refused
+    // tries again once the reader has made room.
+    auto send = [&](uint32_t id) {
+        for (uint32_t i = 0; i < kEach; ++i)
+            while (!queue.post({id, i}))
+                std::this_thread::yield();
+    };
+    std::thread a(send, 1);
+    std::thread b(send, 2);
     uintptr_t next[3] = {0, 0, 0};
     uint32_t taken = 0;
     while (taken < 2 * kEach) {
@@ -28,6 +35,24 @@ TEST(ThreadQueue, KeepsEachSendersOrder)
     a.join();
     b.join();
     EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST(ThreadQueue, AFullQueueRefusesAndKeepsWhatItHolds)
+{
+    ThreadQueue queue(3);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(queue.post({i, i}));
+    EXPECT_FALSE(queue.post({9, 9}));
+    EXPECT_EQ(queue.size(), 3u);
+    ThreadMessage m;
+    ASSERT_TRUE(queue.take(m));
+    EXPECT_EQ(m.id, 0u);
+    EXPECT_TRUE(queue.post({3, 3})) << "taking one makes room for one";
+    for (uint32_t want = 1; want <= 3; ++want) {
+        ASSERT_TRUE(queue.take(m));
+        EXPECT_EQ(m.id, want) << "the ring wraps in order";
+    }
+    EXPECT_FALSE(queue.take(m));
 }
 
 TEST(ThreadQueue, TimedWaitEndsEmptyHandedOrOnAMessage)

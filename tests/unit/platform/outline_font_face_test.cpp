@@ -82,3 +82,24 @@ TEST(OutlineFontFace, UnreadableConfigurationIsReported)
 }
 
 }  // namespace
+
+namespace {
+
+// Which faces keep the show's text widths, and so whether the start-up
+// names the face without --verbose.
+TEST(OutlineFontFace, KnowsTheFacesDrawnToArialsMetrics)
+{
+    const struct {
+        const char* family;
+        bool compatible;
+    } cases[] = {
+        {"Arial", true},        {"Liberation Sans", true}, {"Arimo", true},
+        {"Albany AMT", true},   {"DejaVu Sans", false},    {"Liberation Serif", false},
+        {"liberation sans", false},  // fontconfig reports the family as it is spelt
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isMetricCompatibleWithArial(c.family), c.compatible) << c.family;
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// --measure-clock: opens the sound device as the show does, plays the music
+// of the working directory (silence when there is none), samples the show's
+// clock from the main thread at about 1 kHz and prints what it found. Needs
+// no display.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "audio/music_location.h"
+#include "audio/music_loader.h"
+#include "audio/music_player.h"
+#include "offline/clock_stats.h"
+#include "offline/modes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+// A second of stereo silence, looped: the device runs as with music.
+MusicBuffer silence()
+{
+    MusicBuffer music;
+    music.channelCount = 2;
+    music.introFrames = 0;
+    music.totalFrames = 44100;
+    music.samples.assign(size_t(music.totalFrames) * 2, 0);
+    return music;
+}
+
+int64_t nanoseconds(Steady::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
+
+int runMeasureClock(const Options& options)
+{
+    MusicBuffer music;
+    std::string error;
+    std::vector<std::string> warnings;
+    const MusicLocation location = locateMusic(options.verbose);
+    const bool loaded = LoadMusic(location.introPath(), location.loopPath(), music, error, &warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "AUDIO: %s\n", warning.c_str());
+    if (!loaded) {
+        std::fprintf(stderr, "AUDIO: %s; measuring with silence\n", error.c_str());
+        music = silence();
+    }
+    std::unique_ptr<WaveOut> device = CreateSdlWaveOut(options.silent, error);
+    if (!device) {
+        std::fprintf(stderr, "AUDIO: no sound: %s\n", error.c_str());
+        return 1;
+    }
+    MusicPlayer player;
+    if (!player.start(std::move(music), std::move(device), 0))
+        return 1;
+    // As the show starts its sound.
+    std::this_thread::sleep_for(300ms);
+    if (!player.waitUntilPrimed(2s)) {
+        std::fprintf(stderr, "AUDIO: the sound device did not start\n");
+        return 1;
+    }
+    player.restart();
+    // Until the device has played past its latency the clock stands at 0;
+    // the measurement starts once it runs.
+    const auto giveUp = Steady::now() + 2s;
+    while (player.audioClock().position() <= 0.0 && Steady::now() < giveUp)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(100ms);
+
+    const auto length = std::chrono::duration_cast<Steady::duration>(
+        std::chrono::duration<double>(options.measureClockSeconds));
+    std::vector<ClockSample> samples;
+    samples.reserve(size_t(options.measureClockSeconds * 1100) + 16);
+    const auto start = Steady::now();
+    auto next = start;
+    while (next - start <= length) {
+        std::this_thread::sleep_until(next);
+        ClockSample s;
+        s.clockFrames = player.audioClock().position();
+        s.steadyNs = nanoseconds(Steady::now());
+        const WaveTiming timing = player.deviceTiming();
+        s.deviceFrames = double(timing.framesAfter) - double(timing.latencyFrames);
+        samples.push_back(s);
+        next += 1ms;
+    }
+
+    ClockStats stats;
+    summarizeClockSamples(samples, &stats);
+    const WaveTiming timing = player.deviceTiming();
+    stats.driver = player.driverName();
+    stats.bufferFrames = timing.bufferFrames;
+    stats.latencyFrames = timing.latencyFrames;
+    player.StopMusic();
+
+    std::fputs(formatClockTable(stats, options.measureClockSeconds).c_str(), stdout);
+    std::fflush(stdout);
+    if (!options.jsonFile.empty()) {
+        std::ofstream out(options.jsonFile, std::ios::trunc);
+        out << formatClockJson(stats);
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "MEASURE: cannot write %s\n", options.jsonFile.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
