@@ -132,6 +132,13 @@ const std::map<std::string, OptionRule>& optionTable()
              return {};
          }}},
         {"--duration", {true, number(&Options::durationSeconds, "seconds above 0", [](double d) { return d > 0; })}},
+        {"--node", {true, [](const std::string& v, Options& o) -> std::string {
+             long n = 0;
+             if (!parseLong(v, &n) || n < 0 || n > 32767)
+                 return "needs a node number from 0 to 32767, got " + quoted(v);
+             o.captureNode = static_cast<int>(n);
+             return {};
+         }}},
         {"--inspect", {true, [](const std::string& v, Options& o) -> std::string {
              double d = 0;
              if (!parseDouble(v, &d) || d < 0)
@@ -235,8 +242,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
 
     if (o.frames && o.durationSeconds)
         return fail("--frames and --duration cannot be combined");
+    if (o.captureNode && o.mode != RunMode::Capture)
+        return fail("--node goes with --capture DIR");
     if (o.mode == RunMode::Capture) {
-        if (!o.displayMode)
+        if (!o.displayMode && !o.captureNode)
             return fail("--capture needs --mode WIDTHxHEIGHT");
         if (!o.frames && !o.durationSeconds)
             return fail("--capture needs --frames N or --duration SECONDS");
@@ -264,6 +273,8 @@ std::string usageText()
            "                           (- writes them to standard output); needs --mode and\n"
            "                           --frames N or --duration SECONDS;\n"
            "                           --fps N (frames per second), --start SECONDS\n"
+           "  --node N                 with --capture DIR: node N's first texture output at its\n"
+           "                           own size instead of the screen (--mode optional)\n"
            "  --inspect SECONDS        print the graph's state at that show time\n"
            "  --render-program N       draw fullscreen program N (8..41) once into a PNG;\n"
            "                           --size WxH, --out FILE, --set NAME=VALUE (repeatable);\n"

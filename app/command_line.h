@@ -10,6 +10,7 @@
 //   --fps N               frames per second of the fixed clock (> 0)
 //   --start SECONDS       (>= 0)
 //   --frames N            (integer > 0)   --duration SECONDS (> 0); not both
+//   --node N              with --capture: node N's texture instead (--mode optional)
 //   --inspect SECONDS     (>= 0)
 //   --render-program N    one built-in program (0..41)
 //   --size WxH   --out FILE   --set NAME=VALUE (repeatable, in order)
@@ -46,6 +47,7 @@ struct Options {
     std::optional<double> startSeconds;
     std::optional<long> frames;
     std::optional<double> durationSeconds;
+    std::optional<int> captureNode;    // --node, with --capture
     std::optional<double> inspectSeconds;
     std::optional<int> renderProgram;
     std::optional<Size2> size;         // --size

@@ -15,6 +15,7 @@
 #include "offline/frame_files.h"
 #include "offline/frame_writer_thread.h"
 #include "offline/modes.h"
+#include "offline/node_preview.h"
 #include "offline/offline_frame.h"
 #include "app/show_session.h"
 #include "audio/music_location.h"
@@ -40,6 +41,8 @@ int runCapture(const Options& options)
 
 int runCapture(const Options& options, const CaptureMusic& music)
 {
+    if (options.captureNode)
+        return runNodePreview(options);
     if (!options.displayMode) {
         std::fprintf(stderr, "CAPTURE: --capture needs --mode WxH\n");
         return 2;

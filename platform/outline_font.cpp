@@ -300,7 +300,7 @@ bool resolveFontFace(const std::string& family, const std::string& configFile, F
 }
 
 // One glyph unit is the face's cell height, ascent plus descent as its
-// Windows metrics give them (about 0.9 em for Arial and its metric twins), the
+// Windows metrics give them (about 1.12 em for Arial and its metric twins), the
 // unit of the outline glyphs the show was laid out with: in it the rows'
 // resting positions put each page's left edge where the first page's is.
 // Faces without those metrics fall back to their own ascent and descent.

@@ -62,6 +62,29 @@ private:
     bool failed_ = false;
 };
 
+// The fewest inputs and outputs each kind's operator reads and writes by
+// position (the drawing kinds read their framebuffer, width and height as the
+// last three inputs, after their own leading ones). A node with fewer would
+// read or write outside its slots, or read one slot as two things.
+struct SlotMinimum {
+    int32_t inputs;
+    int32_t outputs;
+};
+constexpr SlotMinimum kSlotMinimum[kNodeKindCount] = {
+    {4, 1},   // Pyramid: program, width, height, source texture; the result
+    {2, 1},   // Add: two terms; the sum
+    {7, 0},   // Clear: red, green, blue, depth flag, framebuffer, width, height
+    {0, 0},   // Group: any number, but no more outputs than inputs (see below)
+    {4, 3},   // Target: width, height, colour count, depth; framebuffer, width, height
+    {4, 0},   // Pass: program, framebuffer, width, height
+    {3, 0},   // TargetPass: program, width, height
+    {10, 0},  // Text: x, y, size, colour, centre, framebuffer, width, height
+    {4, 1},   // Attachment: index, framebuffer, width, height; the texture
+    {2, 1},   // Multiply: two factors; the product
+    {0, 1},   // Time: the graph time
+    {2, 0},   // Clip: clip time, loop length
+};
+
 class Loader {
 public:
     Loader(NodeGraph& graph, std::span<const uint8_t> blob)
@@ -192,6 +215,22 @@ bool Loader::readNodes()
     }
     if (!streamsOk("input and output counts"))
         return false;
+    for (int32_t i = 0; i < n; ++i) {
+        const Node* node = graph_.node(i);
+        const int32_t kind = kinds_[static_cast<size_t>(i)];
+        const SlotMinimum& least = kSlotMinimum[kind];
+        const std::string what = at(i) + " (" + nodeKindName(kind) + ")";
+        if (node->inputCount < least.inputs)
+            return fail(what + " has " + std::to_string(node->inputCount) + " inputs, fewer than the " +
+                        std::to_string(least.inputs) + " its kind reads");
+        if (node->outputCount < least.outputs)
+            return fail(what + " has " + std::to_string(node->outputCount) + " outputs, fewer than the " +
+                        std::to_string(least.outputs) + " its kind writes");
+        // A group copies input j to output j.
+        if (kind == static_cast<int32_t>(NodeKind::Group) && node->outputCount > node->inputCount)
+            return fail(what + " has " + std::to_string(node->outputCount) + " outputs but only " +
+                        std::to_string(node->inputCount) + " inputs to copy to them");
+    }
 
     for (int32_t i = 0; i < n; ++i) {
         Node* node = graph_.node(i);

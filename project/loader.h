@@ -5,7 +5,8 @@
 // blob, and setting the graph's endTime and rootIndex.
 //
 // The data is checked as it is read: a kind outside 0..11, an input or
-// output count over 1024, a link to a node outside the list, a linked output
+// output count over 1024 or under what the kind's operator reads and writes
+// (a Clear needs 7 inputs, a Text 10, a Group no more outputs than inputs), a link to a node outside the list, a linked output
 // index outside 0..1023, a pass-through to a missing input, a negative clip
 // layout value, or a read past the end of a stream stops loading with a one-line message (no tag; the caller adds its
 // own). After a failure the graph holds whatever was built so far and must

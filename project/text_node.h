@@ -3,7 +3,8 @@
 // (platform/outline_font), through the fixed-function pipeline.
 //
 // Inputs: 0 x, 1 y (normalised device coordinates of the target), 2 size (one
-// em becomes `size` units of normalised height), 3..5 colour, 6 centre
+// glyph unit, the font's cell height, becomes `size` units of normalised
+// height), 3..5 colour, 6 centre
 // (> 0.5 centres each line on x), 7 framebuffer (must be linked), 8 width,
 // 9 height. Outputs 0..2 are the project's pass-throughs of inputs 7..9.
 // The viewport and draw framebuffer found on entry are restored on exit.

@@ -42,9 +42,9 @@ programs=(
     "26|Horizon-based ambient occlusion"
     "27|Temporal anti-aliasing"
     "28|Post-processing grade (the show)"
-    "29|Sky fill of a G-buffer"
+    "29|Sky fill of a G-buffer. Shows only the test image: its first output is a copy of the colour input, and the sky goes to the third, which --render-program does not write"
     "30|Checkerboard"
-    "31|Deferred sun lighting"
+    "31|Deferred sun lighting. Shows only the test image: its alpha of 1 reads as no geometry everywhere, so the emissive input (the test image) passes through, whatever the settings"
     "32|Moving test scene"
     "33|Sphere-traced scene (the show)"
     "34|Scale pattern"
@@ -53,7 +53,7 @@ programs=(
     "37|Noise image"
     "38|Material test scene (pass 0 by default: writes zero)"
     "39|Flat colour"
-    "40|Stylised geometry scene"
+    "40|Stylised geometry scene. The default camera sits inside the solid; the overview below places it outside"
     "41|Two arrows"
 )
 

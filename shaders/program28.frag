@@ -63,10 +63,6 @@ vec3 saturateColors(vec3 c, float s)
 
 vec3 colorcorrect(vec3 c)
 {
-    // A non-finite gain (the show's fade between shots) means black, not
-    // whatever clamp() and pow() make of NaN on a given driver.
-    if (isDegenerate(cg_global_gain))
-        return vec3(0.0);
     vec3 lift = (cg_global_lift - 1.0) * 0.2;
     vec3 x = cg_global_gain * c;
     vec3 y = pow(clamp(x + lift * (1.0 - x), 0.0, 1.0), 1.0 / cg_global_gamma);
@@ -84,6 +80,9 @@ vec3 colorOverlay(vec3 c)
 
 void main()
 {
+    // A non-finite gain (the show's fade during its last second) means a black
+    // frame, not whatever clamp() and pow() make of NaN on a given driver;
+    // everything below may assume a finite gain.
     if (isDegenerate(cg_global_gain)) {
         out0 = vec4(0.0, 0.0, 0.0, 1.0);
         return;

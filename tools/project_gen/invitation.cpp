@@ -318,26 +318,30 @@ struct TextRow {
 
 // The Lumenfold crew's monthly meeting. Pages: greeting; the reminder; the
 // event (name / month and year / day and time); the programme; the closing
-// line (two rows); the welcome note.
+// line (two rows); the welcome note. The words are chosen for their width as
+// much as their sense: each page must rest inside the screen while its
+// neighbours stay off it, which the build checks (vx_text_layout_check).
+// The greeting is wide (capitals) to keep page 2 off screen during page 1's
+// rest; page 2 is narrow to keep page 3 clear of the right edge.
 const TextRow kRows[3] = {
     {433,
-     {{0, "Dear coders,"},
+     {{0, "DEAR CODERS,"},
       {59, "it is that time"},
       {137, "PIXELMOOT"},
       {225, "at the Old Tram Depot"},
       {320, "all are welcome"},
       {413, "see you at the depot"}}},
     {443,
-     {{0, "trackers,"},
-      {57, "of the month again..."},
+     {{0, "MUSICIANS"},
+      {57, "of the month; it's on"},
       {137, "August 2027"},
       {227, "bring your machines,"},
       {323, "as ever."},
       {423, "love, Lumenfold crew"}}},
     {454,
-     {{0, "artists"},
-      {62, "the monthly meet is on"},
-      {139, "Sat 14, 7pm"},
+     {{0, "ARTISTS"},
+      {62, "join our little party!"},
+      {139, "Fri 13, 7pm"},
       {229, "demos, chip tunes, tea!"},
       {431, "info: lumenfold.example"}}},
 };

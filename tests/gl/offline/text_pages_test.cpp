@@ -81,7 +81,7 @@ TEST_F(TextPages, PageOneRestsAtTheLeftInThreeRows)
     Band bands[3] = {{0.25, 0.47}, {-0.03, 0.19}, {-0.33, -0.11}};
     for (const Lit& p : lit) {
         if (p.x > -0.1)
-            continue;  // page 1 rests at x = -0.818; the next page enters at the right
+            continue;  // page 1 rests at x = -0.818 and ends before the middle
         for (Band& b : bands)
             if (p.y >= b.low && p.y <= b.high)
                 ++b.count;
@@ -102,6 +102,33 @@ TEST_F(TextPages, TheEventPageRestsWholeOnTheScreen)
     for (const Lit& p : lit)
         right = std::max(right, p.x);
     EXPECT_LT(right, 0.95);
+}
+
+// At each page's rest the text target holds that page whole, inside
+// x in [-0.97, 0.97], and nothing of the pages before or after it.
+TEST_F(TextPages, EveryPageRestsInsideTheTarget)
+{
+    const struct {
+        double seconds;
+        bool leftHalf;  // where the page's text begins
+    } rests[] = {{44.0, true}, {57.0, true}, {72.0, false}, {86.0, true}, {100.0, true}, {118.0, true}};
+    for (const auto& rest : rests) {
+        const std::vector<Lit> lit = textAt(rest.seconds);
+        ASSERT_FALSE(lit.empty()) << rest.seconds << " s";
+        std::vector<double> xs;
+        for (const Lit& p : lit)
+            xs.push_back(p.x);
+        std::sort(xs.begin(), xs.end());
+        EXPECT_GE(xs.front(), -0.97) << rest.seconds << " s";
+        EXPECT_LE(xs.back(), 0.97) << rest.seconds << " s";
+        EXPECT_EQ(xs.front() < 0.0, rest.leftHalf) << rest.seconds << " s: text from x " << xs.front();
+        // One page: no stretch of empty columns as wide as the space between
+        // two pages (a line's words are at most two spaces apart).
+        double widestGap = 0.0;
+        for (size_t i = 1; i < xs.size(); ++i)
+            widestGap = std::max(widestGap, xs[i] - xs[i - 1]);
+        EXPECT_LT(widestGap, 0.3) << rest.seconds << " s: another page shows";
+    }
 }
 
 }  // namespace

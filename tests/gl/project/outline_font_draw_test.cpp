@@ -9,10 +9,10 @@
 
 namespace {
 
-// One em becomes kScale units of normalised height; the window is 64 pixels,
-// so one em is kScale x 32 pixels.
+// One glyph unit (the font's cell height) becomes kScale units of normalised
+// height; the window is 64 pixels, so one glyph unit is kScale x 32 pixels.
 constexpr float kScale = 0.2f;
-constexpr float kPixelsPerEm = kScale * TextGlTest::kWindowSize / 2.0f;
+constexpr float kPixelsPerUnit = kScale * TextGlTest::kWindowSize / 2.0f;
 
 class DrawOutlineTextTest : public TextGlTest {
 protected:
@@ -53,7 +53,7 @@ TEST_F(DrawOutlineTextTest, EachGlyphAdvancesByItsCellIncrement)
     float left = std::min_element(one.begin(), one.end(), [](Vertex a, Vertex b) {
                      return a.x < b.x;
                  })->x;
-    EXPECT_NEAR(left, (-0.6f + 1.0f) * 32.0f + metrics('I').gmfptGlyphOrigin.x * kPixelsPerEm, 2e-3);
+    EXPECT_NEAR(left, (-0.6f + 1.0f) * 32.0f + metrics('I').gmfptGlyphOrigin.x * kPixelsPerUnit, 2e-3);
 
     // Byte 1 has no glyph but keeps an advance; list 255 draws and moves nothing.
     struct Case {
@@ -73,7 +73,7 @@ TEST_F(DrawOutlineTextTest, EachGlyphAdvancesByItsCellIncrement)
         ASSERT_GE(all.size(), 2 * one.size());
         expectShifted(one, slice(all, 0, one.size()), 0.0f, 0.0f);
         expectShifted(one, slice(all, all.size() - one.size(), one.size()),
-                      k.advance * kPixelsPerEm, 0.0f);
+                      k.advance * kPixelsPerUnit, 0.0f);
     }
 }
 
@@ -82,12 +82,12 @@ TEST_F(DrawOutlineTextTest, CentringShiftsALineLeftByHalfItsAdvances)
     const std::vector<Vertex> plain = draw("AB", false, 0.0f);
     const std::vector<Vertex> centred = draw("AB", true, 0.0f);
     float half = (metrics('A').gmfCellIncX + metrics('B').gmfCellIncX) * 0.5f;
-    expectShifted(plain, centred, -half * kPixelsPerEm, 0.0f);
+    expectShifted(plain, centred, -half * kPixelsPerUnit, 0.0f);
 }
 
 TEST_F(DrawOutlineTextTest, NewlinesStartLinesOnePitchLower)
 {
-    const float pitch = 1.3f * metrics('M').gmfBlackBoxY * kPixelsPerEm;
+    const float pitch = 1.3f * metrics('M').gmfBlackBoxY * kPixelsPerUnit;
     EXPECT_NEAR(metrics('M').gmfBlackBoxY, 0.62f, 0.03f);  // about 0.7 em in cell units
     struct Case {
         const char* text;

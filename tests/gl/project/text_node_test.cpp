@@ -94,11 +94,11 @@ TEST_F(TextNodeTest, CapitalILandsWhereTheMatrixPutsIt)
     const std::vector<uint8_t> px = target.pixels();
 
     const GlyphMetricsFloat& m = metrics('I');
-    const double perEm = 64.0;
-    const double left = (p.x + 1.0) * 0.5 * 128 + m.gmfptGlyphOrigin.x * perEm;
-    const double right = left + m.gmfBlackBoxX * perEm;
-    const double top = (p.y + 1.0) * 0.5 * 64 + m.gmfptGlyphOrigin.y * perEm;
-    const double bottom = top - m.gmfBlackBoxY * perEm;
+    const double perUnit = 64.0;
+    const double left = (p.x + 1.0) * 0.5 * 128 + m.gmfptGlyphOrigin.x * perUnit;
+    const double right = left + m.gmfBlackBoxX * perUnit;
+    const double top = (p.y + 1.0) * 0.5 * 64 + m.gmfptGlyphOrigin.y * perUnit;
+    const double bottom = top - m.gmfBlackBoxY * perUnit;
     ASSERT_GT(right - left, 4.0);
     ASSERT_LT(top, 64.0);
 
@@ -235,15 +235,15 @@ TEST_F(TextNodeTest, ScalesByAspectAndCentresAboveOneHalf)
     // 1920 x 810: horizontal scale 0.262 / 2.3703704 = 0.110531, so one glyph unit
     // is 0.262 x 405 = 106.11 pixels in both directions.
     const std::vector<Vertex> plain = capture(0.0f, 1920, 810);
-    const float perEm = 0.262f * 405.0f;
+    const float perUnit = 0.262f * 405.0f;
     const float wide = metrics('B').gmfptGlyphOrigin.x + metrics('B').gmfBlackBoxX +
                        metrics('A').gmfCellIncX - metrics('A').gmfptGlyphOrigin.x;
-    EXPECT_NEAR(span(plain, true), wide * perEm, 0.05f);
+    EXPECT_NEAR(span(plain, true), wide * perUnit, 0.05f);
     const float high = std::max(metrics('A').gmfBlackBoxY, metrics('B').gmfBlackBoxY);
-    EXPECT_NEAR(span(plain, false), high * perEm, 0.05f);
-    EXPECT_NEAR(minX(plain), 960.0f + metrics('A').gmfptGlyphOrigin.x * perEm, 0.05f);
+    EXPECT_NEAR(span(plain, false), high * perUnit, 0.05f);
+    EXPECT_NEAR(minX(plain), 960.0f + metrics('A').gmfptGlyphOrigin.x * perUnit, 0.05f);
 
-    const float shift = (metrics('A').gmfCellIncX + metrics('B').gmfCellIncX) * 0.5f * perEm;
+    const float shift = (metrics('A').gmfCellIncX + metrics('B').gmfCellIncX) * 0.5f * perUnit;
     struct Case {
         float centre;
         bool centred;

@@ -151,6 +151,65 @@ TEST_F(OperatorTest, PassWithoutFramebufferOrProgramDrawsNothing)
     }
 }
 
+// Records, at the pixel-size upload that comes just before a pass draws, the
+// texture bound on unit 0: what the pass samples there.
+struct SampledTextureSpy {
+    static inline GLuint sampled = 0;
+    static inline PFNGLUNIFORM2FPROC real = nullptr;
+    static void APIENTRY uniform2f(GLint location, GLfloat x, GLfloat y)
+    {
+        GLint active = 0, bound = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        gl.glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        gl.glActiveTexture(static_cast<GLenum>(active));
+        sampled = static_cast<GLuint>(bound);
+        real(location, x, y);
+    }
+    SampledTextureSpy()
+    {
+        sampled = 0;
+        real = gl.glUniform2f;
+        gl.glUniform2f = uniform2f;
+    }
+    ~SampledTextureSpy() { gl.glUniform2f = real; }
+};
+
+// The show's scene bloom draws into the target whose colour texture it reads
+// as in_raw. Reading the texture being drawn into is undefined in OpenGL, so
+// the pass samples a copy taken just before the draw.
+TEST_F(OperatorTest, PassSamplesACopyOfTheTextureItDrawsInto)
+{
+    RenderTarget target(8, 8, 1, false);
+    target.begin();
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    target.end();
+    glClearColor(0, 0, 0, 1);
+    const GLuint drawnInto = target.colorTexture(0);
+    // An unlinked framebuffer with the screen's marker counts as a source.
+    const In framebuffer{ParamType::Framebuffer, target.framebufferName(), kScreenSource};
+    auto* pass = addNode<PassNode>(graph, {prog(17), tex(drawnInto), framebuffer, i(8), i(8)});
+
+    SampledTextureSpy spy;
+    pass->run();
+    ASSERT_NE(0u, SampledTextureSpy::sampled);
+    EXPECT_NE(drawnInto, SampledTextureSpy::sampled) << "the pass samples the texture it draws into";
+    // The copy holds the picture as it was before the draw.
+    const std::vector<float> copy = readTexture(SampledTextureSpy::sampled, 0);
+    ASSERT_EQ(copy.size(), 8u * 8u * 4u);
+    for (size_t k = 0; k < copy.size(); k += 4)
+        ASSERT_EQ((std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}),
+                  std::vector<float>(copy.begin() + long(k), copy.begin() + long(k) + 4));
+
+    // A pass that samples some other texture gets that texture itself.
+    GLuint other = makeTexture(8, 8, {{1, 1, 1, 1}});
+    pass->inputs[1].value = other;
+    pass->run();
+    EXPECT_EQ(other, SampledTextureSpy::sampled);
+    deleteTexture(other);
+}
+
 TEST_F(OperatorTest, ClearCoversTheWholeFramebufferAndRunsEveryFrame)
 {
     auto* target = addNode<TargetNode>(graph, {i(8), i(4), i(1), i(1)},

@@ -57,6 +57,93 @@ TEST_F(ShowProgramTest, BlurPyramidKeepsAConstantImageConstantAtEveryLevel)
     deleteTexture(source);
 }
 
+// A CPU copy of the blur steps as described: per level L a horizontal pass
+// (reading level L-1, or the source at L = 0, one level-L pixel per tap) and
+// a vertical one (reading level L), 17 taps, sigma 1.2 at level 0 and 2.4
+// above, bilinear reads with mirrored repeat.
+struct Plane {
+    int w = 0, h = 0;
+    std::vector<double> v;  // rows bottom-up
+    double texel(int x, int y) const
+    {
+        // Mirrored repeat has a period of two widths.
+        const auto mirror = [](int i, int n) {
+            const int m = ((i % (2 * n)) + 2 * n) % (2 * n);
+            return m < n ? m : 2 * n - 1 - m;
+        };
+        return v[static_cast<size_t>(mirror(y, h)) * w + mirror(x, w)];
+    }
+    double bilinear(double u, double t) const
+    {
+        const double x = u * w - 0.5, y = t * h - 0.5;
+        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        const double fx = x - x0, fy = y - y0;
+        return (1 - fy) * ((1 - fx) * texel(x0, y0) + fx * texel(x0 + 1, y0)) +
+               fy * ((1 - fx) * texel(x0, y0 + 1) + fx * texel(x0 + 1, y0 + 1));
+    }
+};
+
+Plane gaussianPass(const Plane& in, int w, int h, int level, bool vertical)
+{
+    const double sigma = level == 0 ? 1.2 : 2.4;
+    Plane out{w, h, std::vector<double>(static_cast<size_t>(w) * h)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double sum = 0, weights = 0;
+            for (int i = -8; i <= 8; ++i) {
+                const double u = (x + 0.5) / w + (vertical ? 0.0 : i / double(w));
+                const double t = (y + 0.5) / h + (vertical ? i / double(h) : 0.0);
+                const double weight = std::exp(-double(i * i) / (2 * sigma * sigma));
+                sum += weight * in.bilinear(u, t);
+                weights += weight;
+            }
+            out.v[static_cast<size_t>(y) * w + x] = sum / weights;
+        }
+    return out;
+}
+
+// An image with detail in both directions (a fixed pseudo-random pattern):
+// a constant survives any normalised kernel, this one only the right one.
+TEST_F(ShowProgramTest, BlurPyramidTakesTheGaussianStepsOfEachLevel)
+{
+    constexpr int kSize = 32;
+    Plane source{kSize, kSize, {}};
+    uint32_t seed = 12345;
+    std::vector<float> rgba;
+    for (int k = 0; k < kSize * kSize; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        const float r = static_cast<float>((seed >> 8) / double(1 << 24));
+        source.v.push_back(r);
+        rgba.insert(rgba.end(), {r, 1 - r, 0.5f, 1.0f});
+    }
+    GLuint texture = makeTexture(kSize, kSize, {{0, 0, 0, 1}});
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RGBA, GL_FLOAT, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+
+    auto* node = addNode<PyramidNode>(graph, {prog(17), i(kSize), i(kSize), tex(texture)}, {ParamType::Texture});
+    node->run();
+    const GLuint result = static_cast<GLuint>(node->outputInt(0));
+
+    Plane previous = source;
+    for (int level = 0; level <= 3; ++level) {
+        const int size = kSize >> level;
+        const Plane horizontal = gaussianPass(previous, size, size, level, false);
+        const Plane expected = gaussianPass(horizontal, size, size, level, true);
+        int w = 0, h = 0;
+        const std::vector<float> px = readTexture(result, level, &w, &h);
+        ASSERT_EQ(size, w);
+        ASSERT_EQ(size, h);
+        for (int k = 0; k < size * size; ++k) {
+            ASSERT_NEAR(expected.v[size_t(k)], px[size_t(k) * 4], 2e-4) << "level " << level << " texel " << k;
+            ASSERT_NEAR(1.0 - expected.v[size_t(k)], px[size_t(k) * 4 + 1], 2e-4) << "level " << level;
+        }
+        previous = expected;
+    }
+    deleteTexture(texture);
+}
+
 TEST_F(ShowProgramTest, BloomWithFlatShapeAndNoTintAddsThePlainMeanOfTheLevels)
 {
     // A glow texture whose eight levels each hold one value.

@@ -59,6 +59,12 @@ TEST(CommandLine, AcceptsEveryOption)
              EXPECT_EQ(2.5, o.durationSeconds.value_or(0));
              EXPECT_DOUBLE_EQ(29.97, o.fps.value_or(0));
          }},
+        // A node preview needs no --mode: the node's texture has its own size.
+        {{"--capture", "stages", "--node", "11", "--frames", "2"}, [](const Options& o) {
+             EXPECT_EQ(RunMode::Capture, o.mode);
+             EXPECT_EQ(11, o.captureNode.value_or(-1));
+             EXPECT_FALSE(o.displayMode);
+         }},
         {{"--inspect", "0"}, [](const Options& o) {
              EXPECT_EQ(RunMode::Inspect, o.mode);
              EXPECT_EQ(0.0, o.inspectSeconds.value_or(-1));
@@ -175,6 +181,9 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--capture", "out", "--mode", "64x36", "--frames", "3", "--duration", "1"},
          "--frames and --duration cannot be combined"},
         {{"--capture", "a", "--inspect", "3"}, "--capture and --inspect cannot be combined"},
+        {{"--node", "11"}, "--node goes with --capture DIR"},
+        {{"--capture", "out", "--frames", "1", "--node", "-1"}, "--node needs a node number from 0 to 32767"},
+        {{"--capture", "out", "--frames", "1", "--node", "x"}, "--node needs a node number"},
         {{"--benchmark", "--list-modes"}, "--benchmark and --list-modes cannot be combined"},
         {{"--help", "--version"}, "--help and --version cannot be combined"},
         {{"--benchmark", "--benchmark"}, "--benchmark is given twice"},
@@ -197,7 +206,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char* option : {"--mode", "--windowed", "--list-modes", "--help", "--version", "--capture", "--fps",
                                "--start", "--frames", "--duration", "--inspect", "--render-program", "--size",
                                "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent",
-                               "--verbose", "--measure-clock", "--vsync"}) {
+                               "--verbose", "--measure-clock", "--vsync", "--node"}) {
         EXPECT_NE(std::string::npos, help.find(option)) << option;
         // And each of them is known to the parser (values are checked elsewhere).
         ParsedCommandLine r = parseCommandLine({option});

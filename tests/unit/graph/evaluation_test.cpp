@@ -263,18 +263,28 @@ TEST_F(Evaluation, NullNodesAreSkipped)
     EXPECT_EQ(a.runs, 1);
 }
 
+// The change test reads a linked value before its source is pulled, so a
+// source that changes its int output while being pulled does not make the
+// consumer run in that frame; the consumer's pass-through still hands the
+// new value on, as the text rows hand on the target's size.
 TEST_F(Evaluation, PassThroughsShowTheCurrentInputEvenWithoutARun)
 {
-    Probe& n = add("n", 2, 2);
-    n.inputs[1] = {-1, 11, kInt};
-    n.outputs[1].passThrough = 1;
-    graph.rootIndex = 0;
+    Probe& source = add("source", 1);
+    source.inputs[0] = {-1, 11, kInt};
+    source.onRun = [](Probe& p) { p.setOutputInt(0, p.inputInt(0)); };
+    Probe& sink = add("sink", 1);
+    link(sink, 0, 0, 0, kInt);
+    sink.outputs[0].passThrough = 0;
+    graph.rootIndex = 1;
     settle();
-    EXPECT_EQ(n.runs, 1);
-    n.inputs[1].value = 12;  // an int change makes it run; the copy follows
+    ASSERT_EQ(sink.outputInt(0), 11);
+    const int sinkRuns = sink.runs;
+
+    source.inputs[0].value = 12;
     frame();
-    EXPECT_EQ(n.outputInt(1), 12);
-    EXPECT_EQ(n.lastRunFrame, graph.frameCounter - 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"source"}));  // the sink did not run
+    EXPECT_EQ(sink.runs, sinkRuns);
+    EXPECT_EQ(sink.outputInt(0), 12);
 }
 
 }  // namespace

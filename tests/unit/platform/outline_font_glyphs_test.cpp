@@ -1,5 +1,6 @@
-// Glyph extraction of the outline font without OpenGL: metrics in em units,
-// characters without glyphs, and the filled triangles of the tessellation.
+// Glyph extraction of the outline font without OpenGL: metrics in glyph units
+// (the face's cell height), characters without glyphs, and the filled
+// triangles of the tessellation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,7 +95,7 @@ TEST_F(OutlineGlyphsTest, CellIncrementsMatchArialWidths)
     }
 }
 
-TEST_F(OutlineGlyphsTest, BlackBoxesArePlausibleFractionsOfTheEm)
+TEST_F(OutlineGlyphsTest, BlackBoxesArePlausibleFractionsOfTheCell)
 {
     const GlyphMetricsFloat& m = glyph('M').metrics;
     EXPECT_NEAR(m.gmfBlackBoxY, 0.7 * kArialEm / kArialCell, 0.03);  // cap height, about 0.7 em
@@ -189,7 +190,7 @@ TEST_F(OutlineGlyphsTest, CurvesAreFlattenedWithinTheTolerance)
         double fine = triangleArea(glyph(u).triangles);
         double rough = triangleArea(coarse->glyphs[u].triangles);
         // Chords lose at most (2/3) x tolerance x perimeter, and these
-        // perimeters stay below 4.5 em.
+        // perimeters stay below 4.5 glyph units.
         EXPECT_NEAR(fine, exact, 3.0 * kFontFlatness);
         EXPECT_GT(std::abs(rough - exact), 4.0 * std::abs(fine - exact));
         EXPECT_GT(glyph(u).triangles.size(), coarse->glyphs[u].triangles.size());

@@ -7,30 +7,20 @@
 #include <vector>
 
 #include "invitation_fixture.h"
+#include "project/text_layout.h"
 
 namespace {
 
 using Segments = std::vector<std::pair<int, int>>;  // column, length
 
 // Segments are separated by runs of three or more spaces; inside a segment
-// at most two spaces follow each other.
+// at most two spaces follow each other (the splitter of the build's layout
+// check).
 Segments segmentsOf(const std::string& row)
 {
     Segments out;
-    size_t i = 0;
-    while (i < row.size()) {
-        while (i < row.size() && row[i] == ' ')
-            ++i;
-        if (i == row.size())
-            break;
-        size_t end = i;
-        while (end < row.size() && row.compare(end, 3, "   ") != 0)
-            ++end;
-        while (row[end - 1] == ' ')
-            --end;
-        out.emplace_back(static_cast<int>(i), static_cast<int>(end - i));
-        i = end;
-    }
+    for (const TextSegment& s : textSegments(row))
+        out.emplace_back(s.column, s.length);
     return out;
 }
 

@@ -321,6 +321,12 @@ constexpr int32_t kI = static_cast<int32_t>(ParamType::Int);
 constexpr int32_t kFb = static_cast<int32_t>(ParamType::Framebuffer);
 constexpr int32_t kProg = static_cast<int32_t>(ParamType::Program);
 
+// A TextNode with its ten inputs (constants) and an empty string.
+NodeDesc textNode()
+{
+    return nodeOf(NodeKind::Text, std::vector<InputDesc>(10, InputDesc{kF, -1, 0}), {});
+}
+
 struct Written {
     explicit Written(const ProjectDesc& project)
     {
@@ -344,21 +350,21 @@ TEST(WrittenProject, EachNodeConsumesExactlyItsEntries)
         NodeDesc node;
         StreamUse expected;  // floats, shorts, ints, bytes
     };
-    NodeDesc text = nodeOf(NodeKind::Text, {}, {});
+    NodeDesc text = textNode();
     NodeDesc clipless = nodeOf(NodeKind::Clip, {{kF, -1, 0}, {kF, -1, 0}}, {{kF, -1}, {kF, -1}, {kF, -1}});
     const Case cases[] = {
         // No inputs: no types, sources or pass-throughs; just kind and output count/type.
         {"time", nodeOf(NodeKind::Time, {}, {{kF, -1}}), {0, 1, 0, 3}},
         // A ClipNode without clips reads one short (the clip count) in the clip step.
         {"clip_without_clips", clipless, {2, 1 + 2 + 2 + 1, 0, 2 + 2 + 3}},
-        // An empty string is a lone NUL.
-        {"empty_text", text, {0, 1, 0, 3}},
+        // An empty string is a lone NUL after the ten inputs' entries.
+        {"empty_text", text, {10, 1 + 10 + 10, 0, 1 + 1 + 10 + 1}},
         // The screen input: unlinked with a source other than -1 takes its
-        // value from the int stream, and so does the int constant; the program
+        // value from the int stream, and so do the int constants; the program
         // word goes to the float stream.
-        {"screen_clear",
-         nodeOf(NodeKind::Clear, {{kProg, -1, 18}, {kI, -1, 5}, {kFb, kScreenSource, 0}}, {{kFb, 2}}),
-         {1, 1 + 3 + 3, 2, 2 + 3 + 1}},
+        {"screen_pass",
+         nodeOf(NodeKind::Pass, {{kProg, -1, 18}, {kFb, kScreenSource, 0}, {kI, -1, 5}, {kI, -1, 5}}, {{kFb, 1}}),
+         {1, 1 + 4 + 4, 3, 2 + 4 + 1}},
     };
     for (const Case& c : cases) {
         ProjectDesc project;
@@ -374,7 +380,7 @@ TEST(WrittenProject, PassThroughEntriesFollowTheInputCount)
 {
     ProjectDesc project;
     // Two inputs, three outputs: the third output keeps -1.
-    project.nodes = {nodeOf(NodeKind::Group, {{kF, -1, 0}, {kF, -1, 0}}, {{kF, 1}, {kF, 0}, {kF, -1}})};
+    project.nodes = {nodeOf(NodeKind::Multiply, {{kF, -1, 0}, {kF, -1, 0}}, {{kF, 1}, {kF, 0}, {kF, -1}})};
     // Three inputs, one output: the entries for outputs 1 and 2 are still written.
     project.nodes.push_back(nodeOf(NodeKind::Group, {{kF, -1, 0}, {kF, -1, 0}, {kF, -1, 0}}, {{kF, -1}}));
     Written w(project);
@@ -389,7 +395,7 @@ TEST(WrittenProject, PassThroughEntriesFollowTheInputCount)
 TEST(WrittenProject, EmptyTextPointsAtItsNul)
 {
     ProjectDesc project;
-    project.nodes = {nodeOf(NodeKind::Text, {}, {}), nodeOf(NodeKind::Text, {}, {})};
+    project.nodes = {textNode(), textNode()};
     project.nodes[1].text = "hi";
     Written w(project);
     ASSERT_TRUE(w.loaded) << w.error;
@@ -422,9 +428,9 @@ TEST(WrittenProject, NonPositiveKeyCountsAppendNoKeys)
 TEST(WrittenProject, ClipsOfAnUnregisteredClipKindAreReadAndDropped)
 {
     ProjectDesc project;
-    NodeDesc clip = nodeOf(NodeKind::Clip, {}, {});
+    NodeDesc clip = nodeOf(NodeKind::Clip, {{kF, -1, 0}, {kF, -1, 0}}, {});
     clip.clips.push_back({0, 0, 1, 0, {{0, 1, {{0, 0, {0}}}}}});
-    project.nodes = {clip, nodeOf(NodeKind::Text, {}, {})};
+    project.nodes = {clip, textNode()};
     project.nodes[1].text = "after";
     std::vector<uint8_t> blob;
     ASSERT_TRUE(writeProjectBlob(project, blob, nullptr, nullptr));
@@ -439,6 +445,52 @@ TEST(WrittenProject, ClipsOfAnUnregisteredClipKindAreReadAndDropped)
     EXPECT_EQ(dynamic_cast<ClipNode*>(graph.node(0)), nullptr);
     ASSERT_EQ(info.texts.size(), 1u);
     EXPECT_STREQ(info.texts[0].second, "after");
+}
+
+// Each kind's operator reads its leading inputs by position and its
+// framebuffer, width and height as the last three, and writes its leading
+// outputs: a node with fewer slots is refused, one with exactly as many loads.
+TEST(WrittenProject, EachKindNeedsTheSlotsItsOperatorUses)
+{
+    struct Case {
+        NodeKind kind;
+        int inputs, outputs;
+    };
+    const Case cases[] = {
+        {NodeKind::Pyramid, 4, 1}, {NodeKind::Add, 2, 1},    {NodeKind::Clear, 7, 0},     {NodeKind::Group, 0, 0},
+        {NodeKind::Target, 4, 3},  {NodeKind::Pass, 4, 0},   {NodeKind::TargetPass, 3, 0}, {NodeKind::Text, 10, 0},
+        {NodeKind::Attachment, 4, 1}, {NodeKind::Multiply, 2, 1}, {NodeKind::Time, 0, 1}, {NodeKind::Clip, 2, 0},
+    };
+    const auto load = [](NodeKind kind, int inputs, int outputs, std::string* error) {
+        ProjectDesc project;
+        project.nodes = {nodeOf(kind, std::vector<InputDesc>(size_t(inputs), InputDesc{kI, -1, 0}),
+                                std::vector<OutputDesc>(size_t(outputs), OutputDesc{kI, -1}))};
+        std::vector<uint8_t> blob;
+        EXPECT_TRUE(writeProjectBlob(project, blob, nullptr, nullptr));
+        NodeGraph graph;
+        return LoadProject(graph, blob, error);
+    };
+    for (const Case& c : cases) {
+        const std::string name = nodeKindName(static_cast<int32_t>(c.kind));
+        std::string error;
+        EXPECT_TRUE(load(c.kind, c.inputs, c.outputs, &error)) << name << ": " << error;
+        if (c.inputs > 0) {
+            EXPECT_FALSE(load(c.kind, c.inputs - 1, c.outputs, &error)) << name;
+            EXPECT_NE(error.find("node 0 (" + name + ") has " + std::to_string(c.inputs - 1) +
+                                 " inputs, fewer than the " + std::to_string(c.inputs)),
+                      std::string::npos)
+                << error;
+        }
+        if (c.outputs > 0) {
+            EXPECT_FALSE(load(c.kind, c.inputs, c.outputs - 1, &error)) << name;
+            EXPECT_NE(error.find("outputs, fewer than the " + std::to_string(c.outputs)), std::string::npos) << error;
+        }
+    }
+    // A group copies input j to output j, so it needs an input per output.
+    std::string error;
+    EXPECT_TRUE(load(NodeKind::Group, 3, 3, &error)) << error;
+    EXPECT_FALSE(load(NodeKind::Group, 2, 3, &error));
+    EXPECT_NE(error.find("3 outputs but only 2 inputs"), std::string::npos) << error;
 }
 
 TEST(WrittenProject, WriterRefusesWhatCannotBeStored)
@@ -556,6 +608,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "node 0 output 0 passes through input 7"},
         Corruption{"pass_through_negative", [](auto& b) { putShort(b, shortAt(kPassThroughs), -1); },
                    "passes through input -2"},
+        // Short nodes: the clear of the screen, node 3's attachment lookup,
+        // node 4's pass, row 1's text, the scene target's outputs, the camera group.
+        Corruption{"clear_with_two_inputs", [](auto& b) { putShort(b, shortAt(kInputCounts + 0), 2); },
+                   "node 0 (ClearNode) has 2 inputs, fewer than the 7 its kind reads"},
+        Corruption{"attachment_with_two_inputs", [](auto& b) { putShort(b, shortAt(kInputCounts + 3), 2); },
+                   "node 3 (AttachmentNode) has 2 inputs, fewer than the 4"},
+        Corruption{"pass_with_three_inputs", [](auto& b) { putShort(b, shortAt(kInputCounts + 4), 3); },
+                   "node 4 (PassNode) has 3 inputs, fewer than the 4"},
+        Corruption{"text_with_nine_inputs", [](auto& b) { putShort(b, shortAt(kInputCounts + 10), 9); },
+                   "node 10 (TextNode) has 9 inputs, fewer than the 10"},
+        Corruption{"target_with_two_outputs", [](auto& b) { b[byteAt(kOutputCounts + 1)] = 2; },
+                   "node 1 (TargetNode) has 2 outputs, fewer than the 3 its kind writes"},
+        Corruption{"group_with_an_output_too_many", [](auto& b) { b[byteAt(kOutputCounts + 7)] = 11; },
+                   "node 7 (GroupNode) has 11 outputs but only 10 inputs"},
         Corruption{"node_count_negative", [](auto& b) { putShort(b, pf::kNodeCountOffset, -1); },
                    "negative node count"},
         Corruption{"node_count_past_the_byte_stream", [](auto& b) { putShort(b, pf::kNodeCountOffset, 30000); },

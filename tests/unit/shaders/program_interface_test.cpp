@@ -2,8 +2,9 @@
 // assembled sources: every uniform group of the program table names a
 // uniform of that location and float component count with the declared
 // default, resources sit on the table's binding units, and the outputs are
-// at their locations. The render module keeps its own copy of the table;
-// the two are meant to be a cross-check of each other.
+// at their locations. The interfaces below are written from the sources'
+// documentation and compared with the render module's program table, the
+// one the operators bind with, so each checks the other.
 #include "shaders/shader_sources.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "glsl_interface.h"
+#include "render/program_table.h"
 
 namespace {
 
@@ -179,22 +181,6 @@ std::vector<ProgramInterface> programs()
     };
 }
 
-// Group counts and binding lists of the program table, as a second copy of
-// the numbers above.
-const std::map<int, std::pair<int, std::vector<int>>> kTableCounts = {
-    {8, {1, {0, 1, 2, 3, 4, 5, 6, 7}}}, {9, {1, {0, 1, 2}}},      {10, {0, {0}}},
-    {11, {2, {0}}},                      {12, {4, {0}}},           {13, {4, {0, 1, 2}}},
-    {14, {1, {0, 1}}},                   {15, {16, {1}}},          {16, {0, {0}}},
-    {17, {0, {0}}},                      {18, {3, {0, 1}}},        {19, {1, {0}}},
-    {20, {1, {0, 1}}},                   {21, {9, {0}}},           {22, {0, {0, 1, 2, 3, 4, 5, 6, 7}}},
-    {23, {2, {0, 1}}},                   {24, {0, {0, 1}}},        {25, {1, {0}}},
-    {26, {12, {0, 1}}},                  {27, {8, {0, 1}}},        {28, {16, {0}}},
-    {29, {29, {0, 1, 2}}},               {30, {2, {}}},            {31, {16, {0, 1, 2, 5}}},
-    {32, {1, {}}},                       {33, {7, {}}},            {34, {7, {}}},
-    {35, {4, {1}}},                      {36, {3, {}}},            {37, {2, {}}},
-    {39, {1, {}}},                       {41, {10, {0}}},
-};
-
 std::string fileOf(int number)
 {
     char name[32];
@@ -211,11 +197,16 @@ TEST_P(ProgramInterfaceTest, MatchesTheProgramTable)
     ASSERT_NE(text, nullptr) << fileOf(program.number) << " is missing";
     std::vector<Declaration> decls = parseDeclarations(text);
 
-    // The interface copy above agrees with the table's counts and units.
-    auto counts = kTableCounts.find(program.number);
-    ASSERT_NE(counts, kTableCounts.end());
-    EXPECT_EQ(program.groups.size(), static_cast<size_t>(counts->second.first));
-    EXPECT_EQ(bindingList(program.resources), counts->second.second);
+    // The interface above agrees with the render table: the same groups
+    // (location and component count) in the same order, the same units.
+    const auto tableGroups = shaderProgramTable.programGroups(program.number);
+    ASSERT_EQ(program.groups.size(), tableGroups.size());
+    for (size_t k = 0; k < tableGroups.size(); ++k) {
+        EXPECT_EQ(program.groups[k].location, tableGroups[k].location) << "group " << k;
+        EXPECT_EQ(program.groups[k].components, tableGroups[k].components) << "group " << k;
+    }
+    const auto tableUnits = shaderProgramTable.programBindings(program.number);
+    EXPECT_EQ(bindingList(program.resources), std::vector<int>(tableUnits.begin(), tableUnits.end()));
 
     std::map<int, const Declaration*> uniformsByLocation;
     std::map<int, const Declaration*> resourcesByBinding;
