@@ -162,6 +162,17 @@ const std::map<std::string, OptionRule>& optionTable()
         {"--av-offset", {true, number(&Options::avOffsetMs, "milliseconds", [](double) { return true; })}},
         {"--silent", {false, [](const std::string&, Options& o) { o.silent = true; return std::string(); }}},
         {"--verbose", {false, [](const std::string&, Options& o) { o.verbose = true; return std::string(); }}},
+        {"--scale", {true, [](const std::string& v, Options& o) -> std::string {
+             double d = 0;
+             if (v == "screen") {
+                 o.scale = RenderScale{true, 1.0};
+                 return {};
+             }
+             if (!parseDouble(v, &d) || d < kMinRenderScale || d > kMaxRenderScale)
+                 return "needs a factor from 0.25 to 2 or 'screen', got " + quoted(v);
+             o.scale = RenderScale{false, d};
+             return {};
+         }}},
     };
     return table;
 }
@@ -247,6 +258,9 @@ std::string usageText()
            "                           sampler inputs see a built-in test image\n"
            "  --benchmark              time frames and passes and print a table; --json FILE\n"
            "  --verbose                say more at start-up (the font face, the music files)\n"
+           "  --scale F|screen         render the show at F x 1920x810 (0.25 to 2, default 1), or at\n"
+           "                           the screen's own width ('screen'); for the show, --capture and\n"
+           "                           --benchmark. Without a GPU use --scale 0.5 or lower\n"
            "  --help                   this text\n"
            "  --version                the version\n";
 }

@@ -17,6 +17,8 @@
 //   --av-offset MS        (any sign)
 //   --silent
 //   --verbose             say more about start-up (font, music files)
+//   --scale F|screen      render-target size: F x 1920x810 (0.25..2), or the
+//                         screen's letterbox
 //
 // Values follow as the next argument or after '=' (--fps=30). At most one of
 // --capture, --inspect, --render-program, --benchmark, --list-modes, --help,
@@ -26,6 +28,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "project/render_scale.h"
 
 enum class RunMode { Show, ListModes, Help, Version, Capture, Inspect, RenderProgram, Benchmark };
 
@@ -52,6 +56,7 @@ struct Options {
     std::optional<double> avOffsetMs;
     bool silent = false;
     bool verbose = false;              // --verbose
+    RenderScale scale;                 // --scale
 };
 
 inline constexpr int kBuiltInProgramCount = 42;
