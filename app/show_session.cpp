@@ -1,6 +1,8 @@
 #include "app/show_session.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 
 #include "app/progress_bar.h"
 #include "platform/outline_font.h"
@@ -37,7 +39,9 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
     scaleProjectSizes(session->graph_, session->renderSize_);
 
     // One bar for the programs and the warm-up draws after them.
-    const std::vector<WarmUpDraw> draws = warmUpDrawsFor(session->graph_);
+    const char* warmUpMode = std::getenv("VANTORIX_WARMUP");
+    const bool warmUp = !warmUpMode || std::string_view(warmUpMode) != "off";
+    const std::vector<WarmUpDraw> draws = warmUp ? warmUpDrawsFor(session->graph_) : std::vector<WarmUpDraw>{};
     const int steps = kProgramCount + static_cast<int>(draws.size());
     auto step = [&progress, steps](int done) {
         if (progress)

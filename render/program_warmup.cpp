@@ -58,6 +58,10 @@ std::vector<WarmUpDraw> warmUpDrawsFor(NodeGraph& graph)
 {
     std::set<WarmUpDraw> draws;
     for (int32_t k = 0; k < graph.nodeCount(); ++k) {
+        // Text is drawn with the fixed-function pipeline, which drivers
+        // compile as a program of their own.
+        if (isKind(graph.node(k), NodeKind::Text))
+            draws.insert(WarmUpDraw{kFixedFunction, {}, false});
         auto* node = dynamic_cast<ProgramNode*>(graph.node(k));
         if (!node)
             continue;
@@ -101,6 +105,21 @@ void warmUpPrograms(const std::vector<WarmUpDraw>& draws, const std::function<vo
 
     for (size_t k = 0; k < draws.size(); ++k) {
         const WarmUpDraw& draw = draws[k];
+        if (draw.program == kFixedFunction) {
+            // A triangle in the current colour, as the glyphs are drawn.
+            gl.glUseProgram(0);
+            target.begin();
+            glBegin(GL_TRIANGLES);
+            glVertex2f(-1.0f, -1.0f);
+            glVertex2f(3.0f, -1.0f);
+            glVertex2f(-1.0f, 3.0f);
+            glEnd();
+            target.end();
+            glFinish();
+            if (afterEach)
+                afterEach(static_cast<int>(k));
+            continue;
+        }
         if (programObject(draw.program) == 0) {
             if (afterEach)
                 afterEach(static_cast<int>(k));

@@ -19,8 +19,11 @@ class NodeGraph;
 // What a parameter binding unit holds in a warm-up draw.
 enum class WarmUpBinding : uint8_t { Other, PlainTexture, PyramidTexture };
 
-// One warm-up draw: a program, what each of its binding units reads, and
-// whether it draws to the screen.
+// The program number of a fixed-function draw (the text's glyphs).
+inline constexpr int kFixedFunction = -1;
+
+// One warm-up draw: a program (or kFixedFunction), what each of its binding
+// units reads, and whether it draws to the screen.
 struct WarmUpDraw {
     int program = -1;
     std::vector<WarmUpBinding> bindings;
@@ -29,8 +32,9 @@ struct WarmUpDraw {
     auto operator<=>(const WarmUpDraw&) const = default;
 };
 
-// The distinct draws the graph's drawing nodes will make, in program order
-// (nodes with a program number outside the table are left out). Needs the
+// The distinct draws the graph's drawing nodes will make, in program order,
+// the fixed-function one first when the graph has text (nodes with a program
+// number outside the table are left out). Needs the
 // loaded graph only, so the progress bar can count the draws before the
 // programs compile.
 std::vector<WarmUpDraw> warmUpDrawsFor(NodeGraph& graph);
