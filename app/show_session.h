@@ -4,6 +4,8 @@
 // its sizes moved to the render scale, the 42 programs, and the warm-up draws
 // of the programs the project uses (render/program_warmup.h), with one
 // progress step after each program and each warm-up draw.
+// VANTORIX_WARMUP=off in the environment skips the warm-up, to measure what
+// it saves (the drivers then compile during the first frame).
 // The session owns the graph; destroying it releases the nodes' render
 // targets, the programs and the font, so the context must still be current.
 // Not here: the window, the context, the music, the frame loop.

@@ -89,89 +89,107 @@ std::vector<WarmUpDraw> warmUpDrawsFor(NodeGraph& graph)
     return {draws.begin(), draws.end()};
 }
 
+namespace {
+
+// The textures the warm-up draws sample.
+struct WarmUpTextures {
+    WarmUpTextures()
+    {
+        // As a pyramid leaves its result: the full chain, sampled across it.
+        pyramid.bindFirstTexture();
+        gl.glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 8);
+    }
+    RenderTarget plain{kWarmUpWidth, kWarmUpHeight, 1, false};
+    RenderTarget pyramid{kWarmUpWidth, kWarmUpHeight, 1, false};
+};
+
+// One pixel in the screen's corner, cleared again: the picture of the bar
+// is not touched.
+void drawOneScreenPixel()
+{
+    std::array<GLint, 4> viewport{};
+    GLint framebuffer = 0;
+    std::array<GLfloat, 4> clearColor{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor.data());
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 1, 1);
+    drawFullscreenTriangle();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!scissor)
+        glDisable(GL_SCISSOR_TEST);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+}
+
+// Makes one draw into `target` (or the screen) and waits for it.
+void makeDraw(const WarmUpDraw& draw, RenderTarget& target, const WarmUpTextures& textures)
+{
+    if (draw.program == kFixedFunction) {
+        // A triangle in the current colour, as the glyphs are drawn.
+        gl.glUseProgram(0);
+        target.begin();
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-1.0f, -1.0f);
+        glVertex2f(3.0f, -1.0f);
+        glVertex2f(-1.0f, 3.0f);
+        glEnd();
+        target.end();
+        glFinish();
+        return;
+    }
+    if (programObject(draw.program) == 0)
+        return;
+    const auto units = shaderProgramTable.programBindings(draw.program);
+    const size_t bound = std::min(units.size(), draw.bindings.size());
+    gl.glUseProgram(programObject(draw.program));
+    for (size_t b = 0; b < bound; ++b) {
+        if (draw.bindings[b] == WarmUpBinding::Other)
+            continue;
+        const RenderTarget& t =
+            draw.bindings[b] == WarmUpBinding::PyramidTexture ? textures.pyramid : textures.plain;
+        gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units[b]));
+        glBindTexture(GL_TEXTURE_2D, t.colorTexture(0));
+    }
+    if (draw.toScreen) {
+        drawOneScreenPixel();
+    } else {
+        target.begin();
+        drawFullscreenTriangle();
+        target.end();
+    }
+    for (size_t b = 0; b < bound; ++b) {
+        if (draw.bindings[b] == WarmUpBinding::Other)
+            continue;
+        gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units[b]));
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    gl.glUseProgram(0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    // Wait for the draw, so that a step of the bar means its work is done.
+    glFinish();
+}
+
+}  // namespace
+
 void warmUpPrograms(const std::vector<WarmUpDraw>& draws, const std::function<void(int)>& afterEach)
 {
     if (draws.empty())
         return;
     RenderTarget target(kWarmUpWidth, kWarmUpHeight, 1, false);
-    RenderTarget plain(kWarmUpWidth, kWarmUpHeight, 1, false);
-    RenderTarget pyramid(kWarmUpWidth, kWarmUpHeight, 1, false);
-    // As a pyramid leaves its result: the full chain, sampled across it.
-    pyramid.bindFirstTexture();
-    gl.glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 8);
-
+    const WarmUpTextures textures;
     for (size_t k = 0; k < draws.size(); ++k) {
-        const WarmUpDraw& draw = draws[k];
-        if (draw.program == kFixedFunction) {
-            // A triangle in the current colour, as the glyphs are drawn.
-            gl.glUseProgram(0);
-            target.begin();
-            glBegin(GL_TRIANGLES);
-            glVertex2f(-1.0f, -1.0f);
-            glVertex2f(3.0f, -1.0f);
-            glVertex2f(-1.0f, 3.0f);
-            glEnd();
-            target.end();
-            glFinish();
-            if (afterEach)
-                afterEach(static_cast<int>(k));
-            continue;
-        }
-        if (programObject(draw.program) == 0) {
-            if (afterEach)
-                afterEach(static_cast<int>(k));
-            continue;
-        }
-        const auto units = shaderProgramTable.programBindings(draw.program);
-        gl.glUseProgram(programObject(draw.program));
-        for (size_t b = 0; b < units.size() && b < draw.bindings.size(); ++b) {
-            if (draw.bindings[b] == WarmUpBinding::Other)
-                continue;
-            const RenderTarget& t = draw.bindings[b] == WarmUpBinding::PyramidTexture ? pyramid : plain;
-            gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units[b]));
-            glBindTexture(GL_TEXTURE_2D, t.colorTexture(0));
-        }
-        if (draw.toScreen) {
-            // One pixel in the screen's corner, cleared again: the picture
-            // of the bar is not touched.
-            std::array<GLint, 4> viewport{};
-            GLint framebuffer = 0;
-            std::array<GLfloat, 4> clearColor{};
-            glGetIntegerv(GL_VIEWPORT, viewport.data());
-            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-            glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor.data());
-            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, 1, 1);
-            drawFullscreenTriangle();
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, 0, 1, 1);
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            if (!scissor)
-                glDisable(GL_SCISSOR_TEST);
-            glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-            glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-        } else {
-            target.begin();
-            drawFullscreenTriangle();
-            target.end();
-        }
-        for (size_t b = 0; b < units.size() && b < draw.bindings.size(); ++b) {
-            if (draw.bindings[b] == WarmUpBinding::Other)
-                continue;
-            gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units[b]));
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-        gl.glUseProgram(0);
-        // Wait for the draw, so that a step of the bar means its work is done.
-        glFinish();
+        makeDraw(draws[k], target, textures);
         if (afterEach)
             afterEach(static_cast<int>(k));
     }
-    gl.glActiveTexture(GL_TEXTURE0);
 }

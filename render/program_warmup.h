@@ -43,3 +43,4 @@ std::vector<WarmUpDraw> warmUpDrawsFor(NodeGraph& graph);
 // skipped); afterEach(k) follows draw k (the progress bar). Leaves program 0 current, the caller's framebuffer and
 // viewport, and texture unit 0 active with nothing bound on the units it used.
 void warmUpPrograms(const std::vector<WarmUpDraw>& draws, const std::function<void(int)>& afterEach);
+
