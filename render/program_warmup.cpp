@@ -22,13 +22,32 @@ bool isKind(const Node* node, NodeKind kind)
     return node && node->kind == static_cast<int32_t>(kind);
 }
 
-// The kinds of the graph that draw into the framebuffer of their last three
-// inputs (the others own their targets).
+// Whether a PassNode will draw to the screen, read from the loaded graph
+// before anything ran: its framebuffer input, followed back through the
+// pass-throughs that carry it (a clear of the screen hands framebuffer 0
+// on), ends at an unlinked marker input holding 0. An output that an
+// operator writes itself (a target's framebuffer) is not the screen.
 bool drawsToScreen(Node& node)
 {
     if (!isKind(&node, NodeKind::Pass) || node.inputCount < 3)
         return false;
-    return node.inputs[static_cast<size_t>(node.inputCount - 3)].source < 0 && node.inputInt(-3) == 0;
+    Node* at = &node;
+    int input = node.inputCount - 3;
+    for (int hops = 0; hops < kMaxSlots; ++hops) {
+        const NodeInput& in = at->inputs[static_cast<size_t>(input)];
+        if (in.source == -1)
+            return false;  // no framebuffer: the pass draws nothing
+        if (in.source < 0)
+            return wordToInt(in.value) == 0;
+        Node* from = at->graph->node(in.source);
+        if (!from || in.value >= static_cast<uint32_t>(kMaxSlots))
+            return false;
+        input = from->outputs[in.value].passThrough;
+        if (input < 0 || input >= from->inputCount)
+            return false;
+        at = from;
+    }
+    return false;
 }
 
 WarmUpBinding bindingFor(Node& node, int input)
@@ -185,11 +204,17 @@ void warmUpPrograms(const std::vector<WarmUpDraw>& draws, const std::function<vo
 {
     if (draws.empty())
         return;
-    RenderTarget target(kWarmUpWidth, kWarmUpHeight, 1, false);
-    const WarmUpTextures textures;
-    for (size_t k = 0; k < draws.size(); ++k) {
-        makeDraw(draws[k], target, textures);
-        if (afterEach)
-            afterEach(static_cast<int>(k));
+    // Making a target binds framebuffer 0 when it is done.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    {
+        RenderTarget target(kWarmUpWidth, kWarmUpHeight, 1, false);
+        const WarmUpTextures textures;
+        for (size_t k = 0; k < draws.size(); ++k) {
+            makeDraw(draws[k], target, textures);
+            if (afterEach)
+                afterEach(static_cast<int>(k));
+        }
     }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
 }
