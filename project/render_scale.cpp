@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "graph/node_graph.h"
@@ -15,7 +16,7 @@ int32_t scaleAxis(int32_t authored, int32_t target, int32_t authoredTarget)
     // authored * target is exact in a double, so the authored full size maps
     // to exactly `target`.
     const double scaled = static_cast<double>(authored) * target / authoredTarget;
-    return static_cast<int32_t>(std::max<long long>(1, std::llround(scaled)));
+    return static_cast<int32_t>(std::clamp<long long>(std::llround(scaled), 1, INT32_MAX));
 }
 
 // The inputs holding a node's width and height, or {-1, -1}.

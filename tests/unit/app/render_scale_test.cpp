@@ -64,6 +64,7 @@ TEST(RenderScale, AuthoredSizesMoveWithTheirOwnAxis)
     EXPECT_EQ(1, scaleWidth(1, half));         // never 0
     EXPECT_EQ(0, scaleWidth(0, half));         // invalid sizes stay invalid
     EXPECT_EQ(-5, scaleHeight(-5, half));
+    EXPECT_EQ(INT32_MAX, scaleWidth(INT32_MAX, RenderSize{3840, 1620}));  // clamped, not wrapped
     const RenderSize screen{1280, 540};        // --scale screen on 1280x720
     EXPECT_EQ(1280, scaleWidth(1920, screen));
     EXPECT_EQ(540, scaleHeight(810, screen));
