@@ -185,6 +185,17 @@ const std::map<std::string, OptionRule>& optionTable()
              o.vsync = v == "on";
              return {};
          }}},
+        {"--scale", {true, [](const std::string& v, Options& o) -> std::string {
+             double d = 0;
+             if (v == "screen") {
+                 o.scale = RenderScale{true, 1.0};
+                 return {};
+             }
+             if (!parseDouble(v, &d) || d < kMinRenderScale || d > kMaxRenderScale)
+                 return "needs a factor from 0.25 to 2 or 'screen', got " + quoted(v);
+             o.scale = RenderScale{false, d};
+             return {};
+         }}},
     };
     return table;
 }
@@ -283,6 +294,9 @@ std::string usageText()
            "  --measure-clock [SECONDS] sample the show's clock for SECONDS (default 5) and print\n"
            "                           its jitter and drift; --json FILE; needs no display\n"
            "  --verbose                say more at start-up (the font face, the music files)\n"
+           "  --scale F|screen         render the show at F x 1920x810 (0.25 to 2, default 1), or at\n"
+           "                           the screen's own width ('screen'); for the show, --capture and\n"
+           "                           --benchmark. Without a GPU use --scale 0.5 or lower\n"
            "  --help                   this text\n"
            "  --version                the version\n";
 }

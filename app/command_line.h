@@ -20,6 +20,8 @@
 //   --verbose             say more about start-up (font, music files)
 //   --measure-clock [SECONDS]  sample the show's clock (default 5 s, > 0)
 //   --vsync on|off        wait for the display's refresh (default on)
+//   --scale F|screen      render-target size: F x 1920x810 (0.25..2), or the
+//                         screen's letterbox
 //
 // Values follow as the next argument or after '=' (--fps=30); the value of
 // --measure-clock may be left out. At most one of --capture, --inspect,
@@ -30,6 +32,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "project/render_scale.h"
 
 enum class RunMode { Show, ListModes, Help, Version, Capture, Inspect, RenderProgram, Benchmark, MeasureClock };
 
@@ -59,6 +63,7 @@ struct Options {
     bool verbose = false;              // --verbose
     double measureClockSeconds = 5.0;  // --measure-clock
     bool vsync = true;                 // --vsync
+    RenderScale scale;                 // --scale
 };
 
 inline constexpr double kMaxAvOffsetMs = 10000.0;

@@ -144,11 +144,12 @@ int runShow(const Options& options)
     context->swap();
 
     // 11-13. The node graph, every operator kind, the embedded project with
-    // its outline font (endTime, rootIndex), then the 42 programs in index
-    // order with one progress step after each.
+    // its outline font (endTime, rootIndex) and its sizes at --scale, then
+    // the 42 programs in index order and the warm-up draws, the bar
+    // advancing after each.
     std::unique_ptr<ShowSession> session = ShowSession::start(
         screen.screenWidth, screen.screenHeight, [&](int i) { drawCompileProgress(i, *context); }, &error,
-        options.verbose);
+        options.scale, options.verbose);
     if (!session) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

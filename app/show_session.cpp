@@ -1,16 +1,23 @@
 #include "app/show_session.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/progress_bar.h"
 #include "platform/outline_font.h"
 #include "project/embedded_project.h"
 #include "project/loader.h"
 #include "project/operators.h"
 #include "render/operators.h"
+#include "render/program_table.h"
+#include "render/program_warmup.h"
 #include "render/programs.h"
 #include "render/screen.h"
 
 std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t screenHeight,
-                                                const std::function<void(int)>& compileProgress,
-                                                std::string* error, bool verbose)
+                                                const std::function<void(int)>& progress, std::string* error,
+                                                const RenderScale& scale, bool verbose)
 {
     setScreenSize(screenWidth, screenHeight);
     registerDrawingOperators();
@@ -28,10 +35,25 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
         *error = fontFailed ? why : "PROJECT: " + why;
         return nullptr;
     }
-    if (!compileAllPrograms(session->graph_, compileProgress)) {
+    session->renderSize_ = renderSizeFor(scale, screen.screenWidth, screen.letterboxHeight);
+    scaleProjectSizes(session->graph_, session->renderSize_);
+
+    // One bar for the programs and the warm-up draws after them.
+    const char* warmUpMode = std::getenv("VANTORIX_WARMUP");
+    const bool warmUp = !warmUpMode || std::string_view(warmUpMode) != "off";
+    const std::vector<WarmUpDraw> draws = warmUp ? warmUpDrawsFor(session->graph_) : std::vector<WarmUpDraw>{};
+    const int steps = kProgramCount + static_cast<int>(draws.size());
+    auto step = [&progress, steps](int done) {
+        if (progress)
+            progress(progressUnit(done, steps));
+    };
+    if (!compileAllPrograms(session->graph_, step)) {
         *error = "GL: a built-in shader program does not compile or link (see above)";
         return nullptr;
     }
+    const auto warmUpStart = std::chrono::steady_clock::now();
+    warmUpPrograms(draws, [&step](int k) { step(kProgramCount + k); });
+    session->warmUpSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - warmUpStart).count();
     return session;
 }
 

@@ -1,7 +1,11 @@
 // The start-up steps between a current OpenGL context (entry table loaded)
-// and the first frame, shared by the show, --capture and the benchmarks:
-// the screen size, every operator kind, the embedded project with its
-// outline font, and the 42 programs with a progress step after each.
+// and the first frame, shared by the show and the offline modes: the screen
+// size, every operator kind, the embedded project with its outline font and
+// its sizes moved to the render scale, the 42 programs, and the warm-up draws
+// of the programs the project uses (render/program_warmup.h), with one
+// progress step after each program and each warm-up draw.
+// VANTORIX_WARMUP=off in the environment skips the warm-up, to measure what
+// it saves (the drivers then compile during the first frame).
 // The session owns the graph; destroying it releases the nodes' render
 // targets, the programs and the font, so the context must still be current.
 // Not here: the window, the context, the music, the frame loop.
@@ -12,23 +16,32 @@
 #include <string>
 
 #include "graph/node_graph.h"
+#include "project/render_scale.h"
 
 class ShowSession {
 public:
-    // Runs the steps in order. On failure returns null and sets `error` to
-    // one line with its subsystem tag ("PROJECT: ...", "GL: ..."); compile
-    // and link logs have already gone to stderr by then. `verbose` names the
-    // font face found (see CreateOutlineFont).
+    // Runs the steps in order. `progress` gets the unit of the progress bar
+    // to fill (0..41, rising; see progressUnit in app/progress_bar.h) after
+    // each step. On failure returns null and sets `error` to one line with
+    // its subsystem tag ("PROJECT: ...", "GL: ..."); compile and link logs
+    // have already gone to stderr by then. `verbose` names the font face
+    // found (see CreateOutlineFont).
     static std::unique_ptr<ShowSession> start(int32_t screenWidth, int32_t screenHeight,
-                                              const std::function<void(int)>& compileProgress,
-                                              std::string* error, bool verbose = false);
+                                              const std::function<void(int)>& progress, std::string* error,
+                                              const RenderScale& scale = {}, bool verbose = false);
     ~ShowSession();
     ShowSession(const ShowSession&) = delete;
     ShowSession& operator=(const ShowSession&) = delete;
 
     NodeGraph& graph() { return graph_; }
+    // The size of the show's render targets.
+    RenderSize renderSize() const { return renderSize_; }
+    // How long the warm-up draws took, in seconds.
+    double warmUpSeconds() const { return warmUpSeconds_; }
 
 private:
     ShowSession() = default;
     NodeGraph graph_;
+    RenderSize renderSize_;
+    double warmUpSeconds_ = 0;
 };

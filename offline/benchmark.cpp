@@ -80,7 +80,8 @@ uint32_t clockFramesAt(double seconds)
 
 }  // namespace
 
-bool measureShow(int width, int height, int frames, BenchmarkReport* report, std::string* error)
+bool measureShow(int width, int height, int frames, BenchmarkReport* report, std::string* error,
+                 const RenderScale& scale)
 {
     BenchmarkReport& r = *report;
     r = BenchmarkReport{};
@@ -102,12 +103,17 @@ bool measureShow(int width, int height, int frames, BenchmarkReport* report, std
     const WallClock::time_point sessionStart = WallClock::now();
     WallClock::time_point compiled = sessionStart;
     std::unique_ptr<ShowSession> session =
-        ShowSession::start(width, height, [&compiled](int) { compiled = WallClock::now(); }, error);
+        ShowSession::start(width, height, [&compiled](int) { compiled = WallClock::now(); }, error, scale);
     if (!session)
         return false;
+    r.renderWidth = session->renderSize().width;
+    r.renderHeight = session->renderSize().height;
+    r.scale = session->renderSize().factor();
     // The session loads the project (tens of milliseconds, mostly the font)
-    // before the programs; both count here, up to the last program's step.
-    r.compileSeconds = std::chrono::duration<double>(compiled - sessionStart).count();
+    // before the programs; both count here. The warm-up draws follow, up to
+    // the last step of the bar.
+    r.warmUpSeconds = session->warmUpSeconds();
+    r.compileSeconds = std::chrono::duration<double>(compiled - sessionStart).count() - r.warmUpSeconds;
 
     // The first frame, between the first two measured moments so that the
     // first measured frame sees every time-driven value change.
@@ -118,6 +124,7 @@ bool measureShow(int width, int height, int frames, BenchmarkReport* report, std
     glFinish();
     r.firstDrawSeconds = secondsSince(firstDraw);
     r.firstFrameSeconds = secondsSince(begin);
+    r.afterProgressSeconds = secondsSince(compiled);
 
     GpuTimestamps stamps(kTimestampSlots);
     NodeProfiler profiler(stamps, [&graph](int32_t i) { return graph.node(i) && isDrawingKind(graph.node(i)->kind); });
@@ -161,7 +168,7 @@ int runBenchmark(const Options& options)
 
     BenchmarkReport report;
     std::string error;
-    if (!measureShow(width, height, static_cast<int>(frames), &report, &error)) {
+    if (!measureShow(width, height, static_cast<int>(frames), &report, &error, options.scale)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -4,7 +4,8 @@
 // compiling the programs took), the wall-clock time of each frame until the
 // GPU is done, and the GPU time of every drawing node from timer queries
 // taken around each node's run. Prints the table on stdout; --json writes the
-// same figures to FILE. --mode defaults to 1920x1080, --frames to 16. No
+// same figures to FILE. --mode defaults to 1920x1080, --frames to 16,
+// --scale to 1 (the render size and scale are part of the report). No
 // window, no display server, no music.
 #pragma once
 #include <string>
@@ -14,6 +15,8 @@
 
 inline constexpr int kDefaultBenchmarkFrames = 16;
 
-// Opens the offscreen context, starts the show and measures `frames` frames.
+// Opens the offscreen context, starts the show at `scale` and measures
+// `frames` frames.
 // False with one tagged line in `error` when a start-up step fails.
-bool measureShow(int width, int height, int frames, BenchmarkReport* report, std::string* error);
+bool measureShow(int width, int height, int frames, BenchmarkReport* report, std::string* error,
+                 const RenderScale& scale = {});

@@ -115,6 +115,7 @@ std::string formatBenchmarkTable(const BenchmarkReport& r)
         t += format(" from %.1f s to %.1f s of the %.0f s cycle", r.momentsSeconds.front(), r.momentsSeconds.back(),
                     r.cycleSeconds);
     t += "\n";
+    t += format("render size %dx%d (scale %.4g)\n", r.renderWidth, r.renderHeight, r.scale);
     t += "OpenGL " + r.glVersion + ", " + r.glRenderer + "\n\n";
 
     auto share = [&r](double part) { return r.firstFrameSeconds > 0 ? 100.0 * part / r.firstFrameSeconds : 0.0; };
@@ -122,8 +123,12 @@ std::string formatBenchmarkTable(const BenchmarkReport& r)
     t += format("  OpenGL context      %9.3f s  %5.1f %%\n", r.contextSeconds, share(r.contextSeconds));
     t += format("  compiling programs  %9.3f s  %5.1f %%   (42 programs, with loading the project)\n",
                 r.compileSeconds, share(r.compileSeconds));
+    t += format("  warming up programs %9.3f s  %5.1f %%   (first draws, inside the progress bar)\n",
+                r.warmUpSeconds, share(r.warmUpSeconds));
     t += format("  first frame drawn   %9.3f s  %5.1f %%   (drivers finish compiling on first use)\n",
                 r.firstDrawSeconds, share(r.firstDrawSeconds));
+    t += format("after the progress bar %8.3f s         (last step of the bar to the first frame finished)\n",
+                r.afterProgressSeconds);
     const Spread wall = spreadOf(r.frameMs);
     t += format("frame time            min %.2f ms   median %.2f ms   max %.2f ms   (wall clock)\n", wall.min,
                 wall.median, wall.max);
@@ -158,6 +163,9 @@ std::string formatBenchmarkJson(const BenchmarkReport& r)
     std::string j = "{\n";
     j += "  \"width\": " + std::to_string(r.width) + ",\n";
     j += "  \"height\": " + std::to_string(r.height) + ",\n";
+    j += "  \"scale\": " + jsonNumber(r.scale) + ",\n";
+    j += "  \"render_width\": " + std::to_string(r.renderWidth) + ",\n";
+    j += "  \"render_height\": " + std::to_string(r.renderHeight) + ",\n";
     j += "  \"frames\": " + std::to_string(r.frameMs.size()) + ",\n";
     j += "  \"cycle_s\": " + jsonNumber(r.cycleSeconds) + ",\n";
     j += "  \"moments_s\": [";
@@ -169,7 +177,9 @@ std::string formatBenchmarkJson(const BenchmarkReport& r)
     j += "  \"first_frame_s\": " + jsonNumber(r.firstFrameSeconds) + ",\n";
     j += "  \"context_s\": " + jsonNumber(r.contextSeconds) + ",\n";
     j += "  \"compile_s\": " + jsonNumber(r.compileSeconds) + ",\n";
+    j += "  \"warmup_s\": " + jsonNumber(r.warmUpSeconds) + ",\n";
     j += "  \"first_draw_s\": " + jsonNumber(r.firstDrawSeconds) + ",\n";
+    j += "  \"after_progress_s\": " + jsonNumber(r.afterProgressSeconds) + ",\n";
     j += "  \"frame_ms\": " + jsonSpread(r.frameMs) + ",\n";
     j += "  \"gpu_frame_ms\": " + jsonSpread(r.gpuFrameMs) + ",\n";
     j += "  \"gpu_complete\": " + std::string(r.gpuComplete ? "true" : "false") + ",\n";

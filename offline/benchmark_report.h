@@ -35,6 +35,9 @@ struct NodeRow {
 struct BenchmarkReport {
     int width = 0;
     int height = 0;
+    int renderWidth = 0;   // the show's render targets (--scale)
+    int renderHeight = 0;
+    double scale = 1;      // render width against the authored 1920
     double cycleSeconds = 128;
     std::vector<double> momentsSeconds;  // one per measured frame
     std::string glVersion;
@@ -43,7 +46,9 @@ struct BenchmarkReport {
     double firstFrameSeconds = 0;
     double contextSeconds = 0;    // opening the OpenGL context
     double compileSeconds = 0;    // loading the project and compiling the 42 programs
+    double warmUpSeconds = 0;     // the warm-up draws of the programs the show uses
     double firstDrawSeconds = 0;  // drawing the first frame (drivers finish compiling on first use)
+    double afterProgressSeconds = 0;  // from the last step of the progress bar to the first frame finished
     std::vector<double> frameMs;   // wall clock, evaluation until the GPU is done
     std::vector<double> gpuFrameMs;  // timer queries around the evaluation; empty without results
     std::vector<NodeRow> nodes;      // the timed nodes in the order they first ran

@@ -98,7 +98,7 @@ int runCapture(const Options& options, const CaptureMusic& music)
         std::fprintf(stderr, "GL: %s\n", error.c_str());
         return 1;
     }
-    std::unique_ptr<ShowSession> session = ShowSession::start(width, height, {}, &error);
+    std::unique_ptr<ShowSession> session = ShowSession::start(width, height, {}, &error, options.scale);
     if (!session) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

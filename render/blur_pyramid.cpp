@@ -8,14 +8,31 @@
 #include "render/program_table.h"
 #include "render/render_target.h"
 
+PyramidLevels pyramidLevelSizes(uint32_t w, uint32_t h)
+{
+    PyramidLevels levels;
+    for (LevelSize& size : levels.sizes) {
+        size = {w, h};
+        ++levels.count;
+        if (w * h == 1)
+            break;
+        w = std::max<uint32_t>(w / 2, 1);
+        h = std::max<uint32_t>(h / 2, 1);
+    }
+    return levels;
+}
+
 RenderTarget& drawBlurPyramid(RenderTarget& a, RenderTarget& b, GLuint source, uint32_t w, uint32_t h)
 {
     RenderTarget* src = &a;
     RenderTarget* dst = &b;
     gl.glActiveTexture(GL_TEXTURE0);
-    for (int32_t level = 0; level < 8; ++level) {
+    const PyramidLevels levels = pyramidLevelSizes(w, h);
+    for (int32_t level = 0; level < levels.count; ++level) {
+        const LevelSize size = levels.sizes[static_cast<size_t>(level)];
         gl.glUniform1i(kLevelLocation, level);
-        gl.glUniform2f(kPixelSizeLocation, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+        gl.glUniform2f(kPixelSizeLocation, 1.0f / static_cast<float>(size.width),
+                       1.0f / static_cast<float>(size.height));
         for (int32_t pass = 0; pass < 2; ++pass) {
             gl.glUniform1i(kPassLocation, pass);
             const bool first = level == 0 && pass == 0;
@@ -36,10 +53,6 @@ RenderTarget& drawBlurPyramid(RenderTarget& a, RenderTarget& b, GLuint source, u
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 8);
         }
-        if (w * h == 1)
-            break;
-        w = std::max<uint32_t>(w / 2, 1);
-        h = std::max<uint32_t>(h / 2, 1);
     }
     return *dst;
 }

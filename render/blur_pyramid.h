@@ -6,9 +6,26 @@
 // Returns the target holding the finished levels (always `a`).
 #pragma once
 #include <cstdint>
+#include <array>
 
 #include <GL/gl.h>
 
 class RenderTarget;
+
+struct LevelSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool operator==(const LevelSize&) const = default;
+};
+
+// The sizes the pyramid's levels are drawn at (their pixelSize), level 0
+// first: each half the one before, truncated and raised to 1, for at most
+// eight levels, ending early at the first 1 x 1 level. No allocation: the
+// pyramid asks for them in every frame.
+struct PyramidLevels {
+    std::array<LevelSize, 8> sizes{};
+    int count = 0;
+};
+PyramidLevels pyramidLevelSizes(uint32_t w, uint32_t h);
 
 RenderTarget& drawBlurPyramid(RenderTarget& a, RenderTarget& b, GLuint source, uint32_t w, uint32_t h);

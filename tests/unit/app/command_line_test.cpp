@@ -114,6 +114,18 @@ TEST(CommandLine, AcceptsEveryOption)
         {{}, [](const Options& o) { EXPECT_TRUE(o.vsync); }},
         {{"--vsync", "off"}, [](const Options& o) { EXPECT_FALSE(o.vsync); }},
         {{"--vsync=on"}, [](const Options& o) { EXPECT_TRUE(o.vsync); }},
+        {{}, [](const Options& o) {
+             EXPECT_FALSE(o.scale.fitScreen);
+             EXPECT_EQ(1.0, o.scale.factor);
+         }},
+        {{"--scale", "0.5"}, [](const Options& o) {
+             EXPECT_FALSE(o.scale.fitScreen);
+             EXPECT_EQ(0.5, o.scale.factor);
+         }},
+        {{"--scale=0.25", "--benchmark"}, [](const Options& o) { EXPECT_EQ(0.25, o.scale.factor); }},
+        {{"--scale", "2", "--capture", "d", "--mode", "64x36", "--frames", "1"},
+         [](const Options& o) { EXPECT_EQ(2.0, o.scale.factor); }},
+        {{"--scale", "screen"}, [](const Options& o) { EXPECT_TRUE(o.scale.fitScreen); }},
     };
     for (const GoodCase& c : cases) {
         std::string line;
@@ -187,6 +199,17 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--benchmark", "--list-modes"}, "--benchmark and --list-modes cannot be combined"},
         {{"--help", "--version"}, "--help and --version cannot be combined"},
         {{"--benchmark", "--benchmark"}, "--benchmark is given twice"},
+        {{"--scale", "0.2"}, "--scale needs a factor from 0.25 to 2 or 'screen', got '0.2'"},
+        {{"--scale", "2.01"}, "--scale needs a factor from 0.25 to 2"},
+        {{"--scale", "0"}, "--scale needs a factor from 0.25 to 2"},
+        {{"--scale", "-1"}, "--scale needs a factor from 0.25 to 2"},
+        {{"--scale", "half"}, "--scale needs a factor from 0.25 to 2"},
+        {{"--scale", "0.5x"}, "--scale needs a factor from 0.25 to 2"},
+        {{"--scale", "nan"}, "--scale needs a factor from 0.25 to 2"},
+        {{"--scale", "Screen"}, "--scale needs a factor from 0.25 to 2"},
+        {{"--scale", ""}, "--scale needs a factor from 0.25 to 2"},
+        {{"--scale"}, "--scale needs a value"},
+        {{"--scale", "1", "--scale", "1"}, "--scale is given twice"},
     };
     for (const BadCase& c : cases) {
         std::string line;
@@ -206,7 +229,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char* option : {"--mode", "--windowed", "--list-modes", "--help", "--version", "--capture", "--fps",
                                "--start", "--frames", "--duration", "--inspect", "--render-program", "--size",
                                "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent",
-                               "--verbose", "--measure-clock", "--vsync", "--node"}) {
+                               "--verbose", "--measure-clock", "--vsync", "--node", "--scale"}) {
         EXPECT_NE(std::string::npos, help.find(option)) << option;
         // And each of them is known to the parser (values are checked elsewhere).
         ParsedCommandLine r = parseCommandLine({option});

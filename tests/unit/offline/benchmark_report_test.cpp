@@ -154,13 +154,18 @@ BenchmarkReport sampleReport()
     BenchmarkReport r;
     r.width = 64;
     r.height = 36;
+    r.renderWidth = 960;
+    r.renderHeight = 405;
+    r.scale = 0.5;
     r.momentsSeconds = {32, 96};
     r.glVersion = "4.5 \"test\"";
     r.glRenderer = "fake";
     r.firstFrameSeconds = 2.0;
     r.contextSeconds = 0.1;
     r.compileSeconds = 0.5;
-    r.firstDrawSeconds = 1.4;
+    r.warmUpSeconds = 0.3;
+    r.firstDrawSeconds = 1.1;
+    r.afterProgressSeconds = 1.15;
     r.frameMs = {10, 12};
     r.gpuFrameMs = {9, 11};
     r.nodes = {{28, {"PassNode", 33, "scene"}, 6.0, 0.6, 2}, {0, {"ClearNode", -1, ""}, 3.5, 0.35, 2}};
@@ -174,7 +179,10 @@ TEST(BenchmarkReport, TableListsTheFiguresAndEveryNode)
                              "time to first frame       2.000 s",
                              "OpenGL context          0.100 s    5.0 %",
                              "compiling programs      0.500 s   25.0 %",
-                             "first frame drawn       1.400 s   70.0 %",
+                             "render size 960x405 (scale 0.5)",
+                             "warming up programs     0.300 s   15.0 %",
+                             "first frame drawn       1.100 s   55.0 %",
+                             "after the progress bar    1.150 s",
                              "min 10.00 ms   median 11.00 ms   max 12.00 ms   (wall clock)",
                              "min 9.00 ms   median 10.00 ms   max 11.00 ms   (timer queries)",
                              "   28  PassNode        33 scene                  6.000   60.0 %",
@@ -196,6 +204,9 @@ TEST(BenchmarkReport, JsonHoldsTheSameFigures)
     const std::string want = R"({
   "width": 64,
   "height": 36,
+  "scale": 0.5,
+  "render_width": 960,
+  "render_height": 405,
   "frames": 2,
   "cycle_s": 128,
   "moments_s": [32, 96],
@@ -204,7 +215,9 @@ TEST(BenchmarkReport, JsonHoldsTheSameFigures)
   "first_frame_s": 2,
   "context_s": 0.1,
   "compile_s": 0.5,
-  "first_draw_s": 1.4,
+  "warmup_s": 0.3,
+  "first_draw_s": 1.1,
+  "after_progress_s": 1.15,
   "frame_ms": {"min": 10, "median": 11, "max": 12, "mean": 11},
   "gpu_frame_ms": {"min": 9, "median": 10, "max": 11, "mean": 10},
   "gpu_complete": true,

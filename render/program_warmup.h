@@ -1,0 +1,46 @@
+// Warm-up of the programs the show draws with. Some drivers (Mesa's
+// llvmpipe among them) compile a program for real only at its first draw,
+// for the exact state of that draw: the framebuffer's format, blending,
+// depth, and the kind of texture each sampler reads. The warm-up makes those
+// first draws before the show starts, each into a small RGBA32F target (a
+// pass that draws to the screen draws one pixel of the screen instead, which
+// it clears again), with the show's blend and depth state left as they are,
+// and with textures like the show's on the sampler units: a plain RGBA32F
+// texture where a node reads a render target, a mipmapped one where it reads
+// a pyramid (a pyramid reads both). Main thread, after compileAllPrograms.
+#pragma once
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class NodeGraph;
+
+// What a parameter binding unit holds in a warm-up draw.
+enum class WarmUpBinding : uint8_t { Other, PlainTexture, PyramidTexture };
+
+// The program number of a fixed-function draw (the text's glyphs).
+inline constexpr int kFixedFunction = -1;
+
+// One warm-up draw: a program (or kFixedFunction), what each of its binding
+// units reads, and whether it draws to the screen.
+struct WarmUpDraw {
+    int program = -1;
+    std::vector<WarmUpBinding> bindings;
+    bool toScreen = false;
+
+    auto operator<=>(const WarmUpDraw&) const = default;
+};
+
+// The distinct draws the graph's drawing nodes will make, in program order,
+// the fixed-function one first when the graph has text (nodes with a program
+// number outside the table are left out). Needs the
+// loaded graph only, so the progress bar can count the draws before the
+// programs compile.
+std::vector<WarmUpDraw> warmUpDrawsFor(NodeGraph& graph);
+
+// Makes each draw once and waits for it (a program that did not compile is
+// skipped); afterEach(k) follows draw k (the progress bar). Leaves program 0 current, the caller's framebuffer and
+// viewport, and texture unit 0 active with nothing bound on the units it used.
+void warmUpPrograms(const std::vector<WarmUpDraw>& draws, const std::function<void(int)>& afterEach);
+
