@@ -272,5 +272,9 @@ std::string usageText()
            "                           its jitter and drift; --json FILE; needs no display\n"
            "  --verbose                say more at start-up (the font face, the music files)\n"
            "  --help                   this text\n"
-           "  --version                the version\n";
+           "  --version                the version\n"
+           "\n"
+           "Keys in the show: Space pause/resume, Left/Right seek -5/+5 s, Down/Up -30/+30 s,\n"
+           "Home back to the start, Tab time line on/off, Escape end.\n"
+           "--start SECONDS also starts the show (picture and music) at that time.\n";
 }
