@@ -1,5 +1,25 @@
 #include "app/frame_loop.h"
 
+namespace {
+
+double seekSeconds(WindowEvent key)
+{
+    switch (key) {
+    case WindowEvent::Left:
+        return -kShortSeekSeconds;
+    case WindowEvent::Right:
+        return kShortSeekSeconds;
+    case WindowEvent::Down:
+        return -kLongSeekSeconds;
+    case WindowEvent::Up:
+        return kLongSeekSeconds;
+    default:
+        return 0.0;
+    }
+}
+
+}  // namespace
+
 FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph)
 {
     // Paused, the picture is drawn again only when this is set.
@@ -11,7 +31,8 @@ FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph)
             return FrameLoopEnd::EndTime;
 
         const bool idle = host.paused() && !redraw;
-        switch (idle ? host.waitEvent() : host.pollEvent()) {
+        const WindowEvent event = idle ? host.waitEvent() : host.pollEvent();
+        switch (event) {
         case WindowEvent::None:
             graph.evaluateFrame();
             host.drawOverlay();
@@ -32,19 +53,10 @@ FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph)
             redraw = true;
             break;
         case WindowEvent::Left:
-            host.seekBy(-kShortSeekSeconds);
-            redraw = true;
-            break;
         case WindowEvent::Right:
-            host.seekBy(kShortSeekSeconds);
-            redraw = true;
-            break;
         case WindowEvent::Down:
-            host.seekBy(-kLongSeekSeconds);
-            redraw = true;
-            break;
         case WindowEvent::Up:
-            host.seekBy(kLongSeekSeconds);
+            host.seekBy(seekSeconds(event));
             redraw = true;
             break;
         case WindowEvent::Home:
