@@ -298,5 +298,9 @@ std::string usageText()
            "                           the screen's own width ('screen'); for the show, --capture and\n"
            "                           --benchmark. Without a GPU use --scale 0.5 or lower\n"
            "  --help                   this text\n"
-           "  --version                the version\n";
+           "  --version                the version\n"
+           "\n"
+           "Keys in the show: Space pause/resume, Left/Right seek -5/+5 s, Down/Up -30/+30 s,\n"
+           "Home back to the start, Tab time line on/off, Escape end.\n"
+           "--start SECONDS also starts the show (picture and music) at that time.\n";
 }

@@ -1,18 +1,44 @@
 #include "app/frame_loop.h"
 
+namespace {
+
+double seekSeconds(WindowEvent key)
+{
+    switch (key) {
+    case WindowEvent::Left:
+        return -kShortSeekSeconds;
+    case WindowEvent::Right:
+        return kShortSeekSeconds;
+    case WindowEvent::Down:
+        return -kLongSeekSeconds;
+    case WindowEvent::Up:
+        return kLongSeekSeconds;
+    default:
+        return 0.0;
+    }
+}
+
+}  // namespace
+
 FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph)
 {
+    // Paused, the picture is drawn again only when this is set.
+    bool redraw = false;
     for (;;) {
         // Equality ends the loop, and so does a NaN on either side.
         float t = graph.graphTime();
         if (!(graph.endTime > t))
             return FrameLoopEnd::EndTime;
 
-        switch (host.pollEvent()) {
+        const bool idle = host.paused() && !redraw;
+        const WindowEvent event = idle ? host.waitEvent() : host.pollEvent();
+        switch (event) {
         case WindowEvent::None:
             graph.evaluateFrame();
+            host.drawOverlay();
             host.present();
             ++graph.frameCounter;
+            redraw = false;
             break;
         case WindowEvent::Escape:
             host.postQuitRequest();
@@ -22,6 +48,28 @@ FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph)
         case WindowEvent::Close:
             host.closeNow();
             return FrameLoopEnd::Closed;
+        case WindowEvent::Space:
+            host.setPaused(!host.paused());
+            redraw = true;
+            break;
+        case WindowEvent::Left:
+        case WindowEvent::Right:
+        case WindowEvent::Down:
+        case WindowEvent::Up:
+            host.seekBy(seekSeconds(event));
+            redraw = true;
+            break;
+        case WindowEvent::Home:
+            host.seekToStart();
+            redraw = true;
+            break;
+        case WindowEvent::Tab:
+            host.toggleOverlay();
+            redraw = true;
+            break;
+        case WindowEvent::Redraw:
+            redraw = true;
+            break;
         case WindowEvent::Other:
             break;
         }

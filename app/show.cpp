@@ -12,6 +12,7 @@
 
 #include "app/display_modes.h"
 #include "app/frame_loop.h"
+#include "app/overlay.h"
 #include "app/modes.h"
 #include "app/progress_bar.h"
 #include "app/show_session.h"
@@ -21,13 +22,18 @@
 #include "platform/gl_context.h"
 #include "platform/mode_dialog.h"
 #include "platform/window.h"
+#include "render/screen.h"
 
 namespace {
 
 class ShowHost final : public FrameLoopHost {
 public:
-    ShowHost(Window& window, GlContext& context) : window_(window), context_(context) {}
+    ShowHost(Window& window, GlContext& context, MusicPlayer& music, bool verbose)
+        : window_(window), context_(context), music_(music), verbose_(verbose)
+    {
+    }
     WindowEvent pollEvent() override { return window_.pollEvent(); }
+    WindowEvent waitEvent() override { return window_.waitEvent(); }
     void postQuitRequest() override { window_.postQuitRequest(); }
     void present() override { context_.swap(); }
     void closeNow() override
@@ -39,9 +45,36 @@ public:
         std::_Exit(0);
     }
 
+    bool paused() const override { return music_.paused(); }
+    void setPaused(bool paused) override
+    {
+        music_.setPaused(paused);
+        if (verbose_)
+            std::fprintf(stderr, "KEYS: %s at %.2f s\n", paused ? "paused" : "playing", showSeconds());
+    }
+    void seekBy(double seconds) override { seekTo(showSeconds() + seconds); }
+    void seekToStart() override { seekTo(0.0); }
+    void toggleOverlay() override { overlay_.toggle(); }
+    void drawOverlay() override
+    {
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        overlay_.draw(screen, showSeconds(), music_.paused(), now);
+    }
+
 private:
+    double showSeconds() const { return music_.audioClock().position() / kMusicFramesPerSecond; }
+    void seekTo(double seconds)
+    {
+        music_.seek(showFrameAt(seconds));
+        if (verbose_)
+            std::fprintf(stderr, "KEYS: seek to %.2f s\n", showSeconds());
+    }
+
     Window& window_;
     GlContext& context_;
+    MusicPlayer& music_;
+    const bool verbose_;
+    Overlay overlay_;
 };
 
 enum class Choice { Chosen, Cancelled, Failed };
@@ -166,16 +199,22 @@ int runShow(const Options& options)
     musicOptions.loopPath = musicLocation.loopPath();
     musicOptions.silent = options.silent;
     musicOptions.avOffsetMs = static_cast<int>(options.avOffsetMs.value_or(0.0));
+    // --start puts picture and music at that time, as a seek before the
+    // first frame would.
     if (music.start(musicOptions)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         music.waitUntilPrimed(std::chrono::seconds(2));
+        if (options.startSeconds)
+            music.seek(showFrameAt(*options.startSeconds));
         music.restart();
+    } else if (options.startSeconds) {
+        music.seek(showFrameAt(*options.startSeconds));
     }
     graph.clock = &music.clock();
 
     // 17. The frame loop, until Escape or the end time; a closed window
     // ends the process inside it.
-    ShowHost host(*window, *context);
+    ShowHost host(*window, *context, music, options.verbose);
     runFrameLoop(host, graph);
 
     // 18. Stop the music thread (at most 10 s). A thread that did not end

@@ -27,6 +27,16 @@ void AudioClock::attach(const std::atomic<WaveOut*>* device, int avOffsetMs, con
     started_ = false;
     value_ = 0.0;
     lastNs_ = 0;
+    baseFrames_ = 0;
+}
+
+void AudioClock::seekTo(uint64_t showFrames)
+{
+    std::lock_guard lock(mutex_);
+    baseFrames_ = showFrames;
+    started_ = false;
+    value_ = 0.0;
+    lastNs_ = now_();
 }
 
 double AudioClock::advance(const WaveTiming& t, int64_t now) const
@@ -85,14 +95,22 @@ bool AudioClock::read(double* frames) const
 double AudioClock::position() const
 {
     double frames = 0.0;
-    return read(&frames) ? frames : 0.0;
+    read(&frames);
+    std::lock_guard lock(mutex_);
+    return double(baseFrames_) + frames;
 }
 
 uint32_t AudioClock::framesPlayed() const
 {
     double played = 0.0;
-    if (!read(&played))
+    const bool playing = read(&played);
+    uint64_t base = 0;
+    {
+        std::lock_guard lock(mutex_);
+        base = baseFrames_;
+    }
+    if (!playing && base == 0)
         return 0;
-    const int64_t frames = int64_t(std::floor(played)) - offsetFrames_;
+    const int64_t frames = int64_t(base) + int64_t(std::floor(played)) - offsetFrames_;
     return frames > 0 ? uint32_t(uint64_t(frames)) : 0;
 }

@@ -10,7 +10,7 @@
 // real time) rather than jumped, unless it lags by more than kJumpFrames.
 //
 // It reads 0 while no device is open or nothing has played, so without music
-// the show stands at its first moment. Once the device has gone away
+// the show stands at its first moment (or where a seek put it). Once the device has gone away
 // mid-show, it reads the StandInClock instead, which carries on from the
 // device's last position in real time.
 //
@@ -51,15 +51,21 @@ public:
     void attach(const std::atomic<WaveOut*>* device, int avOffsetMs, const StandInClock* standIn = nullptr,
                 NowFn now = StandInClock::steadyNanoseconds);
 
+    // Main thread, once the device has been reset to play from show frame
+    // `showFrames` (or with no device at all): the clock reads that frame and
+    // runs on from there as the device plays. The one way it goes back.
+    void seekTo(uint64_t showFrames);
+
     // Any thread. Wraps after 2^32 frames, about 27 hours.
     uint32_t framesPlayed() const override;
     // Any thread: the same reading in frames with its fraction, before the
-    // offset is applied and without the wrap (for measuring the clock); 0
-    // while no device is open.
+    // offset is applied and without the wrap (for measuring the clock and
+    // for seeking relative to it).
     double position() const;
 
 private:
-    // False while no device is open (and no stand-in counts).
+    // Frames since the last seek; false while no device is open (and no
+    // stand-in counts).
     bool read(double* frames) const;
     double advance(const WaveTiming& timing, int64_t now) const;
 
@@ -67,6 +73,7 @@ private:
     const StandInClock* standIn_ = nullptr;
     NowFn now_ = StandInClock::steadyNanoseconds;
     int64_t offsetFrames_ = 0;
+    uint64_t baseFrames_ = 0;  // show frame of the last seek
 
     mutable std::mutex mutex_;  // the running estimate below
     mutable bool started_ = false;

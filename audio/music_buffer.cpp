@@ -1,6 +1,7 @@
 #include "audio/music_buffer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 bool isPlayable(const MusicBuffer& music)
@@ -17,6 +18,13 @@ int64_t musicFrameAt(const MusicBuffer& music, uint64_t played)
         return int64_t(played);
     const uint64_t loopFrames = uint64_t(music.totalFrames - music.introFrames);
     return music.introFrames + int64_t((played - uint64_t(music.introFrames)) % loopFrames);
+}
+
+uint64_t showFrameAt(double seconds)
+{
+    if (!(seconds > 0))
+        return 0;
+    return uint64_t(std::llround(seconds * kMusicFramesPerSecond));
 }
 
 void copyPlayedFrames(const MusicBuffer& music, uint64_t firstPlayed, std::size_t frames, int16_t* out)

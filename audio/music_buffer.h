@@ -33,6 +33,10 @@ bool isPlayable(const MusicBuffer& music);
 // from 0, intro once, then the loop part for ever); -1 when not playable.
 int64_t musicFrameAt(const MusicBuffer& music, uint64_t played);
 
+// The played-stream frame of show time `seconds`: quantised to the nearest
+// whole frame at 44100 Hz, negative times clamped to 0.
+uint64_t showFrameAt(double seconds);
+
 // Copies `frames` frames of the played stream, starting at frame
 // `firstPlayed`, into `out` (frames × channelCount samples). Writes silence
 // when the buffer is not playable.

@@ -67,8 +67,34 @@ bool MusicPlayer::waitUntilPrimed(std::chrono::milliseconds timeout)
 
 void MusicPlayer::restart()
 {
-    if (session_)
+    restarted_ = true;
+    if (session_ && !paused_)
         session_->requestRestart();
+}
+
+void MusicPlayer::setPaused(bool paused)
+{
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    if (!session_ || !restarted_)
+        return;
+    if (paused)
+        session_->requestPause();
+    else
+        session_->requestRestart();
+}
+
+void MusicPlayer::seek(uint64_t showFrame)
+{
+    // The device first, so that the clock counts from the new position.
+    if (session_ && !session_->seek(showFrame, std::chrono::seconds(2)) && session_->device.load() != nullptr)
+        std::fprintf(stderr, "AUDIO: the music thread did not take the seek in time\n");
+    // A device that went away left the stand-in counting: it counts on
+    // from the new position.
+    if (session_ && session_->standIn.active())
+        session_->standIn.takeOver(0, !paused_);
+    clock_.seekTo(showFrame);
 }
 
 bool MusicPlayer::StopMusic(std::chrono::milliseconds timeout)

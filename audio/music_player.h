@@ -12,7 +12,7 @@
 // one "AUDIO:" line too, and the clock carries on, silent, in real time from
 // where the sound stopped. All calls belong to the main thread,
 // except clock().framesPlayed(), which any thread may read. It plays one
-// piece from start to stop: no seeking, no volume, no second track.
+// piece: it pauses and seeks, but has no volume and no second track.
 #pragma once
 #include <chrono>
 #include <memory>
@@ -54,6 +54,17 @@ public:
     // Lets the primed device play. Called too early, it takes effect the
     // moment priming is done.
     void restart();
+    // Holds the sound and the clock (the device plays silence), or lets
+    // them go on from where they stopped. Paused before restart(), the
+    // sound does not start until setPaused(false).
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+    // Moves the sound and the clock to show frame `showFrame` (see
+    // showFrameAt): the device drops what it had queued and plays on from
+    // the music frame that belongs there. Paused, it stays paused there.
+    // Without music the clock alone moves (the picture stands there).
+    void seek(uint64_t showFrame);
+
     // Asks MusicThread to stop and waits for it at most `timeout`; false when
     // it did not end in time (it is then left to end on its own).
     bool StopMusic(std::chrono::milliseconds timeout = kStopMusicTimeout);
@@ -70,4 +81,6 @@ private:
     std::shared_ptr<MusicSession> session_;
     std::thread thread_;
     AudioClock clock_;
+    bool paused_ = false;
+    bool restarted_ = false;
 };

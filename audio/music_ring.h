@@ -25,6 +25,10 @@ public:
     // readPosition(), moves both on and returns the header.
     const WaveBlock* fillNext();
 
+    // The next block starts at buffer frame `frame` (0 ≤ frame < totalFrames),
+    // and the walk goes on from there as usual.
+    void seek(int32_t frame) { readPosition_ = frame; }
+
     int32_t readPosition() const { return readPosition_; }
     int ringIndex() const { return ringIndex_; }
     const WaveBlock& header(int index) const { return headers_[size_t(index)]; }

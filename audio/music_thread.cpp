@@ -36,6 +36,48 @@ void MusicSession::requestRestart()
     standIn.run();
 }
 
+void MusicSession::requestPause()
+{
+    std::lock_guard lock(mutex_);
+    restartRequested_ = false;
+    if (primed_ && open_)
+        wave_->pause();
+}
+
+bool MusicSession::seek(uint64_t streamFrame, std::chrono::milliseconds timeout)
+{
+    uint64_t serial = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!primed_ || !open_ || finished_)
+            return false;
+        seekPending_ = true;
+        seekFrame_ = streamFrame;
+        serial = ++seekSerial_;
+    }
+    queue.post({kSeekNotice, 0});
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return seekDone_ >= serial || finished_; }) && seekDone_ >= serial;
+}
+
+bool MusicSession::takeSeek(uint64_t* streamFrame, uint64_t* serial)
+{
+    std::lock_guard lock(mutex_);
+    if (!seekPending_)
+        return false;
+    seekPending_ = false;
+    *streamFrame = seekFrame_;
+    *serial = seekSerial_;
+    return true;
+}
+
+void MusicSession::markSeekDone(uint64_t serial)
+{
+    std::lock_guard lock(mutex_);
+    seekDone_ = serial;
+    changed_.notify_all();
+}
+
 void MusicSession::markLost(uint64_t lastFrames)
 {
     std::lock_guard lock(mutex_);
@@ -109,6 +151,10 @@ int MusicThread(MusicSession& session)
     wave.pause();
     session.markPrimed(true);
 
+    // Blocks written and not yet seen back, and how many of the next returns
+    // belong to blocks dropped by a seek (they refill nothing).
+    int outstanding = kRingBlocks;
+    int dropped = 0;
     bool closing = false;
     bool closed = false;
     bool lost = false;
@@ -136,11 +182,35 @@ int MusicThread(MusicSession& session)
         while (session.queue.take(message)) {
             switch (message.id) {
             case kWaveDone:
+                --outstanding;
+                if (dropped > 0) {
+                    --dropped;
+                    break;
+                }
                 // Blocks come back in the order written, so the header at
                 // ringIndex is the one just played.
-                if (!closing)
+                if (!closing) {
                     wave.write(ring.fillNext());
+                    ++outstanding;
+                }
                 break;
+            case kSeekNotice: {
+                uint64_t frame = 0, serial = 0;
+                if (closing || !session.takeSeek(&frame, &serial))
+                    break;
+                // Every block still queued comes back as done, now or from
+                // notices already waiting; none of them refills.
+                dropped = outstanding;
+                wave.hold(true);
+                wave.reset();
+                ring.seek(int32_t(musicFrameAt(session.music, frame)));
+                for (int i = 0; i < kRingBlocks; ++i)
+                    wave.write(ring.fillNext());
+                wave.hold(false);
+                outstanding += kRingBlocks;
+                session.markSeekDone(serial);
+                break;
+            }
             case kWaveClose:
                 closed = true;
                 break;

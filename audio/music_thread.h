@@ -9,8 +9,11 @@
 // silent.
 //
 // MusicSession is everything the main thread and MusicThread share. The main
-// thread starts the sound with requestRestart() and reads the clock through
-// `device`; MusicThread alone opens, writes, pauses, resets and closes.
+// thread starts the sound with requestRestart(), holds it with
+// requestPause(), moves it with seek() and reads the clock through `device`;
+// MusicThread alone opens, writes, resets and closes. A seek drops the
+// queued blocks (their returns refill nothing) and queues anew from the
+// target frame.
 // Nothing here decodes, copies or mixes samples: blocks point into the buffer.
 #pragma once
 #include <atomic>
@@ -51,6 +54,18 @@ public:
     bool waitPrimed(std::chrono::milliseconds timeout);
     // Main thread: lets the paused device play, now or as soon as it is primed.
     void requestRestart();
+    // Main thread: holds the device (it plays silence); requestRestart()
+    // lets it go on from where it stopped.
+    void requestPause();
+    // Main thread: asks MusicThread to drop what is queued and play on from
+    // stream frame `streamFrame`, and waits (at most `timeout`) until it has
+    // reset the device and queued from there. False when it did not (no
+    // device, the thread stopping, or the time ran out).
+    bool seek(uint64_t streamFrame, std::chrono::milliseconds timeout);
+    // MusicThread: the seek asked for, if one waits; `serial` identifies it.
+    bool takeSeek(uint64_t* streamFrame, uint64_t* serial);
+    // MusicThread: the seek `serial` has been applied.
+    void markSeekDone(uint64_t serial);
     // MusicThread: the device has gone away after playing `lastFrames`; the
     // stand-in clock counts on from there (at once if the sound had been
     // started, else from the restart).
@@ -79,7 +94,14 @@ private:
     bool restartRequested_ = false;
     bool finished_ = false;
     bool abandoned_ = false;
+    bool seekPending_ = false;
+    uint64_t seekFrame_ = 0;
+    uint64_t seekSerial_ = 0;
+    uint64_t seekDone_ = 0;
 };
+
+// Posted to MusicSession::queue when a seek waits.
+inline constexpr uint32_t kSeekNotice = 0x500;
 
 // The thread procedure; returns 0 when it ends.
 int MusicThread(MusicSession& session);

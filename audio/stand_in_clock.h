@@ -18,7 +18,8 @@ public:
 
     // Takes over from a device that had played `fromFrames`. `running`: the
     // sound had been started, so time moves on at once; otherwise it waits
-    // for run(). Called once, before any other thread may see active().
+    // for run(). Called when the device goes away, before any other thread
+    // may see active(), and again by a seek (from 0, as the clock is rebased).
     void takeOver(uint64_t fromFrames, bool running);
     // Starts the count now, for a loss before the sound was started; does
     // nothing when the count already runs or nothing was taken over.

@@ -128,6 +128,17 @@ public:
         return true;
     }
 
+    void hold(bool held) override
+    {
+        std::lock_guard deviceLock(deviceMutex_);
+        if (device_ == 0)
+            return;
+        if (held)
+            SDL_LockAudioDevice(device_);
+        else
+            SDL_UnlockAudioDevice(device_);
+    }
+
     void pause() override
     {
         std::lock_guard deviceLock(deviceMutex_);

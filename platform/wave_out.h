@@ -47,9 +47,9 @@ struct WaveTiming {
     uint32_t latencyFrames = 0;  // frames between a callback and the ear (estimate)
 };
 
-// Every operation except restart() and position() belongs to the thread that
-// owns the device (the one that opened it). restart() and position() may be
-// called from any thread, also before open() and after close().
+// Every operation except pause(), restart(), hold(), position() and timing()
+// belongs to the thread that owns the device (the one that opened it); those
+// may be called from any thread, also before open() and after close().
 class WaveOut {
 public:
     virtual ~WaveOut() = default;
@@ -68,6 +68,12 @@ public:
     // its queue is full (nothing is queued then).
     virtual bool write(const WaveBlock* block) = 0;
 
+    // Any thread: hold() true keeps the output from taking sound until
+    // hold(false), so a reset and the writes after it reach the ear as one
+    // cut (no silence slips in between). Brief: the device plays on.
+    virtual void hold(bool) {}
+
+    // pause() and restart() may be called from any thread.
     virtual void pause() = 0;
     virtual void restart() = 0;
 

@@ -169,27 +169,74 @@ void Window::show()
     SDL_RaiseWindow(window_);
 }
 
-WindowEvent Window::pollEvent()
+namespace {
+
+// The key that went down, as the frame loop knows keys. Held keys repeat
+// for seeking; pause and overlay act once per press.
+WindowEvent keyEvent(const SDL_KeyboardEvent& key)
 {
-    SDL_Event e;
-    if (!SDL_PollEvent(&e))
-        return WindowEvent::None;
+    switch (key.keysym.sym) {
+    case SDLK_ESCAPE:
+        return WindowEvent::Escape;
+    case SDLK_SPACE:
+        return key.repeat ? WindowEvent::Other : WindowEvent::Space;
+    case SDLK_TAB:
+        return key.repeat ? WindowEvent::Other : WindowEvent::Tab;
+    case SDLK_HOME:
+        return key.repeat ? WindowEvent::Other : WindowEvent::Home;
+    case SDLK_LEFT:
+        return WindowEvent::Left;
+    case SDLK_RIGHT:
+        return WindowEvent::Right;
+    case SDLK_UP:
+        return WindowEvent::Up;
+    case SDLK_DOWN:
+        return WindowEvent::Down;
+    default:
+        return WindowEvent::Other;
+    }
+}
+
+WindowEvent translate(const SDL_Event& e)
+{
     switch (e.type) {
     case SDL_QUIT:
         return WindowEvent::Close;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
             return WindowEvent::Close;
-        return WindowEvent::Other;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return WindowEvent::Redraw;
+        default:
+            return WindowEvent::Other;
+        }
     case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_ESCAPE)
-            return WindowEvent::Escape;
-        return WindowEvent::Other;
+        return keyEvent(e.key);
     default:
         if (e.type == quitRequestEvent())
             return WindowEvent::QuitRequest;
         return WindowEvent::Other;
     }
+}
+
+}  // namespace
+
+WindowEvent Window::pollEvent()
+{
+    SDL_Event e;
+    if (!SDL_PollEvent(&e))
+        return WindowEvent::None;
+    return translate(e);
+}
+
+WindowEvent Window::waitEvent()
+{
+    SDL_Event e;
+    if (!SDL_WaitEvent(&e))
+        return WindowEvent::Other;
+    return translate(e);
 }
 
 void Window::postQuitRequest()

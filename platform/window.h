@@ -61,6 +61,15 @@ enum class WindowEvent {
     QuitRequest,  // the request posted by postQuitRequest() came back
     Close,        // the window was closed, or the process was asked to end
     Other,        // anything else, consumed
+    // The player's keys (a held arrow key repeats; the others do not).
+    Space,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    Tab,
+    Redraw,       // the window was exposed or resized: its picture is needed again
 };
 
 class Window {
@@ -76,6 +85,8 @@ public:
     void show();
     // Removes one event from the queue, if there is one.
     WindowEvent pollEvent();
+    // Waits for an event and removes it (the process sleeps meanwhile).
+    WindowEvent waitEvent();
     // Queues a quit request behind the events already waiting; pollEvent
     // reports it as QuitRequest when it gets there.
     void postQuitRequest();

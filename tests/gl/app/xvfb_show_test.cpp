@@ -154,6 +154,27 @@ TEST_F(PrivateX, FullscreenShowEndsOnEscape)
     EXPECT_NE(std::string::npos, show.err().find("VIDEO: swap interval ")) << show.err();
 }
 
+TEST_F(PrivateX, KeysReachTheShow)
+{
+    startServer(1024, 768);
+    // No music here: the show stands at 0, and a seek moves the standing
+    // picture. --verbose reports each key's effect.
+    ChildProcess show({kVantorix, "--mode", "320x240", "--windowed", "--verbose"}, env());
+    std::string window = waitForWindow("Vantorix", show);
+    ASSERT_FALSE(window.empty()) << show.err();
+    pressKey(window, "space");
+    pressKey(window, "Right");
+    pressKey(window, "Tab");
+    pressKey(window, "Escape");  // ends a paused show as well
+    EXPECT_EQ(0, show.wait(30)) << show.err();
+    const std::string err = show.err();
+    const size_t paused = err.find("KEYS: paused at 0.00 s");
+    const size_t seek = err.find("KEYS: seek to 5.00 s");
+    EXPECT_NE(std::string::npos, paused) << err;
+    EXPECT_NE(std::string::npos, seek) << err;
+    EXPECT_LT(paused, seek) << "keys handled out of order";
+}
+
 TEST_F(PrivateX, ClosingTheWindowEndsTheProcess)
 {
     startServer(1024, 768);

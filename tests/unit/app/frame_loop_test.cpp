@@ -41,6 +41,26 @@ public:
     }
     void present() override { log.push_back("present"); }
     void closeNow() override { log.push_back("close"); }
+    WindowEvent waitEvent() override
+    {
+        log.push_back("wait");
+        return pollEvent();
+    }
+    bool paused() const override { return paused_; }
+    void setPaused(bool paused) override
+    {
+        paused_ = paused;
+        log.push_back(paused ? "pause" : "resume");
+    }
+    void seekBy(double seconds) override { log.push_back("seek " + std::to_string(int(seconds))); }
+    void seekToStart() override { log.push_back("seek start"); }
+    void toggleOverlay() override { log.push_back("overlay"); }
+    void drawOverlay() override
+    {
+        if (logOverlay)
+            log.push_back("draw overlay");
+    }
+    bool logOverlay = false;
 
     std::vector<std::string> log;
     int polls = 0;
@@ -49,6 +69,7 @@ public:
 
 private:
     std::deque<WindowEvent> events_;
+    bool paused_ = false;
 };
 
 // A root without inputs: it runs once in every evaluated frame and records
@@ -149,6 +170,54 @@ TEST(FrameLoop, WithoutAClockTimeStaysAtZero)
     ScriptedHost host({E::None, E::None, E::Escape});
     EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
     EXPECT_EQ(2, g.graph.frameCounter);
+}
+
+// Each key through the loop: the host's action, then one frame with the
+// overlay drawn before it is presented.
+TEST(FrameLoop, KeysReachThePlayerInOrder)
+{
+    using E = WindowEvent;
+    const struct {
+        E key;
+        const char* action;
+    } cases[] = {
+        {E::Left, "seek -5"}, {E::Right, "seek 5"},  {E::Down, "seek -30"}, {E::Up, "seek 30"},
+        {E::Home, "seek start"}, {E::Tab, "overlay"}, {E::Space, "pause"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        Graph g(10.0f);
+        ScriptedHost host({c.key, E::Escape});
+        EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
+        ASSERT_GE(host.log.size(), 1u);
+        EXPECT_EQ(host.log[0], c.action);
+    }
+}
+
+// Paused, the loop waits for events and draws only what changed the picture:
+// a seek, the overlay, an exposed window; playing again, it polls.
+TEST(FrameLoop, PausedItWaitsAndDrawsOnlyOnChange)
+{
+    using E = WindowEvent;
+    Graph g(10.0f);
+    ScriptedHost host({E::Space, E::None, E::Other, E::Right, E::None, E::Redraw, E::None, E::Space, E::None,
+                       E::Escape});
+    host.logOverlay = true;
+    EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
+    const std::vector<std::string> expected = {
+        "pause",                                     // Space
+        "draw overlay", "present",                   // the paused picture, once
+        "wait",                                      // Other: nothing to draw
+        "wait", "seek 5",                            // Right, while paused
+        "draw overlay", "present",                   // the picture moves
+        "wait",                                      // Redraw (expose)
+        "draw overlay", "present",
+        "wait", "resume",                            // Space
+        "draw overlay", "present",                   // playing: polls again
+        "quit-request",
+    };
+    EXPECT_EQ(host.log, expected);
+    EXPECT_EQ(g.graph.frameCounter, 4);
 }
 
 }  // namespace

@@ -159,8 +159,9 @@ TEST(AudioClock, SlewsTowardsADeviceThatDriftsInsteadOfJumping)
             fast += step > hi;
         }
         EXPECT_EQ(fast, 0);
-        if (pace >= 1.0)
+        if (pace >= 1.0) {
             EXPECT_EQ(slow, 0);
+        }
         const double rate = (d.readings.back() - d.readings[1000]) / (2000 * kFramesPerMs);
         EXPECT_NEAR(rate, pace, 0.002);
         EXPECT_LT(std::abs(d.readings.back() - d.line()), double(kBuffer));

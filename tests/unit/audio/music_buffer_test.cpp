@@ -73,3 +73,42 @@ TEST(CopyPlayedFrames, WritesSilenceForABufferItCannotPlay)
 }
 
 }  // namespace
+
+namespace {
+
+// A seek to show time S: the stream frame (what the clock reads, graph time
+// being that over 22050) and the buffer frame the music plays from.
+TEST(Seeking, TargetsTheMusicFrameThatBelongsToTheShowTime)
+{
+    MusicBuffer music;  // a 1 s intro and a 2 s loop
+    music.channelCount = 1;
+    music.introFrames = 44100;
+    music.totalFrames = 3 * 44100;
+    music.samples.assign(size_t(music.totalFrames), 0);
+    const struct {
+        const char* name;
+        double seconds;
+        uint64_t streamFrame;
+        int64_t bufferFrame;
+    } cases[] = {
+        {"start", 0.0, 0, 0},
+        {"inside the intro", 0.5, 22050, 22050},
+        {"the intro's end is the loop start", 1.0, 44100, 44100},
+        {"inside the first loop pass", 1.5, 66150, 66150},
+        {"the first pass's last frame", 3.0 - 1.0 / 44100, 132299, 132299},
+        {"the second pass begins at the loop start", 3.0, 132300, 44100},
+        {"a thousand passes on", 1.0 + 2000.0 + 0.25, 88255125, 44100 + 11025},
+        {"negative clamps to 0", -3.0, 0, 0},
+        {"a fraction of a frame rounds down", 0.4 / 44100, 0, 0},
+        {"a fraction of a frame rounds up", 0.6 / 44100, 1, 1},
+        {"fractional, in the loop", 1.25 + 1.5 / 44100, 55127, 55127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t frame = showFrameAt(c.seconds);
+        EXPECT_EQ(frame, c.streamFrame);
+        EXPECT_EQ(musicFrameAt(music, frame), c.bufferFrame);
+    }
+}
+
+}  // namespace

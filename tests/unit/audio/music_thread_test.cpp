@@ -167,6 +167,33 @@ TEST(MusicThread, RestartAskedForBeforePrimingComesAfterThePause)
     EXPECT_TRUE(s.player.StopMusic());
 }
 
+// A seek resets the device and queues eight blocks from the target's music
+// frame; the returns of the dropped blocks refill nothing, and playing on
+// refills from the new position. The clock reads the target.
+TEST(MusicThread, SeekQueuesAnewFromTheTargetFrame)
+{
+    Started s(numbered(3000, 30000));
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    s.player.restart();
+    ASSERT_TRUE(s.fake->playOne());  // one block played: one refill
+    ASSERT_TRUE(s.fake->waitForWrites(9));
+    const uint64_t target = 3000 + 2 * 27000 + 500;  // two loop passes on
+    s.player.seek(target);
+    EXPECT_EQ(s.player.clock().framesPlayed(), target);
+    std::this_thread::sleep_for(50ms);  // dropped returns, had they refilled
+    const auto events = s.fake->events();
+    const auto reset = std::find_if(events.begin() + 2, events.end(), [](const auto& e) { return e.op == Op::Reset; });
+    ASSERT_NE(reset, events.end());
+    const std::vector<FakeWaveOut::Event> after(reset + 1, events.end());
+    const std::vector<Block> expected = {{3500, 2048},  {5548, 2048},  {7596, 2048},  {9644, 2048},
+                                         {11692, 2048}, {13740, 2048}, {15788, 2048}, {17836, 2048}};
+    EXPECT_EQ(writes(after), expected);
+    ASSERT_TRUE(s.fake->playOne());
+    ASSERT_TRUE(s.fake->waitForWrites(9 + 8 + 1));
+    EXPECT_EQ(writes(s.fake->events()).back(), (Block{19884, 2048}));
+    EXPECT_TRUE(s.player.StopMusic());
+}
+
 TEST(MusicThread, RestartAfterPrimingReachesTheDeviceOnce)
 {
     Started s(numbered(0, 30000));

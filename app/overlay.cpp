@@ -1,0 +1,113 @@
+#include "app/overlay.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/gl_entry.h"
+#include "platform/outline_font.h"
+
+namespace {
+
+std::string clockText(double seconds)
+{
+    const long hundredths = std::lround(std::floor(std::max(0.0, seconds) * 100.0));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    return text;
+}
+
+bool isLetterboxBar(const Screen& s)
+{
+    return letterboxViewport(s).y >= kMinBarPixels;
+}
+
+}  // namespace
+
+std::string formatOverlayText(double showSeconds, bool paused, double framesPerSecond, double frameMs)
+{
+    const double inCycle = std::fmod(std::max(0.0, showSeconds), kShowCycleSeconds);
+    std::string text = clockText(showSeconds) + "  cycle " + clockText(inCycle) + " / 2:08";
+    if (paused)
+        text += "  paused";
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "  %.1f fps  %.1f ms", framesPerSecond, frameMs);
+    return text + rate;
+}
+
+Viewport overlayBar(const Screen& s)
+{
+    const int bar = letterboxViewport(s).y;
+    const int height = bar >= kMinBarPixels ? bar : std::min(kMinBarPixels, int(s.screenHeight));
+    return {0, 0, s.screenWidth, height};
+}
+
+void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowSeconds)
+{
+    if (lastFrameSeconds_ >= 0.0) {
+        const double ms = (nowSeconds - lastFrameSeconds_) * 1000.0;
+        // A short running mean keeps the figures readable.
+        frameMs_ = frameMs_ > 0.0 ? frameMs_ + (ms - frameMs_) * 0.1 : ms;
+    }
+    lastFrameSeconds_ = nowSeconds;
+    if (shown_) {
+        drawOverlayText(s, formatOverlayText(showSeconds, paused, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, frameMs_));
+    } else if (clearFrames_ > 0) {
+        --clearFrames_;
+        if (isLetterboxBar(s))
+            drawOverlayText(s, "");
+    }
+}
+
+void drawOverlayText(const Screen& s, const std::string& text)
+{
+    GLint framebuffer = 0, program = 0;
+    GLfloat colour[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    // Restored by hand too: on Mesa llvmpipe the attribute stack did not
+    // bring the current colour back.
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.glUseProgram(0);
+    const Viewport bar = overlayBar(s);
+    glViewport(bar.x, bar.y, bar.width, bar.height);
+    glScissor(bar.x, bar.y, bar.width, bar.height);
+    glEnable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (isLetterboxBar(s)) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (!text.empty()) {
+        // Pixel units across the bar; glyphs about 60 % of its height.
+        glMatrixMode(GL_PROJECTION);
+        glOrtho(0.0, bar.width, 0.0, bar.height, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        const float size = float(bar.height) * 0.6f;
+        glTranslatef(size * 0.5f, float(bar.height) * 0.25f, 0.0f);
+        glScalef(size, size, 1.0f);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        DrawOutlineText(text.c_str(), false);
+    }
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    gl.glUseProgram(GLuint(program));
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));
+    glColor4fv(colour);
+}

@@ -1,0 +1,41 @@
+// The on-screen time line (Tab in the show): the show time as m:ss.cc, its
+// place in the 128-second cycle, "paused" when paused, frames per second and
+// frame time, in white outline text in the bottom letterbox bar (over the
+// picture's bottom edge when the mode has no bar). Drawn on framebuffer 0
+// after the root pass; every piece of OpenGL state it touches is put back.
+// Never part of captures or benchmarks: only the live show draws it.
+#pragma once
+#include <string>
+
+#include "render/screen.h"
+
+inline constexpr double kShowCycleSeconds = 128.0;
+
+// "1:23.45  cycle 1:23.45 / 2:08  paused  59.9 fps  16.7 ms"
+std::string formatOverlayText(double showSeconds, bool paused, double framesPerSecond, double frameMs);
+
+// Where the overlay draws: the bar under the letterboxed picture when it is
+// at least kMinBarPixels high, else a strip of that height at the bottom.
+inline constexpr int kMinBarPixels = 16;
+Viewport overlayBar(const Screen& s);
+
+// Keeps the frame rate and draws the overlay while it is shown. After it is
+// hidden it still clears its letterbox bar for two frames, so neither back
+// buffer keeps old text.
+class Overlay {
+public:
+    void toggle() { shown_ = !shown_; clearFrames_ = 2; }
+    bool shown() const { return shown_; }
+    // Once per presented frame, before present; `nowSeconds` is steady time.
+    void draw(const Screen& s, double showSeconds, bool paused, double nowSeconds);
+
+private:
+    bool shown_ = false;
+    int clearFrames_ = 0;
+    double lastFrameSeconds_ = -1.0;
+    double frameMs_ = 0.0;
+};
+
+// Draws `text` into the bar (clearing the bar first when it is a letterbox
+// bar), restoring framebuffer, viewport, program, matrices and attributes.
+void drawOverlayText(const Screen& s, const std::string& text);
