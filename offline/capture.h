@@ -7,15 +7,9 @@
 //        piping into ffmpeg (no sound track; stdout must not be a terminal).
 // A progress line goes to stderr while it runs, when stderr is a terminal.
 #pragma once
-#include <string>
-
 #include "app/command_line.h"
+#include "offline/fixed_clock_run.h"
 
-struct CaptureMusic {
-    std::string introPath = "intro.ogg";
-    std::string loopPath = "loop.ogg";
-};
-
-// runCapture(options) from offline/modes.h is this with the working directory's
-// music.
-int runCapture(const Options& options, const CaptureMusic& music);
+// runCapture(options) from offline/modes.h is this with the working
+// directory's music and the show as built.
+int runCapture(const Options& options, const OfflineSetup& setup);
