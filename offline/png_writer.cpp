@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
+#include <filesystem>
 
 #include <png.h>
 #include <zlib.h>
@@ -91,7 +92,10 @@ bool writeRgbPngFile(const std::string& path, const uint8_t* pixels, int width, 
         why = std::strerror(errno);
     }
     if (!ok) {
-        std::remove(path.c_str());
+        // Only a file of our own making: the path may name a device.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec))
+            std::filesystem::remove(path, ec);
         *error = "cannot write " + path + " (" + why + ")";
     }
     return ok;

@@ -14,7 +14,7 @@
 bool writeRgbPng(std::FILE* out, const uint8_t* pixels, int width, int height, int bytesPerPixel, size_t stride,
                  std::string* error);
 
-// The same into the file at `path` (replaced); a file that could not be
-// written whole is removed.
+// The same into the file at `path` (replaced); a regular file that could not
+// be written whole is removed.
 bool writeRgbPngFile(const std::string& path, const uint8_t* pixels, int width, int height, int bytesPerPixel,
                      size_t stride, std::string* error);

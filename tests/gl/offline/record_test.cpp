@@ -21,6 +21,7 @@
 #include <stb_image.h>
 
 #include "gl/offline/small_show.h"
+#include "gl/offline/shell_output.h"
 #include "offline/capture.h"
 #include "offline/frame_files.h"
 #include "offline/record.h"
@@ -33,20 +34,6 @@ namespace {
 constexpr int kW = 320, kH = 180;
 constexpr double kFps = 30, kStart = 20;  // along the tube: the camera moves every frame
 constexpr int kFrames = 60;
-
-std::string shellOutput(const std::string& command)
-{
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 // ffprobe's view of each stream: key=value pairs.
 std::vector<std::map<std::string, std::string>> probeStreams(const fs::path& file)
