@@ -35,6 +35,13 @@ int runRecord(const Options& options, const OfflineSetup& setup)
     const std::optional<OfflinePlan> plan = planOfflineRun(options, "RECORD", "--record");
     if (!plan)
         return 2;
+    if (plan->width % 2 != 0 || plan->height % 2 != 0) {
+        // 4:2:0 pictures have one colour sample per 2x2 pixels; H.264 takes
+        // even sizes only.
+        std::fprintf(stderr, "RECORD: a video needs an even width and height, not %dx%d\n", plan->width,
+                     plan->height);
+        return 2;
+    }
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         std::fprintf(stderr, "RECORD: cannot create %s: it is a directory\n", path.c_str());

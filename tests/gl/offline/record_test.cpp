@@ -261,12 +261,15 @@ TEST(Record, RefusesBeforeRenderingWhatItCannotWrite)
         std::string file;
         int status;
         std::vector<std::string> said;
+        Size2 mode{kW, kH};
     };
     const Case cases[] = {
         {(dir / "show.avi").string(), 2, {"RECORD: ", ".mp4", ".mkv", ".webm"}},
         {(dir / "show").string(), 2, {".mp4", ".mkv", ".webm"}},
         {(dir / "no-such-folder" / "show.mp4").string(), 1, {"RECORD: cannot create", "no-such-folder"}},
         {(dir / "a-directory.mp4").string(), 1, {"RECORD: cannot create", "a-directory.mp4"}},
+        {(dir / "odd.mkv").string(), 2, {"RECORD: a video needs an even width and height, not 321x180"}, {321, 180}},
+        {(dir / "odd.webm").string(), 2, {"not 320x181"}, {320, 181}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -275,6 +278,7 @@ TEST(Record, RefusesBeforeRenderingWhatItCannotWrite)
         setup.introPath = (dir / "absent.ogg").string();  // the sound is no reason to refuse
         setup.adjustGraph = [&rendered](NodeGraph&) { rendered = true; };
         Options o = recordingOptions(RunMode::Record, c.file);
+        o.displayMode = c.mode;
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(c.status, runRecord(o, setup));
         std::string err = ::testing::internal::GetCapturedStderr();
