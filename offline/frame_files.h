@@ -2,7 +2,7 @@
 // written with offline/png_writer) and raw RGBA on a stream, rows top-down,
 // width x height x 4 bytes and nothing else, as ffmpeg's rawvideo input
 // with -pixel_format rgba reads it. Plain functions, callable from any
-// thread; no OpenGL here (app/offline_frame.h reads the pictures back).
+// thread; no OpenGL here (offline/offline_frame.h reads the pictures back).
 #pragma once
 #include <cstdint>
 #include <cstdio>
