@@ -1,11 +1,15 @@
 // The video encoder without the show: which container a name asks for, the
-// quality scale, and a full disk reported as a failure, never as a video.
+// quality scale, every picture and a mono sound track in each container
+// (checked with ffprobe), and a full disk reported as a failure, never as a
+// video.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "gl/offline/shell_output.h"
 #include "offline/video_encoder.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +58,55 @@ RgbaImage picture(int w, int h, int k)
     return image;
 }
 
+VideoSound monoRamp(uint64_t frames)
+{
+    VideoSound sound;
+    sound.channels = 1;
+    sound.frames = frames;
+    sound.read = [](uint64_t first, size_t count, int16_t* out) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = int16_t((first + i) * 97 % 20000);
+    };
+    return sound;
+}
+
+TEST(VideoEncoder, EveryPictureAndTheSoundReachEachContainer)
+{
+    const fs::path dir = fs::path(VX_TEST_DATA_DIR) / "video-encoder";
+    fs::create_directories(dir);
+    for (const char* name : {"ramp.mp4", "ramp.mkv", "ramp.webm"}) {
+        SCOPED_TRACE(name);
+        VideoSettings settings;
+        settings.container = *containerForFileName(name);
+        settings.width = 48;
+        settings.height = 32;
+        settings.fps = 10;
+        const VideoSound sound = monoRamp(44100);  // one second: ten pictures
+        std::string error;
+        std::unique_ptr<VideoEncoder> encoder = VideoEncoder::create((dir / name).string(), settings, &sound, &error);
+        ASSERT_TRUE(encoder) << error;
+        for (int k = 0; k < 10; ++k)
+            ASSERT_TRUE(encoder->addPicture(picture(48, 32, k), &error)) << error;
+        ASSERT_TRUE(encoder->finish(&error)) << error;
+        const std::string streams = shellOutput("ffprobe -v error -count_frames -show_entries "
+                                                "stream=codec_type,nb_read_frames,channels -of compact=p=0 " +
+                                                (dir / name).string());
+        const size_t video = streams.find("codec_type=video");
+        ASSERT_NE(std::string::npos, video) << streams;
+        EXPECT_NE(std::string::npos,
+                  streams.substr(video, streams.find('\n', video) - video).find("nb_read_frames=10")) << streams;
+        const size_t audio = streams.find("codec_type=audio");
+        ASSERT_NE(std::string::npos, audio) << streams;
+        EXPECT_NE(std::string::npos, streams.substr(audio, streams.find('\n', audio) - audio).find("channels=2"))
+            << streams;
+        // The whole second of sound, give or take a codec frame of padding.
+        const double seconds = std::atof(
+            shellOutput("ffmpeg -v error -i " + (dir / name).string() +
+                        " -map 0:a -f s16le -ac 1 -ar 44100 - | wc -c").c_str()) / 2 / 44100;
+        EXPECT_NEAR(1.0, seconds, 0.03);
+    }
+}
+
 TEST(VideoEncoder, AFullDiskFailsTheVideoInEveryContainer)
 {
     // /dev/full takes the file open and refuses every byte written to it.
@@ -64,13 +117,7 @@ TEST(VideoEncoder, AFullDiskFailsTheVideoInEveryContainer)
         settings.width = 64;
         settings.height = 36;
         settings.fps = 25;
-        VideoSound sound;
-        sound.channels = 1;
-        sound.frames = 44100;
-        sound.read = [](uint64_t first, size_t count, int16_t* out) {
-            for (size_t i = 0; i < count; ++i)
-                out[i] = int16_t((first + i) * 97 % 20000);
-        };
+        const VideoSound sound = monoRamp(44100);
         std::string error;
         // Whichever write meets the full disk first (the MP4 header is
         // written at once), the video fails.
