@@ -122,6 +122,20 @@ const std::map<std::string, OptionRule>& optionTable()
              o.captureDir = v;
              return {};
          }, true}},
+        {"--record", {true, [](const std::string& v, Options& o) -> std::string {
+             if (v.empty())
+                 return "needs a file name";
+             o.mode = RunMode::Record;
+             o.recordFile = v;
+             return {};
+         }, true}},
+        {"--quality", {true, [](const std::string& v, Options& o) -> std::string {
+             long n = 0;
+             if (!parseLong(v, &n) || n < 0 || n > 100)
+                 return "needs a whole number from 0 to 100, got " + quoted(v);
+             o.quality = static_cast<int>(n);
+             return {};
+         }}},
         {"--fps", {true, number(&Options::fps, "a number above 0", [](double d) { return d > 0; })}},
         {"--start", {true, number(&Options::startSeconds, "seconds of 0 or more", [](double d) { return d >= 0; })}},
         {"--frames", {true, [](const std::string& v, Options& o) -> std::string {
@@ -255,11 +269,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
         return fail("--frames and --duration cannot be combined");
     if (o.captureNode && o.mode != RunMode::Capture)
         return fail("--node goes with --capture DIR");
-    if (o.mode == RunMode::Capture) {
+    if (o.mode == RunMode::Capture || o.mode == RunMode::Record) {
+        const std::string option = o.mode == RunMode::Capture ? "--capture" : "--record";
         if (!o.displayMode && !o.captureNode)
-            return fail("--capture needs --mode WIDTHxHEIGHT");
+            return fail(option + " needs --mode WIDTHxHEIGHT");
         if (!o.frames && !o.durationSeconds)
-            return fail("--capture needs --frames N or --duration SECONDS");
+            return fail(option + " needs --frames N or --duration SECONDS");
     }
     r.ok = true;
     return r;
@@ -286,6 +301,10 @@ std::string usageText()
            "                           --fps N (frames per second), --start SECONDS\n"
            "  --node N                 with --capture DIR: node N's first texture output at its\n"
            "                           own size instead of the screen (--mode optional)\n"
+           "  --record FILE            the frames of --capture and the music encoded into one\n"
+           "                           file: .mp4 (H.264, AAC), .mkv (H.264, FLAC) or .webm\n"
+           "                           (VP9, Opus); same options as --capture, and\n"
+           "                           --quality Q (0..100, higher is better; default 65)\n"
            "  --inspect SECONDS        print the graph's state at that show time\n"
            "  --render-program N       draw fullscreen program N (8..41) once into a PNG;\n"
            "                           --size WxH, --out FILE, --set NAME=VALUE (repeatable);\n"

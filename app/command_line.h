@@ -7,6 +7,9 @@
 //   --list-modes | --help | --version
 //   --capture DIR|-       offline frames as PNGs (- : to standard output);
 //                         needs --mode and one of --frames / --duration
+//   --record FILE         the same frames and the music encoded into one
+//                         .mp4, .mkv or .webm file; same needs as --capture
+//   --quality Q           --record's constant quality, 0..100 (higher is better)
 //   --fps N               frames per second of the fixed clock (> 0)
 //   --start SECONDS       (>= 0)
 //   --frames N            (integer > 0)   --duration SECONDS (> 0); not both
@@ -24,7 +27,7 @@
 //                         screen's letterbox
 //
 // Values follow as the next argument or after '=' (--fps=30); the value of
-// --measure-clock may be left out. At most one of --capture, --inspect,
+// --measure-clock may be left out. At most one of --capture, --record, --inspect,
 // --render-program, --benchmark, --measure-clock, --list-modes, --help,
 // --version may be given. A failure gives one line without the program name.
 #pragma once
@@ -35,7 +38,7 @@
 
 #include "project/render_scale.h"
 
-enum class RunMode { Show, ListModes, Help, Version, Capture, Inspect, RenderProgram, Benchmark, MeasureClock };
+enum class RunMode { Show, ListModes, Help, Version, Capture, Record, Inspect, RenderProgram, Benchmark, MeasureClock };
 
 struct Size2 {
     int width = 0;
@@ -47,6 +50,8 @@ struct Options {
     std::optional<Size2> displayMode;  // --mode
     bool windowed = false;
     std::string captureDir;            // --capture; "-" means standard output
+    std::string recordFile;            // --record
+    std::optional<int> quality;        // --quality
     std::optional<double> fps;
     std::optional<double> startSeconds;
     std::optional<long> frames;

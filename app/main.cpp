@@ -31,6 +31,8 @@ int main(int argc, char** argv)
         return runListModes(options);
     case RunMode::Capture:
         return runCapture(options);
+    case RunMode::Record:
+        return runRecord(options);
     case RunMode::Inspect:
         return runInspect(options);
     case RunMode::RenderProgram:

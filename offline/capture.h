@@ -7,15 +7,9 @@
 //        piping into ffmpeg (no sound track; stdout must not be a terminal).
 // A progress line goes to stderr while it runs, when stderr is a terminal.
 #pragma once
-#include <string>
-
 #include "app/command_line.h"
-
-struct CaptureMusic {
-    std::string introPath = "intro.ogg";
-    std::string loopPath = "loop.ogg";
-};
+#include "offline/fixed_clock_run.h"
 
 // runCapture(options) from offline/modes.h is this with the music that
-// audio/music_location finds.
-int runCapture(const Options& options, const CaptureMusic& music);
+// audio/music_location finds and the show as built.
+int runCapture(const Options& options, const OfflineSetup& setup);

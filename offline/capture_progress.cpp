@@ -20,8 +20,11 @@ std::string captureProgressText(int64_t done, int64_t total, double elapsedSecon
     const double rate = done > 0 && elapsedSeconds > 0 ? static_cast<double>(done) / elapsedSeconds : 0.0;
     const std::string left = rate > 0 ? formatTimeLeft(static_cast<double>(total - done) / rate) : "--:--";
     char text[160];
-    std::snprintf(text, sizeof text, "CAPTURE: %lld of %lld frames, %.1f frames/s, %s left",
-                  static_cast<long long>(done), static_cast<long long>(total), rate, left.c_str());
+    // Below ten frames a second (llvmpipe at full size) a second decimal
+    // tells runs apart.
+    std::snprintf(text, sizeof text, "CAPTURE: %lld of %lld frames, %.*f frames/s, %s left",
+                  static_cast<long long>(done), static_cast<long long>(total), rate < 10 ? 2 : 1, rate,
+                  left.c_str());
     return text;
 }
 

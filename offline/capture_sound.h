@@ -4,7 +4,7 @@
 // in the music's channel count. Frame k of a capture at `fps` starts at
 // k / fps in the video and at soundRange().first + k / fps x 44100 in the
 // track, so the two stay in step for the whole length.
-// Not here: decoding (audio/music_loader), the pictures (app/capture).
+// Not here: decoding (audio/music_loader), the pictures (offline/capture), the video file (offline/video_encoder).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include <stb_image_write.h>
+#include "offline/png_writer.h"
 
 std::string captureFrameFileName(const std::string& dir, int64_t k)
 {
@@ -13,18 +13,10 @@ std::string captureFrameFileName(const std::string& dir, int64_t k)
     return (std::filesystem::path(dir) / name).string();
 }
 
-bool writePngFile(const RgbaImage& image, const std::string& path, std::vector<uint8_t>& rgbScratch,
-                  std::string* error)
+bool writePngFile(const RgbaImage& image, const std::string& path, std::string* error)
 {
-    const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-    rgbScratch.resize(pixels * 3);
-    for (size_t i = 0; i < pixels; ++i)
-        std::memcpy(&rgbScratch[i * 3], &image.pixels[i * 4], 3);
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 3, rgbScratch.data(), image.width * 3)) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return writeRgbPngFile(path, image.pixels.data(), image.width, image.height, 4,
+                           static_cast<size_t>(image.width) * 4, error);
 }
 
 bool writeRawFrame(const RgbaImage& image, std::FILE* out, std::string* error)

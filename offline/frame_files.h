@@ -1,8 +1,8 @@
 // The two forms a captured frame leaves the program in: a PNG file (RGB,
-// written with stb_image_write) and raw RGBA on a stream, rows top-down,
+// written with offline/png_writer) and raw RGBA on a stream, rows top-down,
 // width x height x 4 bytes and nothing else, as ffmpeg's rawvideo input
 // with -pixel_format rgba reads it. Plain functions, callable from any
-// thread; no OpenGL here (app/offline_frame.h reads the pictures back).
+// thread; no OpenGL here (offline/offline_frame.h reads the pictures back).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -13,10 +13,8 @@
 // "frame-000042.png" in `dir`.
 std::string captureFrameFileName(const std::string& dir, int64_t k);
 
-// Writes `image` as an RGB PNG (alpha dropped); `rgbScratch` is reused
-// between calls to avoid a fresh buffer per frame.
-bool writePngFile(const RgbaImage& image, const std::string& path, std::vector<uint8_t>& rgbScratch,
-                  std::string* error);
+// Writes `image` as an RGB PNG (alpha dropped).
+bool writePngFile(const RgbaImage& image, const std::string& path, std::string* error);
 
 // Writes the image's bytes to `out` and flushes; on failure `error` names the
 // reason (a closed pipe gives "Broken pipe").

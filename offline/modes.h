@@ -5,6 +5,7 @@
 
 int runInspect(const Options& options);        // --inspect SECONDS
 int runCapture(const Options& options);        // --capture DIR|-
+int runRecord(const Options& options);         // --record FILE
 int runRenderProgram(const Options& options);  // --render-program N
 int runBenchmark(const Options& options);      // --benchmark
 int runMeasureClock(const Options& options);   // --measure-clock [SECONDS]

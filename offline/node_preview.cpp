@@ -136,7 +136,7 @@ int runNodePreview(const Options& options)
         std::fprintf(stderr, "GL: %s\n", error.c_str());
         return 1;
     }
-    std::unique_ptr<ShowSession> session = ShowSession::start(screen.width, screen.height, {}, &error);
+    std::unique_ptr<ShowSession> session = ShowSession::start(screen.width, screen.height, {}, &error, options.scale);
     if (!session) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -1,7 +1,7 @@
 // Offline rendering on a fixed clock, for --capture and the benchmarks:
 // the clock count frame k is drawn at, drawing one frame of the graph into
 // the current default framebuffer, and reading the picture back as top-down
-// RGBA. No window system here, and no files (app/frame_files.h writes them).
+// RGBA. No window system here, and no files (offline/frame_files.h writes them).
 #pragma once
 #include <cstdint>
 #include <vector>

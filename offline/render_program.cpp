@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <stb_image_write.h>
-
 #include "offline/modes.h"
+#include "offline/png_writer.h"
 #include "platform/gl_context.h"
 #include "render/library_draw.h"
 #include "render/programs.h"
@@ -19,25 +18,14 @@ namespace {
 
 constexpr Size2 kDefaultSize{640, 360};
 
-void appendToFile(void* context, void* data, int size)
-{
-    auto* sink = static_cast<std::FILE*>(context);
-    std::fwrite(data, 1, static_cast<size_t>(size), sink);
-}
-
 // RGB rows top-down to `path`, or to standard output for "-".
-bool writeRgbPng(const std::vector<uint8_t>& rgb, int width, int height, const std::string& path, std::string* error)
+bool writePicture(const std::vector<uint8_t>& rgb, int width, int height, const std::string& path, std::string* error)
 {
-    if (path == "-") {
-        const bool ok = stbi_write_png_to_func(appendToFile, stdout, width, height, 3, rgb.data(), width * 3) != 0;
-        if (!ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            *error = "cannot write the PNG to standard output";
-            return false;
-        }
-        return true;
-    }
-    if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3)) {
-        *error = "cannot write " + path;
+    const size_t stride = static_cast<size_t>(width) * 3;
+    if (path != "-")
+        return writeRgbPngFile(path, rgb.data(), width, height, 3, stride, error);
+    if (!writeRgbPng(stdout, rgb.data(), width, height, 3, stride, error)) {
+        *error = "cannot write the PNG to standard output (" + *error + ")";
         return false;
     }
     return true;
@@ -97,7 +85,7 @@ int runRenderProgram(const Options& options)
     const std::vector<uint8_t> rgb = toRgb8TopDown(picture.rgba, picture.width, picture.height);
     if (rgb.empty())
         error = "the picture read back has the wrong size";
-    if (rgb.empty() || !writeRgbPng(rgb, picture.width, picture.height, options.outFile, &error)) {
+    if (rgb.empty() || !writePicture(rgb, picture.width, picture.height, options.outFile, &error)) {
         std::fprintf(stderr, "RENDER: %s\n", error.c_str());
         return 1;
     }

@@ -5,9 +5,10 @@ set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
   libfontconfig-dev fonts-liberation libglu1-mesa-dev libgl-dev libegl-dev
-  libgl1-mesa-dri libstb-dev libvorbis-dev sox libsox-fmt-all vorbis-tools)
+  libgl1-mesa-dri libstb-dev libvorbis-dev sox libsox-fmt-all vorbis-tools
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpng-dev)
 test_pkgs=(xvfb xauth xdotool glslang-tools libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev ffmpeg)
 
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then

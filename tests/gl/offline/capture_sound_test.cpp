@@ -69,7 +69,7 @@ protected:
     }
 
     fs::path dir;
-    CaptureMusic music;
+    OfflineSetup music;
     MusicBuffer decoded;
 };
 
@@ -115,7 +115,9 @@ TEST_F(CaptureSoundTrack, StartInsideTheLoopHoldsTheLoopSamplesAcrossItsWrap)
 TEST_F(CaptureSoundTrack, WithoutMusicTheCaptureWarnsAndWritesOnlyPictures)
 {
     Options o = captureOf("no-music", 10.0, 30.0, 1);
-    const CaptureMusic none{(dir / "absent-intro.ogg").string(), (dir / "absent-loop.ogg").string()};
+    OfflineSetup none;
+    none.introPath = (dir / "absent-intro.ogg").string();
+    none.loopPath = (dir / "absent-loop.ogg").string();
     testing::internal::CaptureStderr();
     ASSERT_EQ(0, runCapture(o, none));
     const std::string err = testing::internal::GetCapturedStderr();

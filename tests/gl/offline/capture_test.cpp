@@ -14,6 +14,7 @@
 #include "offline/modes.h"
 #include "offline/offline_frame.h"
 #include "app/show_session.h"
+#include "gl/offline/shell_output.h"
 #include "platform/gl_context.h"
 #include "render/operators.h"
 
@@ -162,21 +163,6 @@ std::string standardOutputOf(const std::string& args)
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         out.append(buffer, n);
     EXPECT_EQ(0, pclose(pipe)) << args;
-    return out;
-}
-
-// Runs a shell command and returns what it prints.
-std::string shellOutput(const std::string& command)
-{
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
     return out;
 }
 

@@ -65,6 +65,13 @@ TEST(CommandLine, AcceptsEveryOption)
              EXPECT_EQ(11, o.captureNode.value_or(-1));
              EXPECT_FALSE(o.displayMode);
          }},
+        {{"--record", "show.webm", "--mode", "320x180", "--duration", "2", "--quality", "80"},
+         [](const Options& o) {
+             EXPECT_EQ(RunMode::Record, o.mode);
+             EXPECT_EQ("show.webm", o.recordFile);
+             EXPECT_EQ(2.0, o.durationSeconds.value_or(0));
+             EXPECT_EQ(80, o.quality.value_or(-1));
+         }},
         {{"--inspect", "0"}, [](const Options& o) {
              EXPECT_EQ(RunMode::Inspect, o.mode);
              EXPECT_EQ(0.0, o.inspectSeconds.value_or(-1));
@@ -196,6 +203,13 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--node", "11"}, "--node goes with --capture DIR"},
         {{"--capture", "out", "--frames", "1", "--node", "-1"}, "--node needs a node number from 0 to 32767"},
         {{"--capture", "out", "--frames", "1", "--node", "x"}, "--node needs a node number"},
+        {{"--record", ""}, "--record needs a file name"},
+        {{"--record", "a.mp4", "--frames", "3"}, "--record needs --mode"},
+        {{"--record", "a.mp4", "--mode", "64x36"}, "--record needs --frames N or --duration SECONDS"},
+        {{"--record", "a.mp4", "--capture", "b"}, "--record and --capture cannot be combined"},
+        {{"--quality", "101"}, "--quality needs a whole number from 0 to 100"},
+        {{"--quality", "-1"}, "--quality needs a whole number from 0 to 100"},
+        {{"--quality", "high"}, "--quality needs a whole number from 0 to 100"},
         {{"--benchmark", "--list-modes"}, "--benchmark and --list-modes cannot be combined"},
         {{"--help", "--version"}, "--help and --version cannot be combined"},
         {{"--benchmark", "--benchmark"}, "--benchmark is given twice"},
@@ -229,7 +243,8 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char* option : {"--mode", "--windowed", "--list-modes", "--help", "--version", "--capture", "--fps",
                                "--start", "--frames", "--duration", "--inspect", "--render-program", "--size",
                                "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent",
-                               "--verbose", "--measure-clock", "--vsync", "--node", "--scale"}) {
+                               "--verbose", "--measure-clock", "--vsync", "--node", "--scale", "--record",
+                               "--quality"}) {
         EXPECT_NE(std::string::npos, help.find(option)) << option;
         // And each of them is known to the parser (values are checked elsewhere).
         ParsedCommandLine r = parseCommandLine({option});

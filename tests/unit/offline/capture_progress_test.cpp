@@ -40,9 +40,11 @@ TEST(CaptureProgress, TimeLeftText)
 
 TEST(CaptureProgress, LineText)
 {
-    EXPECT_EQ("CAPTURE: 120 of 600 frames, 4.0 frames/s, 2:00 left", captureProgressText(120, 600, 30.0));
-    EXPECT_EQ("CAPTURE: 0 of 600 frames, 0.0 frames/s, --:-- left", captureProgressText(0, 600, 0.0));
-    EXPECT_EQ("CAPTURE: 5 of 5 frames, 0.5 frames/s, 0:00 left", captureProgressText(5, 5, 10.0));
+    EXPECT_EQ("CAPTURE: 120 of 600 frames, 4.00 frames/s, 2:00 left", captureProgressText(120, 600, 30.0));
+    EXPECT_EQ("CAPTURE: 0 of 600 frames, 0.00 frames/s, --:-- left", captureProgressText(0, 600, 0.0));
+    EXPECT_EQ("CAPTURE: 5 of 5 frames, 0.50 frames/s, 0:00 left", captureProgressText(5, 5, 10.0));
+    EXPECT_EQ("CAPTURE: 3 of 30 frames, 0.23 frames/s, 1:57 left", captureProgressText(3, 30, 13.0));
+    EXPECT_EQ("CAPTURE: 250 of 300 frames, 25.0 frames/s, 0:02 left", captureProgressText(250, 300, 10.0));
 }
 
 TEST(CaptureProgress, DrawsInPlaceOnlyWhenEnabled)

@@ -75,9 +75,8 @@ TEST(FrameFiles, PngDecodesToTheSameColours)
     const fs::path dir = fs::path(VX_TEST_DATA_DIR) / "frame-files";
     fs::create_directories(dir);
     const fs::path path = dir / "gradient.png";
-    std::vector<uint8_t> scratch;
     std::string error;
-    ASSERT_TRUE(writePngFile(image, path.string(), scratch, &error)) << error;
+    ASSERT_TRUE(writePngFile(image, path.string(), &error)) << error;
     int w = 0, h = 0, channels = 0;
     uint8_t* data = stbi_load(path.c_str(), &w, &h, &channels, 0);
     ASSERT_NE(nullptr, data);
@@ -89,7 +88,7 @@ TEST(FrameFiles, PngDecodesToTheSameColours)
             EXPECT_EQ(image.pixels[i * 4 + c], data[i * 3 + c]) << i;
     stbi_image_free(data);
 
-    EXPECT_FALSE(writePngFile(image, (dir / "no-such-dir" / "x.png").string(), scratch, &error));
+    EXPECT_FALSE(writePngFile(image, (dir / "no-such-dir" / "x.png").string(), &error));
     EXPECT_NE(std::string::npos, error.find("cannot write")) << error;
 }
 

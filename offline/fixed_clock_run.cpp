@@ -1,0 +1,105 @@
+#include "offline/fixed_clock_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include "app/show_session.h"
+#include "audio/music_location.h"
+#include "offline/capture_progress.h"
+#include "offline/offline_frame.h"
+#include "platform/gl_context.h"
+
+namespace {
+
+constexpr double kDefaultFps = 60.0;
+// Frames that may wait for the writer: enough to ride out an uneven PNG, few
+// enough to keep memory small at large sizes.
+constexpr size_t kWriterQueue = 3;
+
+}  // namespace
+
+OfflineSetup offlineSetupWithMusic(const Options& options)
+{
+    const MusicLocation location = locateMusic(options.verbose);
+    OfflineSetup setup;
+    setup.introPath = location.introPath();
+    setup.loopPath = location.loopPath();
+    return setup;
+}
+
+std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* tag, const char* option)
+{
+    if (!options.displayMode) {
+        std::fprintf(stderr, "%s: %s needs --mode WxH\n", tag, option);
+        return std::nullopt;
+    }
+    OfflinePlan plan;
+    plan.width = options.displayMode->width;
+    plan.height = options.displayMode->height;
+    plan.fps = options.fps.value_or(kDefaultFps);
+    plan.start = options.startSeconds.value_or(0.0);
+    plan.scale = options.scale;
+    // Frame numbers become the graph's 32-bit frame counter.
+    constexpr double kMaxFrames = std::numeric_limits<int32_t>::max();
+    double wanted = 0;
+    if (options.frames)
+        wanted = static_cast<double>(*options.frames);
+    else if (options.durationSeconds)
+        wanted = std::max(1.0, std::round(*options.durationSeconds * plan.fps));
+    if (!(wanted >= 1)) {
+        std::fprintf(stderr, "%s: %s needs --frames N or --duration SECONDS\n", tag, option);
+        return std::nullopt;
+    }
+    if (wanted > kMaxFrames) {
+        std::fprintf(stderr, "%s: %.0f frames asked for, at most %.0f can be rendered at once\n", tag, wanted,
+                     kMaxFrames);
+        return std::nullopt;
+    }
+    plan.frames = static_cast<int64_t>(wanted);
+    return plan;
+}
+
+int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, FrameWriterThread::WriteFrame write,
+                       const char* tag)
+{
+    std::string error;
+    std::unique_ptr<OffscreenGl> context = openOffscreenGl(plan.width, plan.height, &error);
+    if (!context) {
+        std::fprintf(stderr, "GL: %s\n", error.c_str());
+        return 1;
+    }
+    std::unique_ptr<ShowSession> session = ShowSession::start(plan.width, plan.height, {}, &error, plan.scale);
+    if (!session) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (setup.adjustGraph)
+        setup.adjustGraph(session->graph());
+
+    FrameWriterThread writer(std::move(write), kWriterQueue);
+    CaptureProgress progress = CaptureProgress::forStderr(plan.frames);
+    progress.frameDone(0);
+
+    FixedClock clock;
+    primeOfflineClock(session->graph(), clock, plan.start, plan.fps);
+    bool stopped = false;
+    for (int64_t k = 0; k < plan.frames && !stopped; ++k) {
+        renderOfflineFrame(session->graph(), clock, plan.start, plan.fps, k);
+        RgbaImage image = writer.takeSpare();
+        readDefaultFramebuffer(plan.width, plan.height, image);
+        stopped = !writer.push(std::move(image), k);
+        context->swap();
+        progress.frameDone(k + 1);
+    }
+    const bool written = writer.finish(&error);
+    progress.finish();
+    if (!written) {
+        std::fprintf(stderr, "%s: %s after %lld of %lld frames\n", tag, error.c_str(),
+                     static_cast<long long>(writer.written()), static_cast<long long>(plan.frames));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+// The render loop shared by --capture and --record: the show drawn offline on
+// the fixed clock (frame k at music position start + k / fps, frameCounter k),
+// every picture read back and handed, in order, to a write function on a
+// worker thread (FrameWriterThread), with the capture progress line on stderr.
+// What becomes of the pictures (PNGs, raw bytes, a video file) is the
+// caller's write function; opening and closing its output is the caller's too.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/command_line.h"
+#include "graph/node_graph.h"
+#include "offline/frame_writer_thread.h"
+
+// The frames of one offline run, from --mode, --fps, --start and --frames or
+// --duration.
+struct OfflinePlan {
+    int width = 0;
+    int height = 0;
+    double fps = 0;
+    double start = 0;
+    int64_t frames = 0;
+    RenderScale scale;  // --scale: the size of the show's render targets
+};
+
+// What an offline run takes from its surroundings: the music files and, for
+// tests, a change made to the graph after start-up (such as smaller targets).
+struct OfflineSetup {
+    std::string introPath = "intro.ogg";
+    std::string loopPath = "loop.ogg";
+    std::function<void(NodeGraph&)> adjustGraph;
+};
+
+// The setup with the music pair that audio/music_location finds (reported on
+// stderr as the show reports it).
+OfflineSetup offlineSetupWithMusic(const Options& options);
+
+// The plan of `options`, or nothing after one usage line on stderr
+// ("TAG: --capture needs --mode WxH"); `option` is the mode's option.
+std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* tag, const char* option);
+
+// Opens the offscreen context, starts the show and renders the plan's frames
+// into `write`. 0 when every frame was written; otherwise 1 after one line on
+// stderr ("GL: ...", or "TAG: <why> after n of N frames").
+int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, FrameWriterThread::WriteFrame write,
+                       const char* tag);

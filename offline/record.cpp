@@ -1,0 +1,107 @@
+#include "offline/record.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "audio/music_loader.h"
+#include "offline/capture_sound.h"
+#include "offline/modes.h"
+#include "offline/video_encoder.h"
+
+int runRecord(const Options& options)
+{
+    return runRecord(options, offlineSetupWithMusic(options));
+}
+
+std::string partialRecordingName(const std::string& path)
+{
+    return path + ".partial";
+}
+
+int runRecord(const Options& options, const OfflineSetup& setup)
+{
+    const std::string& path = options.recordFile;
+    const std::optional<VideoContainer> container = containerForFileName(path);
+    if (!container) {
+        std::fprintf(stderr, "RECORD: cannot tell the kind of video from '%s'; name it .mp4, .mkv or .webm\n",
+                     path.c_str());
+        return 2;
+    }
+    const std::optional<OfflinePlan> plan = planOfflineRun(options, "RECORD", "--record");
+    if (!plan)
+        return 2;
+    if (plan->width % 2 != 0 || plan->height % 2 != 0) {
+        // 4:2:0 pictures have one colour sample per 2x2 pixels; H.264 takes
+        // even sizes only.
+        std::fprintf(stderr, "RECORD: a video needs an even width and height, not %dx%d\n", plan->width,
+                     plan->height);
+        return 2;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        std::fprintf(stderr, "RECORD: cannot create %s: it is a directory\n", path.c_str());
+        return 1;
+    }
+
+    MusicBuffer music;
+    std::string error;
+    VideoSound sound;
+    const SoundRange range = captureSoundRange(plan->start, plan->fps, plan->frames);
+    if (LoadMusic(setup.introPath, setup.loopPath, music, error)) {
+        sound.channels = music.channelCount;
+        sound.frames = range.count;
+        sound.read = [&music, range](uint64_t first, size_t count, int16_t* out) {
+            copyPlayedFrames(music, range.first + first, count, out);
+        };
+    } else {
+        std::fprintf(stderr, "AUDIO: %s; recording without sound\n", error.c_str());
+    }
+
+    // A file over its size limit must fail a write, not end the process.
+    signal(SIGXFSZ, SIG_IGN);
+    const std::string partial = partialRecordingName(path);
+    VideoSettings settings;
+    settings.container = *container;
+    settings.width = plan->width;
+    settings.height = plan->height;
+    settings.fps = plan->fps;
+    settings.quality = options.quality.value_or(kDefaultVideoQuality);
+    settings.verbose = options.verbose;
+    std::unique_ptr<VideoEncoder> encoder =
+        VideoEncoder::create(partial, settings, sound.read ? &sound : nullptr, &error);
+    if (!encoder) {
+        std::filesystem::remove(partial, ec);
+        std::fprintf(stderr, "RECORD: %s\n", error.c_str());
+        return 1;
+    }
+
+    auto write = [&encoder](const RgbaImage& image, int64_t, std::string* why) {
+        return encoder->addPicture(image, why);
+    };
+    int status = renderOnFixedClock(*plan, setup, write, "RECORD");
+    if (status == 0 && !encoder->finish(&error)) {
+        std::fprintf(stderr, "RECORD: %s at the end of the video\n", error.c_str());
+        status = 1;
+    }
+    encoder.reset();
+    if (status == 0) {
+        std::filesystem::rename(partial, path, ec);
+        if (ec) {
+            std::fprintf(stderr, "RECORD: cannot name the video %s (%s)\n", path.c_str(), ec.message().c_str());
+            status = 1;
+        }
+    }
+    if (status != 0) {
+        std::filesystem::remove(partial, ec);
+        return status;
+    }
+    std::fprintf(stderr, "RECORD: %lld frame%s of %dx%d%s written to %s\n", static_cast<long long>(plan->frames),
+                 plan->frames == 1 ? "" : "s", plan->width, plan->height,
+                 sound.read ? " with sound" : " without sound", path.c_str());
+    return 0;
+}
