@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vantorix needs, only those that are missing.
-# Usage: scripts/deps.sh build|test
+# Usage: scripts/deps.sh build|test|web (test includes web)
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
@@ -8,10 +8,15 @@ build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
   libgl1-mesa-dri libstb-dev libvorbis-dev sox libsox-fmt-all vorbis-tools)
 test_pkgs=(xvfb xauth xdotool glslang-tools libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev)
+# The browser build and its tests: emscripten (with node), headless Chromium.
+web_pkgs=(emscripten chromium)
 
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then
   want+=("${test_pkgs[@]}")
+fi
+if [ "${1:-build}" = test ] || [ "${1:-build}" = web ]; then
+  want+=("${web_pkgs[@]}")
 fi
 # The benchmarks are part of every build.
 want+=(libbenchmark-dev libgtest-dev libgmock-dev)
