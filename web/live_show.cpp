@@ -39,6 +39,15 @@ struct LiveShow {
 
 LiveShow* show = nullptr;
 
+// The show's position in seconds, for people and tools looking at the page.
+EM_JS(void, publishShowTime, (double seconds, double heard, double rendered, bool paused, int musicState), {
+    document.body.dataset.showTime = seconds.toFixed(3);
+    document.body.dataset.heard = heard.toFixed(3);
+    document.body.dataset.rendered = rendered.toFixed(3);
+    document.body.dataset.paused = paused ? 'yes' : 'no';
+    document.body.dataset.music = ['loading', 'playing', 'silent'][musicState];
+});
+
 EM_JS(void, showStartScreen, (bool visible), {
     document.getElementById('start').hidden = !visible;
 });
@@ -71,11 +80,15 @@ EM_BOOL onFrame(double, void*)
     if (!show->started)
         return EM_TRUE;
     fitCanvas();
-    show->clock.update(vxAudioHeardFrame(), vxAudioRenderedFrame(), !show->paused, vxNowSeconds());
+    const double heard = vxAudioHeardFrame();
+    const double rendered = vxAudioRenderedFrame();
+    show->clock.update(heard, rendered, !show->paused, vxNowSeconds());
     NodeGraph& graph = show->session->graph();
     graph.clock = &show->clock;
     graph.evaluateFrame();
     ++graph.frameCounter;
+    publishShowTime(show->clock.position() / kFramesPerSecond, heard / kFramesPerSecond,
+                    rendered / kFramesPerSecond, show->paused, vxAudioState());
     return EM_TRUE;
 }
 
