@@ -57,6 +57,10 @@ EM_JS(void, jsSetGlErrors, (const char* codes), {
     document.body.setAttribute('data-gl-errors', UTF8ToString(codes));
 });
 
+EM_JS(void, jsSetBodyData, (const char* name, const char* value), {
+    document.body.setAttribute('data-' + UTF8ToString(name), UTF8ToString(value));
+});
+
 EM_JS(void, jsWindowCanvasSize, (double scale, int* width, int* height), {
     const ratio = (window.devicePixelRatio || 1) * scale;
     HEAP32[width >> 2] = Math.max(1, Math.round(window.innerWidth * ratio));
@@ -90,6 +94,13 @@ PageOptions readPageOptions()
     }
     if (auto size = param("size"); size && !parsePageSize(*size, &o.width, &o.height))
         o.error = "size must be WxH, got '" + *size + "'";
+    if (auto bench = param("bench")) {
+        auto n = number(*bench);
+        if (!n || *n < 1 || *n > 1000 || *n != static_cast<int>(*n))
+            o.error = "bench must be a whole number of frames from 1 to 1000, got '" + *bench + "'";
+        else
+            o.benchmarkFrames = static_cast<int>(*n);
+    }
     if (auto scale = param("scale")) {
         auto f = number(*scale);
         if (!f || *f <= 0 || *f > 4)
@@ -113,6 +124,11 @@ void setStatus(const std::string& text)
 void setGlErrors(const std::string& codes)
 {
     jsSetGlErrors(codes.c_str());
+}
+
+void setBodyData(const std::string& name, const std::string& value)
+{
+    jsSetBodyData(name.c_str(), value.c_str());
 }
 
 void windowCanvasSize(double scale, int* width, int* height)

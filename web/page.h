@@ -9,6 +9,8 @@
 struct PageOptions {
     // Test hook: ?t=SECONDS draws the one frame at that moment and publishes it.
     std::optional<double> frameAt;
+    // Benchmark: ?bench=N times N frames spread over the 128 s cycle.
+    int benchmarkFrames = 0;
     int width = 0;   // ?size=WxH, 0 when absent
     int height = 0;
     // ?scale=F: the canvas's pixels per CSS pixel of the window (default 1,
@@ -31,6 +33,8 @@ void publishFrame(const uint8_t* rgba, int width, int height);
 // readers, the attribute data-gl-errors of <body> ("none" or codes).
 void setStatus(const std::string& text);
 void setGlErrors(const std::string& codes);
+// Sets an attribute data-NAME of <body>, for tools reading the page.
+void setBodyData(const std::string& name, const std::string& value);
 
 // The canvas element's size in device pixels for a window-filling canvas at
 // the given scale.

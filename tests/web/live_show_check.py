@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 
 class Browser:
@@ -102,6 +103,13 @@ def main(url):
         results.append(ok)
         print("%s %s: %s" % ("ok  " if ok else "FAIL", name, detail))
 
+    # The server may still be starting.
+    for _ in range(40):
+        try:
+            urllib.request.urlopen(url, timeout=5).close()
+            break
+        except OSError:
+            time.sleep(0.25)
     browser = Browser(url)
     try:
         shown = wait_for(browser, "!document.getElementById('start').hidden", 300)
