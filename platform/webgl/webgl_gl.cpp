@@ -218,24 +218,6 @@ void copyImageSubData(GLuint src, GLenum, GLint srcLevel, GLint srcX, GLint srcY
     emscripten_glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedDraw));
 }
 
-// WebGL2 counts a framebuffer whose attached level lies outside its
-// texture's BASE_LEVEL..MAX_LEVEL as incomplete, where desktop OpenGL draws.
-// The pyramid attaches level L of a texture whose sampling range it has just
-// narrowed to L - 1 (it reads the other texture of its pair meanwhile), so
-// here the range becomes the attached level alone: still never the level
-// being read, and WebGL draws.
-void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level)
-{
-    if (level > 0 && texture != 0 && textarget == GL_TEXTURE_2D) {
-        const GLuint saved = boundTexture2D();
-        emscripten_glBindTexture(GL_TEXTURE_2D, texture);
-        emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, level);
-        emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
-        emscripten_glBindTexture(GL_TEXTURE_2D, saved);
-    }
-    emscripten_glFramebufferTexture2D(target, attachment, textarget, texture, level);
-}
-
 // ---- Matrix stack and colour for the text ----------------------------------
 
 using Matrix = std::array<float, 16>;
@@ -295,6 +277,21 @@ void glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint* p
     case GL_TEXTURE_INTERNAL_FORMAT: *params = t->second.format; break;
     default: break;
     }
+}
+
+// The mip range of a texture is left at WebGL's default (all levels). The
+// desktop pyramid narrows it around each level it draws so that the level
+// being written is never sampled; WebGL2 instead calls a framebuffer whose
+// attached level lies outside that range incomplete, and the browser's
+// OpenGL ES layer rebuilds a texture's storage whenever its base level
+// changes (about 16 times per pyramid per frame). The pyramid reads one
+// texture of its pair while writing the other, and samples explicit levels,
+// so the pictures are the same without the narrowing.
+void glTexParameteri(GLenum target, GLenum pname, GLint param)
+{
+    if (pname == GL_TEXTURE_BASE_LEVEL || pname == GL_TEXTURE_MAX_LEVEL)
+        return;
+    emscripten_glTexParameteri(target, pname, param);
 }
 
 void glClearDepth(GLclampd depth)
@@ -376,7 +373,6 @@ bool loadWebGlEntryTable(std::string* error)
     gl.glDeleteProgram = deleteProgram;
     gl.glGetUniformLocation = getUniformLocation;
     gl.glCopyImageSubData = copyImageSubData;
-    gl.glFramebufferTexture2D = framebufferTexture2D;
     gl.glUniform1i = translated<emscripten_glUniform1i, GLint>;
     gl.glUniform1iv = translated<emscripten_glUniform1iv, GLsizei, const GLint*>;
     gl.glUniform2iv = translated<emscripten_glUniform2iv, GLsizei, const GLint*>;
