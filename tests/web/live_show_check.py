@@ -169,7 +169,7 @@ def main(url):
     finally:
         browser.close()
     passed = sum(results)
-    print("live show: %d passed, %d failed" % (passed, len(results) - passed))
+    print("live: %d passed, %d failed" % (passed, len(results) - passed))
     return 0 if all(results) else 1
 
 
