@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vantorix needs, only those that are missing.
-# Usage: scripts/deps.sh build|test|package
+# Usage: scripts/deps.sh build|test|package|web (test includes package and web)
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
@@ -9,6 +9,8 @@ build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpng-dev)
 test_pkgs=(xvfb xauth xdotool glslang-tools libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev ffmpeg)
+# The browser build and its tests: emscripten (with node), headless Chromium.
+web_pkgs=(emscripten chromium)
 
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then
@@ -21,6 +23,9 @@ if [ "${1:-build}" = test ] || [ "${1:-build}" = package ]; then
 fi
 if [ "${1:-build}" = test ]; then
   want+=(desktop-file-utils)
+fi
+if [ "${1:-build}" = test ] || [ "${1:-build}" = web ]; then
+  want+=("${web_pkgs[@]}")
 fi
 # The benchmarks are part of every build.
 want+=(libbenchmark-dev libgtest-dev libgmock-dev)

@@ -8,3 +8,12 @@ cd build
 # Window and dialog tests need an X server; everything else ignores it.
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j2 "$@"
 if [ $# -eq 0 ]; then cd .. && scripts/sanitize.sh && scripts/fuzz.sh 60; fi  # CI: sanitizers, 1 min of fuzzing
+# The browser build: its frames against the native capture (headless Chromium).
+if [ $# -eq 0 ]; then
+  scripts/build-web.sh
+  tests/web/browser_frames.sh build-web/vantorix.html build/vantorix
+  scripts/serve-web.sh 8731 >/dev/null 2>&1 &
+  server=$!
+  trap 'kill $server 2>/dev/null' EXIT
+  tests/web/live_show_check.py "http://localhost:8731/vantorix.html?scale=0.25"
+fi

@@ -5,8 +5,11 @@
 //       writes DIR/<name> for every stage file and the C++ table FILE
 //   shader_assembler --prelude DIR --one IN OUT
 //       assembles a single file (used by the line-number check)
+//   --es (with either form): writes the GLSL ES 3.00 texts of the browser
+//       build instead (shaders/glsl_es.h); only vertex and fragment stages
 //
 // Any error prints one line on stderr and exits with status 1, failing the build.
+#include "shaders/glsl_es.h"
 #include "shaders/shader_assembly.h"
 
 #include <algorithm>
@@ -97,7 +100,8 @@ std::string generateTable(const std::vector<std::pair<std::string, std::string>>
     return out;
 }
 
-bool assembleFile(const fs::path& input, const PreludePieces& pieces, std::string& text, std::string& error)
+bool assembleFile(const fs::path& input, const PreludePieces& pieces, bool es, std::string& text,
+                  std::string& error)
 {
     std::string source;
     if (!readFile(input, source)) {
@@ -109,6 +113,15 @@ bool assembleFile(const fs::path& input, const PreludePieces& pieces, std::strin
         error = result.error;
         return false;
     }
+    if (es) {
+        EsConversion converted = toGlslEs(input.filename().string(), result.text);
+        if (!converted.ok) {
+            error = converted.error;
+            return false;
+        }
+        text = std::move(converted.text);
+        return true;
+    }
     text = std::move(result.text);
     return true;
 }
@@ -119,6 +132,7 @@ int main(int argc, char** argv)
 {
     fs::path preludeDir, assembledDir, cppFile, oneIn, oneOut;
     std::vector<fs::path> stages;
+    bool es = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](fs::path& target) {
@@ -134,6 +148,8 @@ int main(int argc, char** argv)
             ok = value(assembledDir);
         else if (arg == "--cpp")
             ok = value(cppFile);
+        else if (arg == "--es")
+            es = true;
         else if (arg == "--one")
             ok = value(oneIn) && value(oneOut);
         else if (arg.rfind("--", 0) == 0)
@@ -153,7 +169,7 @@ int main(int argc, char** argv)
 
     if (!oneIn.empty()) {
         std::string text;
-        if (!assembleFile(oneIn, pieces, text, error))
+        if (!assembleFile(oneIn, pieces, es, text, error))
             return fail(error);
         std::error_code ec;
         if (oneOut.has_parent_path())
@@ -171,7 +187,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, std::string>> sources;
     for (const fs::path& stage : stages) {
         std::string text;
-        if (!assembleFile(stage, pieces, text, error))
+        if (!assembleFile(stage, pieces, es, text, error))
             return fail(error);
         std::string name = stage.filename().string();
         if (!writeFile(assembledDir / name, text))
