@@ -522,3 +522,13 @@ void DrawOutlineText(const char* s, bool centre)
     if (g_font)
         g_font->draw(s, centre);
 }
+
+void DrawOutlineWarmUp()
+{
+    // Glyphs are fixed-function triangles in the current colour.
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-1.0f, -1.0f);
+    glVertex2f(3.0f, -1.0f);
+    glVertex2f(-1.0f, 3.0f);
+    glEnd();
+}

@@ -131,3 +131,7 @@ OutlineFont* outlineFont();
 void DestroyOutlineFont();
 // Draws with the process-wide font; does nothing without one.
 void DrawOutlineText(const char* s, bool centre);
+// Draws one fullscreen triangle in the current colour the way glyphs are
+// drawn, so that a driver compiling that pipeline at its first use does it
+// during the start-up's warm-up rather than in the first frame.
+void DrawOutlineWarmUp();

@@ -6,6 +6,7 @@
 
 #include "graph/node_graph.h"
 #include "platform/gl_entry.h"
+#include "platform/outline_font.h"
 #include "render/fullscreen.h"
 #include "render/program_table.h"
 #include "render/programs.h"
@@ -154,14 +155,9 @@ void drawOneScreenPixel()
 void makeDraw(const WarmUpDraw& draw, RenderTarget& target, const WarmUpTextures& textures)
 {
     if (draw.program == kFixedFunction) {
-        // A triangle in the current colour, as the glyphs are drawn.
         gl.glUseProgram(0);
         target.begin();
-        glBegin(GL_TRIANGLES);
-        glVertex2f(-1.0f, -1.0f);
-        glVertex2f(3.0f, -1.0f);
-        glVertex2f(-1.0f, 3.0f);
-        glEnd();
+        DrawOutlineWarmUp();
         target.end();
         glFinish();
         return;

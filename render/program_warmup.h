@@ -12,6 +12,7 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 class NodeGraph;
@@ -29,7 +30,12 @@ struct WarmUpDraw {
     std::vector<WarmUpBinding> bindings;
     bool toScreen = false;
 
-    auto operator<=>(const WarmUpDraw&) const = default;
+    bool operator==(const WarmUpDraw&) const = default;
+    // Spelled out: the browser build's standard library has no <=> for vector.
+    bool operator<(const WarmUpDraw& o) const
+    {
+        return std::tie(program, bindings, toScreen) < std::tie(o.program, o.bindings, o.toScreen);
+    }
 };
 
 // The distinct draws the graph's drawing nodes will make, in program order,

@@ -108,7 +108,7 @@ LaidOutText layOut(const char* s, bool centre)
 
 }  // namespace
 
-bool CreateOutlineFont(std::string* error)
+bool CreateOutlineFont(std::string* error, bool)
 {
     DestroyOutlineFont();
     auto* f = new Font;
@@ -151,6 +151,12 @@ void DestroyOutlineFont()
     glDeleteProgram(font->program);
     delete font;
     font = nullptr;
+}
+
+void DrawOutlineWarmUp()
+{
+    // Nothing to do: the glyphs' small program is compiled and linked when
+    // the font is created, and WebGL has no fixed-function pipeline.
 }
 
 void DrawOutlineText(const char* s, bool centre)
