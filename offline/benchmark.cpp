@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "offline/gpu_timestamps.h"
 #include "offline/modes.h"
+#include "offline/report_file.h"
 #include "offline/node_profiler.h"
 #include "offline/offline_frame.h"
 #include "app/show_session.h"
@@ -174,14 +174,7 @@ int runBenchmark(const Options& options)
     }
     std::fputs(formatBenchmarkTable(report).c_str(), stdout);
     std::fflush(stdout);
-    if (!options.jsonFile.empty()) {
-        std::ofstream out(options.jsonFile, std::ios::trunc);
-        out << formatBenchmarkJson(report);
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "BENCHMARK: cannot write %s\n", options.jsonFile.c_str());
-            return 1;
-        }
-    }
+    if (!options.jsonFile.empty() && !writeReportFile(options.jsonFile, formatBenchmarkJson(report), "BENCHMARK"))
+        return 1;
     return 0;
 }

@@ -6,10 +6,10 @@
 #include <limits>
 #include <memory>
 
-#include "app/show_session.h"
 #include "audio/music_location.h"
 #include "offline/capture_progress.h"
 #include "offline/offline_frame.h"
+#include "offline/offline_show.h"
 #include "platform/gl_context.h"
 
 namespace {
@@ -65,17 +65,12 @@ std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* ta
 int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, FrameWriterThread::WriteFrame write,
                        const char* tag)
 {
+    OfflineShow show = openOfflineShow(plan.width, plan.height, plan.scale);
+    if (!show.session)
+        return 1;
+    std::unique_ptr<ShowSession>& session = show.session;
+    std::unique_ptr<OffscreenGl>& context = show.context;
     std::string error;
-    std::unique_ptr<OffscreenGl> context = openOffscreenGl(plan.width, plan.height, &error);
-    if (!context) {
-        std::fprintf(stderr, "GL: %s\n", error.c_str());
-        return 1;
-    }
-    std::unique_ptr<ShowSession> session = ShowSession::start(plan.width, plan.height, {}, &error, plan.scale);
-    if (!session) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
     if (setup.adjustGraph)
         setup.adjustGraph(session->graph());
 

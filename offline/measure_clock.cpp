@@ -4,7 +4,6 @@
 // no display.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "audio/music_player.h"
 #include "offline/clock_stats.h"
 #include "offline/modes.h"
+#include "offline/report_file.h"
 
 namespace {
 
@@ -99,14 +99,7 @@ int runMeasureClock(const Options& options)
 
     std::fputs(formatClockTable(stats, options.measureClockSeconds).c_str(), stdout);
     std::fflush(stdout);
-    if (!options.jsonFile.empty()) {
-        std::ofstream out(options.jsonFile, std::ios::trunc);
-        out << formatClockJson(stats);
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "MEASURE: cannot write %s\n", options.jsonFile.c_str());
-            return 1;
-        }
-    }
+    if (!options.jsonFile.empty() && !writeReportFile(options.jsonFile, formatClockJson(stats), "MEASURE"))
+        return 1;
     return 0;
 }

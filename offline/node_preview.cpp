@@ -7,11 +7,10 @@
 #include <limits>
 #include <memory>
 
-#include <stb_image_write.h>
-
-#include "app/show_session.h"
 #include "offline/frame_files.h"
 #include "offline/offline_frame.h"
+#include "offline/offline_show.h"
+#include "offline/png_writer.h"
 #include "platform/gl_context.h"
 #include "platform/gl_entry.h"
 #include "project/embedded_project.h"
@@ -130,18 +129,10 @@ int runNodePreview(const Options& options)
     }
 
     const Size2 screen = options.displayMode.value_or(kDefaultScreen);
-    std::string error;
-    std::unique_ptr<OffscreenGl> context = openOffscreenGl(screen.width, screen.height, &error);
-    if (!context) {
-        std::fprintf(stderr, "GL: %s\n", error.c_str());
+    OfflineShow show = openOfflineShow(screen.width, screen.height, options.scale);
+    if (!show.session)
         return 1;
-    }
-    std::unique_ptr<ShowSession> session = ShowSession::start(screen.width, screen.height, {}, &error, options.scale);
-    if (!session) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    NodeGraph& graph = session->graph();
+    NodeGraph& graph = show.session->graph();
     const int output = textureOutputOf(graph, node);
 
     FixedClock clock;
@@ -157,8 +148,9 @@ int runNodePreview(const Options& options)
         }
         const std::vector<uint8_t> rgb = toRgb8TopDown(picture.rgba, picture.width, picture.height);
         const std::string path = captureFrameFileName(options.captureDir, k);
-        if (!stbi_write_png(path.c_str(), picture.width, picture.height, 3, rgb.data(), picture.width * 3)) {
-            std::fprintf(stderr, "CAPTURE: cannot write %s\n", path.c_str());
+        std::string error;
+        if (!writeRgbPngFile(path, rgb.data(), picture.width, picture.height, 3, size_t(picture.width) * 3, &error)) {
+            std::fprintf(stderr, "CAPTURE: cannot write %s: %s\n", path.c_str(), error.c_str());
             return 1;
         }
     }

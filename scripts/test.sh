@@ -7,7 +7,13 @@ scripts/build.sh
 cd build
 # Window and dialog tests need an X server; everything else ignores it.
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j2 "$@"
-if [ $# -eq 0 ]; then cd .. && scripts/sanitize.sh && scripts/fuzz.sh 60; fi  # CI: sanitizers, 1 min of fuzzing
+cd ..
+# CI: sanitizers, a minute of fuzzing for each fuzz target. Each step on its
+# own line: a failure inside an && list would not stop the script.
+if [ $# -eq 0 ]; then
+  scripts/sanitize.sh
+  scripts/fuzz.sh 60
+fi
 # The browser build: its frames against the native capture (headless Chromium).
 if [ $# -eq 0 ]; then
   scripts/build-web.sh
