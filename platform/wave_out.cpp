@@ -130,13 +130,20 @@ public:
 
     void hold(bool held) override
     {
-        std::lock_guard deviceLock(deviceMutex_);
-        if (device_ == 0)
+        // The locks go deviceMutex_, then SDL's device lock, as in pause()
+        // and restart(): the release takes no deviceMutex_ while SDL's lock
+        // is held, or a pause from another thread could deadlock with it.
+        if (!held) {
+            if (heldDevice_ != 0)
+                SDL_UnlockAudioDevice(heldDevice_);
+            heldDevice_ = 0;
             return;
-        if (held)
-            SDL_LockAudioDevice(device_);
-        else
-            SDL_UnlockAudioDevice(device_);
+        }
+        std::lock_guard deviceLock(deviceMutex_);
+        if (device_ == 0 || heldDevice_ != 0)
+            return;
+        SDL_LockAudioDevice(device_);
+        heldDevice_ = device_;
     }
 
     void pause() override
@@ -295,6 +302,7 @@ private:
     std::mutex deviceMutex_;  // device_ against restart() from another thread
     SDL_AudioDeviceID device_ = 0;
     bool lostReported_ = false;
+    SDL_AudioDeviceID heldDevice_ = 0;  // locked by hold(true); the holding thread's own
 
     std::mutex queueMutex_;  // everything below it is shared with the callback
     ThreadQueue* notify_ = nullptr;

@@ -68,9 +68,9 @@ public:
     // its queue is full (nothing is queued then).
     virtual bool write(const WaveBlock* block) = 0;
 
-    // Any thread: hold() true keeps the output from taking sound until
-    // hold(false), so a reset and the writes after it reach the ear as one
-    // cut (no silence slips in between). Brief: the device plays on.
+    // hold() true keeps the output from taking sound until hold(false) from
+    // the same thread, so a reset and the writes after it reach the ear as
+    // one cut (no silence slips in between). Brief: the device plays on.
     virtual void hold(bool) {}
 
     // pause() and restart() may be called from any thread.
