@@ -27,8 +27,8 @@ ThreadMessage next(ThreadQueue& queue, std::chrono::milliseconds limit = 2000ms)
 }
 
 struct SilentDevice : ::testing::Test {
+    ThreadQueue queue;  // outlives the device, which posts to it when it closes
     std::unique_ptr<WaveOut> device = CreateSilentWaveOut(kBuffer);
-    ThreadQueue queue;
     std::vector<int16_t> samples = std::vector<int16_t>(2 * 100, 7);
     WaveBlock blocks[3] = {{samples.data(), 100}, {samples.data(), 100}, {samples.data(), 100}};
 
@@ -155,8 +155,8 @@ TEST(SilentDeviceOpen, RefusesFormatsItCannotPlay)
 {
     const PcmFormat bad[] = {{0, 44100}, {256, 44100}, {2, 0}};
     for (const PcmFormat& format : bad) {
-        std::unique_ptr<WaveOut> device = CreateSilentWaveOut(kBuffer);
         ThreadQueue queue;
+        std::unique_ptr<WaveOut> device = CreateSilentWaveOut(kBuffer);
         EXPECT_FALSE(device->open(format, queue)) << format.channels << " " << format.framesPerSecond;
         EXPECT_FALSE(device->error().empty());
         EXPECT_EQ(0u, queue.size());
