@@ -290,7 +290,7 @@ std::string usageText()
            "  --mode WxH               play at this mode, no dialog (e.g. --mode 1920x1080)\n"
            "  --windowed               a window of the chosen size instead of a mode change\n"
            "  --silent                 play without sound: the music's clock runs in real time\n"
-           "                           on SDL's silent driver\n"
+           "                           on a silent device of the player's own\n"
            "  --av-offset MS           show the picture MS milliseconds later than the sound\n"
            "                           (-10000 to 10000; negative: earlier)\n"
            "  --vsync on|off           wait for the display's refresh (default on; off to measure)\n"

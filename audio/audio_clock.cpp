@@ -28,6 +28,9 @@ void AudioClock::attach(const std::atomic<WaveOut*>* device, int avOffsetMs, con
     value_ = 0.0;
     lastNs_ = 0;
     baseFrames_ = 0;
+    rate_ = 1.0;
+    measuredRate_ = false;
+    anchored_ = false;
 }
 
 void AudioClock::seekTo(uint64_t showFrames)
@@ -37,6 +40,31 @@ void AudioClock::seekTo(uint64_t showFrames)
     started_ = false;
     value_ = 0.0;
     lastNs_ = now_();
+    anchored_ = false;
+}
+
+void AudioClock::measureRate(const WaveTiming& t) const
+{
+    // A window spans callbacks of one uninterrupted run of the device; a
+    // pause, a restart or a reset of its counts starts a new one.
+    const bool usable = t.running && t.callbackNs > t.runChangeNs;
+    if (!usable || !anchored_ || t.framesAfter < anchorFrames_ || t.callbackNs < anchorNs_
+        || t.runChangeNs >= anchorNs_) {
+        anchored_ = usable;
+        anchorNs_ = t.callbackNs;
+        anchorFrames_ = t.framesAfter;
+        return;
+    }
+    const int64_t span = t.callbackNs - anchorNs_;
+    if (span < kRateWindowNs)
+        return;
+    const double measured = double(t.framesAfter - anchorFrames_) / (double(span) * kFramesPerNs);
+    // The first window sets the pace; later ones move it part of the way.
+    const double clamped = std::clamp(measured, kMinRate, kMaxRate);
+    rate_ = measuredRate_ ? rate_ + (clamped - rate_) * kRateWeight : clamped;
+    measuredRate_ = true;
+    anchorNs_ = t.callbackNs;
+    anchorFrames_ = t.framesAfter;
 }
 
 double AudioClock::advance(const WaveTiming& t, int64_t now) const
@@ -46,11 +74,13 @@ double AudioClock::advance(const WaveTiming& t, int64_t now) const
         lastNs_ = now;
         return value_;
     }
+    measureRate(t);
+    const double framesPerNs = rate_ * kFramesPerNs;
     const double latency = t.latencyFrames;
     const double cap = std::max(0.0, double(t.framesAfter) - latency);
     // The moment the clock has run up to: now, or when the device stopped.
     const int64_t until = t.running ? now : std::min(now, t.runChangeNs);
-    const double sinceCallback = double(std::max<int64_t>(0, until - t.callbackNs)) * kFramesPerNs;
+    const double sinceCallback = double(std::max<int64_t>(0, until - t.callbackNs)) * framesPerNs;
     const double target = std::clamp(double(t.framesBefore) - latency + sinceCallback, 0.0, cap);
     if (!started_) {
         started_ = true;
@@ -60,7 +90,7 @@ double AudioClock::advance(const WaveTiming& t, int64_t now) const
     }
     // Steady time that the device ran for since the last reading.
     const int64_t from = t.running ? std::max(lastNs_, t.runChangeNs) : lastNs_;
-    const double ran = double(std::max<int64_t>(0, until - from)) * kFramesPerNs;
+    const double ran = double(std::max<int64_t>(0, until - from)) * framesPerNs;
     double next = value_ + ran;
     const double gap = target - next;
     if (gap > kJumpFrames) {

@@ -3,8 +3,11 @@
 //
 // At each callback the device stamps the frames handed to it so far and a
 // steady time. The clock is the frames before the last callback minus the
-// output latency plus the steady time elapsed since, at 44100 frames per
-// second; it never passes what has been handed minus the latency, never goes
+// output latency plus the steady time elapsed since, at the pace the device
+// takes sound (measured from its callbacks over half-second windows,
+// smoothed, within kMinRate..kMaxRate of 44100 frames per second, 44100 until
+// measured), so a device slower or faster than its nominal rate does not
+// make the clock wait at its bound or lag at every callback; it never passes what has been handed minus the latency, never goes
 // back, holds still while the device is paused or stopped, and is pulled
 // back to the callbacks' line gently (at most kMaxSlew faster or slower than
 // real time) rather than jumped, unless it lags by more than kJumpFrames.
@@ -35,6 +38,13 @@ public:
     static constexpr double kMaxSlew = 0.1;
     // The slew closes the gap to the callbacks' line with this time constant.
     static constexpr double kSlewSeconds = 0.25;
+    // The measured pace of the device, as a share of 44100 frames per second,
+    // is kept within these bounds; the first window sets it, each later one
+    // moves it kRateWeight of the way.
+    static constexpr double kMinRate = 0.8;
+    static constexpr double kMaxRate = 1.2;
+    static constexpr double kRateWeight = 0.5;
+    static constexpr int64_t kRateWindowNs = 500'000'000;
 
     AudioClock() = default;
     // `device` is the player's handle to the open device (null while none is
@@ -68,6 +78,7 @@ private:
     // stand-in counts).
     bool read(double* frames) const;
     double advance(const WaveTiming& timing, int64_t now) const;
+    void measureRate(const WaveTiming& timing) const;
 
     const std::atomic<WaveOut*>* device_ = nullptr;
     const StandInClock* standIn_ = nullptr;
@@ -79,4 +90,10 @@ private:
     mutable bool started_ = false;
     mutable double value_ = 0.0;
     mutable int64_t lastNs_ = 0;
+    // The device's pace and the callback its current window started at.
+    mutable double rate_ = 1.0;
+    mutable bool measuredRate_ = false;
+    mutable bool anchored_ = false;
+    mutable int64_t anchorNs_ = 0;
+    mutable uint64_t anchorFrames_ = 0;
 };

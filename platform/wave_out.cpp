@@ -6,8 +6,11 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -20,11 +23,11 @@ constexpr int kDeviceBufferFrames = 1024;
 constexpr int kDummyBufferFrames = 441;
 constexpr int kDiskBufferFrames = 882;
 
-int bufferFramesFor(bool silent)
+int bufferFramesForDriver()
 {
     const char* driver = SDL_GetCurrentAudioDriver();
     const std::string name = driver ? driver : "";
-    if (silent || name == "dummy")
+    if (name == "dummy")
         return kDummyBufferFrames;
     if (name == "disk")
         return kDiskBufferFrames;
@@ -44,68 +47,11 @@ int64_t steadyNow()
         .count();
 }
 
-class SdlWaveOut final : public WaveOut {
+// What every device shares: the queue of blocks, the counts of frames taken
+// and the last callback's time stamp. A device calls fill() from its own
+// audio thread, opened() once it is open and closed() once it is shut.
+class QueuedWaveOut : public WaveOut {
 public:
-    // Takes over one reference to SDL's audio subsystem.
-    explicit SdlWaveOut(bool silent) : silent_(silent) {}
-
-    ~SdlWaveOut() override
-    {
-        close();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-
-    bool open(const PcmFormat& format, ThreadQueue& notify) override
-    {
-        std::lock_guard deviceLock(deviceMutex_);
-        if (device_ != 0) {
-            error_ = "the device is already open";
-            return false;
-        }
-        if (format.channels < 1 || format.channels > 255) {
-            error_ = "unsupported channel count " + std::to_string(format.channels);
-            return false;
-        }
-        SDL_AudioSpec want{};
-        want.freq = format.framesPerSecond;
-        want.format = AUDIO_S16SYS;
-        want.channels = static_cast<Uint8>(format.channels);
-        want.samples = static_cast<Uint16>(bufferFramesFor(silent_));
-        want.callback = &SdlWaveOut::callback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        // No allowed changes: SDL converts to whatever the hardware wants, so
-        // the callback always sees the music's own format.
-        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (id == 0) {
-            error_ = std::string("SDL could not open an audio device (driver ")
-                     + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "none") + "): "
-                     + SDL_GetError();
-            return false;
-        }
-        {
-            std::lock_guard queueLock(queueMutex_);
-            notify_ = &notify;
-            frameBytes_ = static_cast<uint32_t>(format.channels) * sizeof(int16_t);
-            head_ = count_ = 0;
-            offsetInHead_ = 0;
-        }
-        latencyFrames_.store(static_cast<uint64_t>(kLatencyBuffers) * have.samples);
-        consumed_.store(0);
-        reported_.store(0);
-        {
-            std::lock_guard timingLock(timingMutex_);
-            timing_ = WaveTiming{};
-            timing_.bufferFrames = have.samples;
-            timing_.latencyFrames = static_cast<uint32_t>(kLatencyBuffers) * have.samples;
-            timing_.runChangeNs = steadyNow();
-        }
-        device_ = id;  // opened paused: nothing plays until restart()
-        lostReported_ = false;
-        notify.post({kWaveOpen, 0});
-        return true;
-    }
-
     void reset() override
     {
         std::lock_guard queueLock(queueMutex_);
@@ -125,6 +71,193 @@ public:
             return false;
         queue_[(head_ + count_) % kQueueCapacity] = block;
         ++count_;
+        return true;
+    }
+
+    uint64_t position() const override
+    {
+        const uint64_t consumed = consumed_.load();
+        const uint64_t latency = latencyFrames_.load();
+        const uint64_t estimate = consumed > latency ? consumed - latency : 0;
+        uint64_t previous = reported_.load();
+        while (estimate > previous && !reported_.compare_exchange_weak(previous, estimate)) {
+        }
+        return std::max(estimate, previous);
+    }
+
+    WaveTiming timing() const override
+    {
+        std::lock_guard timingLock(timingMutex_);
+        return timing_;
+    }
+
+    const std::string& error() const override { return error_; }
+
+protected:
+    bool acceptsFormat(const PcmFormat& format)
+    {
+        if (format.channels >= 1 && format.channels <= 255)
+            return true;
+        error_ = "unsupported channel count " + std::to_string(format.channels);
+        return false;
+    }
+
+    // The device is open (and paused) with a buffer of `bufferFrames`.
+    void opened(const PcmFormat& format, ThreadQueue& notify, uint32_t bufferFrames)
+    {
+        {
+            std::lock_guard queueLock(queueMutex_);
+            notify_ = &notify;
+            frameBytes_ = static_cast<uint32_t>(format.channels) * sizeof(int16_t);
+            head_ = count_ = 0;
+            offsetInHead_ = 0;
+        }
+        latencyFrames_.store(static_cast<uint64_t>(kLatencyBuffers) * bufferFrames);
+        consumed_.store(0);
+        reported_.store(0);
+        {
+            std::lock_guard timingLock(timingMutex_);
+            timing_ = WaveTiming{};
+            timing_.bufferFrames = bufferFrames;
+            timing_.latencyFrames = static_cast<uint32_t>(kLatencyBuffers) * bufferFrames;
+            timing_.runChangeNs = steadyNow();
+        }
+        notify.post({kWaveOpen, 0});
+    }
+
+    // The device is shut and its thread calls fill() no more.
+    void closed()
+    {
+        ThreadQueue* notify = nullptr;
+        {
+            std::lock_guard queueLock(queueMutex_);
+            returnQueuedBlocks();
+            notify = notify_;
+            notify_ = nullptr;
+        }
+        if (notify != nullptr)
+            notify->post({kWaveClose, 0});
+    }
+
+    // Runs on the device's audio thread: copies and counts, never allocates.
+    void fill(uint8_t* stream, uint32_t length)
+    {
+        const int64_t now = steadyNow();
+        std::lock_guard queueLock(queueMutex_);
+        uint64_t frames = 0;
+        while (length >= frameBytes_ && count_ > 0) {
+            const WaveBlock* block = queue_[head_];
+            const uint32_t left = block->frames - offsetInHead_;
+            const uint32_t take = std::min(left, length / frameBytes_);
+            const uint32_t bytes = take * frameBytes_;
+            std::memcpy(stream, reinterpret_cast<const uint8_t*>(block->data) + size_t(offsetInHead_) * frameBytes_,
+                        bytes);
+            stream += bytes;
+            length -= bytes;
+            frames += take;
+            offsetInHead_ += take;
+            if (offsetInHead_ == block->frames)
+                popHead();
+        }
+        // Nothing queued: play silence rather than stale memory.
+        if (length > 0)
+            std::memset(stream, 0, length);
+        consumed_.fetch_add(frames);
+        if (frames > 0) {
+            std::lock_guard timingLock(timingMutex_);
+            ++timing_.callbacks;
+            timing_.framesBefore = timing_.framesAfter;
+            timing_.framesAfter += frames;
+            timing_.callbackNs = now;
+        }
+    }
+
+    void setRunning(bool running)
+    {
+        std::lock_guard timingLock(timingMutex_);
+        if (timing_.running != running) {
+            timing_.running = running;
+            timing_.runChangeNs = steadyNow();
+        }
+    }
+
+    std::string error_;
+
+private:
+    // Caller holds queueMutex_.
+    void popHead()
+    {
+        const WaveBlock* block = queue_[head_];
+        head_ = (head_ + 1) % kQueueCapacity;
+        --count_;
+        offsetInHead_ = 0;
+        if (notify_ != nullptr)
+            notify_->post({kWaveDone, reinterpret_cast<uintptr_t>(block)});
+    }
+
+    // Caller holds queueMutex_.
+    void returnQueuedBlocks()
+    {
+        while (count_ > 0)
+            popHead();
+    }
+
+    std::mutex queueMutex_;  // everything below it is shared with the audio thread
+    ThreadQueue* notify_ = nullptr;
+    uint32_t frameBytes_ = 4;
+    std::array<const WaveBlock*, kQueueCapacity> queue_{};
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+    uint32_t offsetInHead_ = 0;
+
+    mutable std::mutex timingMutex_;  // the callback's stamp against readers
+    WaveTiming timing_;
+
+    std::atomic<uint64_t> latencyFrames_{0};
+    std::atomic<uint64_t> consumed_{0};
+    mutable std::atomic<uint64_t> reported_{0};
+};
+
+class SdlWaveOut final : public QueuedWaveOut {
+public:
+    // Takes over one reference to SDL's audio subsystem.
+    SdlWaveOut() = default;
+
+    ~SdlWaveOut() override
+    {
+        close();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool open(const PcmFormat& format, ThreadQueue& notify) override
+    {
+        std::lock_guard deviceLock(deviceMutex_);
+        if (device_ != 0) {
+            error_ = "the device is already open";
+            return false;
+        }
+        if (!acceptsFormat(format))
+            return false;
+        SDL_AudioSpec want{};
+        want.freq = format.framesPerSecond;
+        want.format = AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = static_cast<Uint16>(bufferFramesForDriver());
+        want.callback = &SdlWaveOut::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // No allowed changes: SDL converts to whatever the hardware wants, so
+        // the callback always sees the music's own format.
+        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (id == 0) {
+            error_ = std::string("SDL could not open an audio device (driver ")
+                     + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "none") + "): "
+                     + SDL_GetError();
+            return false;
+        }
+        device_ = id;  // opened paused: nothing plays until restart()
+        lostReported_ = false;
+        opened(format, notify, have.samples);
         return true;
     }
 
@@ -164,23 +297,6 @@ public:
         }
     }
 
-    uint64_t position() const override
-    {
-        const uint64_t consumed = consumed_.load();
-        const uint64_t latency = latencyFrames_.load();
-        const uint64_t estimate = consumed > latency ? consumed - latency : 0;
-        uint64_t previous = reported_.load();
-        while (estimate > previous && !reported_.compare_exchange_weak(previous, estimate)) {
-        }
-        return std::max(estimate, previous);
-    }
-
-    WaveTiming timing() const override
-    {
-        std::lock_guard timingLock(timingMutex_);
-        return timing_;
-    }
-
     std::string driverName() const override
     {
         const char* driver = SDL_GetCurrentAudioDriver();
@@ -207,7 +323,6 @@ public:
 
     void close() override
     {
-        ThreadQueue* notify = nullptr;
         {
             std::lock_guard deviceLock(deviceMutex_);
             if (device_ == 0)
@@ -217,17 +332,8 @@ public:
             device_ = 0;
             setRunning(false);
         }
-        {
-            std::lock_guard queueLock(queueMutex_);
-            returnQueuedBlocks();
-            notify = notify_;
-            notify_ = nullptr;
-        }
-        if (notify != nullptr)
-            notify->post({kWaveClose, 0});
+        closed();
     }
-
-    const std::string& error() const override { return error_; }
 
 private:
     static void SDLCALL callback(void* userdata, Uint8* stream, int length)
@@ -235,119 +341,156 @@ private:
         static_cast<SdlWaveOut*>(userdata)->fill(stream, static_cast<uint32_t>(length));
     }
 
-    // Runs on SDL's audio thread: copies and counts, never allocates.
-    void fill(Uint8* stream, uint32_t length)
-    {
-        const int64_t now = steadyNow();
-        std::lock_guard queueLock(queueMutex_);
-        uint64_t frames = 0;
-        while (length >= frameBytes_ && count_ > 0) {
-            const WaveBlock* block = queue_[head_];
-            const uint32_t left = block->frames - offsetInHead_;
-            const uint32_t take = std::min(left, length / frameBytes_);
-            const uint32_t bytes = take * frameBytes_;
-            std::memcpy(stream, reinterpret_cast<const Uint8*>(block->data) + size_t(offsetInHead_) * frameBytes_,
-                        bytes);
-            stream += bytes;
-            length -= bytes;
-            frames += take;
-            offsetInHead_ += take;
-            if (offsetInHead_ == block->frames)
-                popHead();
-        }
-        // Nothing queued: play silence rather than stale memory.
-        if (length > 0)
-            std::memset(stream, 0, length);
-        consumed_.fetch_add(frames);
-        if (frames > 0) {
-            std::lock_guard timingLock(timingMutex_);
-            ++timing_.callbacks;
-            timing_.framesBefore = timing_.framesAfter;
-            timing_.framesAfter += frames;
-            timing_.callbackNs = now;
-        }
-    }
-
-    // Caller holds deviceMutex_.
-    void setRunning(bool running)
-    {
-        std::lock_guard timingLock(timingMutex_);
-        if (timing_.running != running) {
-            timing_.running = running;
-            timing_.runChangeNs = steadyNow();
-        }
-    }
-
-    // Caller holds queueMutex_.
-    void popHead()
-    {
-        const WaveBlock* block = queue_[head_];
-        head_ = (head_ + 1) % kQueueCapacity;
-        --count_;
-        offsetInHead_ = 0;
-        if (notify_ != nullptr)
-            notify_->post({kWaveDone, reinterpret_cast<uintptr_t>(block)});
-    }
-
-    // Caller holds queueMutex_.
-    void returnQueuedBlocks()
-    {
-        while (count_ > 0)
-            popHead();
-    }
-
-    const bool silent_;
-    std::string error_;
-
     std::mutex deviceMutex_;  // device_ against restart() from another thread
     SDL_AudioDeviceID device_ = 0;
     bool lostReported_ = false;
     SDL_AudioDeviceID heldDevice_ = 0;  // locked by hold(true); the holding thread's own
-
-    std::mutex queueMutex_;  // everything below it is shared with the callback
-    ThreadQueue* notify_ = nullptr;
-    uint32_t frameBytes_ = 4;
-    std::array<const WaveBlock*, kQueueCapacity> queue_{};
-    std::size_t head_ = 0;
-    std::size_t count_ = 0;
-    uint32_t offsetInHead_ = 0;
-
-    mutable std::mutex timingMutex_;  // the callback's stamp against readers
-    WaveTiming timing_;
-
-    std::atomic<uint64_t> latencyFrames_{0};
-    std::atomic<uint64_t> consumed_{0};
-    mutable std::atomic<uint64_t> reported_{0};
 };
 
-bool startAudio(bool silent, std::string& error)
-{
-    if (silent)
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    const bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (silent)
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!ok) {
-        error = std::string("SDL audio could not start: ") + SDL_GetError();
-        return false;
-    }
-    const char* driver = SDL_GetCurrentAudioDriver();
-    if (silent && (driver == nullptr || std::strcmp(driver, "dummy") != 0)) {
-        // Audio was already running on another driver; switch it over.
-        if (SDL_AudioInit("dummy") != 0) {
-            error = std::string("SDL's silent audio driver could not start: ") + SDL_GetError();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+// Plays nothing, but takes one buffer per period from its own thread at
+// deadlines fixed from the moment it opened, so it keeps real time (SDL's
+// dummy driver sleeps whole milliseconds after each buffer and falls behind).
+class SilentWaveOut final : public QueuedWaveOut {
+public:
+    explicit SilentWaveOut(uint32_t bufferFrames) : bufferFrames_(std::max<uint32_t>(bufferFrames, 1)) {}
+
+    ~SilentWaveOut() override { close(); }
+
+    bool open(const PcmFormat& format, ThreadQueue& notify) override
+    {
+        std::lock_guard deviceLock(deviceMutex_);
+        if (pump_.joinable()) {
+            error_ = "the device is already open";
             return false;
         }
+        if (!acceptsFormat(format))
+            return false;
+        if (format.framesPerSecond <= 0) {
+            error_ = "unsupported rate " + std::to_string(format.framesPerSecond);
+            return false;
+        }
+        buffer_.assign(size_t(bufferFrames_) * size_t(format.channels) * sizeof(int16_t), 0);
+        playing_.store(false);
+        stop_ = false;
+        opened(format, notify, bufferFrames_);  // opened paused, as SDL's devices are
+        pump_ = std::thread(&SilentWaveOut::pump, this, format.framesPerSecond);
+        return true;
+    }
+
+    void hold(bool held) override
+    {
+        if (!held) {
+            if (holding_)
+                holdMutex_.unlock();
+            holding_ = false;
+            return;
+        }
+        std::lock_guard deviceLock(deviceMutex_);
+        if (!pump_.joinable() || holding_)
+            return;
+        holdMutex_.lock();
+        holding_ = true;
+    }
+
+    void pause() override { setPlaying(false); }
+    void restart() override { setPlaying(true); }
+
+    std::string driverName() const override { return "silent"; }
+
+    void close() override
+    {
+        {
+            std::lock_guard deviceLock(deviceMutex_);
+            if (!pump_.joinable())
+                return;
+            {
+                std::lock_guard stopLock(stopMutex_);
+                stop_ = true;
+            }
+            stopped_.notify_all();
+            pump_.join();  // no fill() runs after this
+            playing_.store(false);
+            setRunning(false);
+        }
+        closed();
+    }
+
+private:
+    void setPlaying(bool playing)
+    {
+        std::lock_guard deviceLock(deviceMutex_);
+        if (pump_.joinable()) {
+            playing_.store(playing);
+            setRunning(playing);
+        }
+    }
+
+    // The k-th buffer is due k periods after the start, computed from the start
+    // each time so rounding never accumulates. A device paused keeps its beat.
+    void pump(int framesPerSecond)
+    {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point start = Clock::now();
+        uint64_t beat = 0;
+        std::unique_lock stopLock(stopMutex_);
+        for (;;) {
+            ++beat;
+            const auto due = start
+                             + std::chrono::nanoseconds(static_cast<int64_t>(
+                                 beat * bufferFrames_ * 1'000'000'000ull / static_cast<uint64_t>(framesPerSecond)));
+            if (stopped_.wait_until(stopLock, due, [this] { return stop_; }))
+                return;
+            stopLock.unlock();
+            {
+                std::lock_guard holdLock(holdMutex_);
+                if (playing_.load())
+                    fill(buffer_.data(), static_cast<uint32_t>(buffer_.size()));
+            }
+            stopLock.lock();
+            // After a stall of the whole machine, start a fresh beat rather
+            // than rush through the missed buffers.
+            if (Clock::now() - due > std::chrono::milliseconds(100)) {
+                start = Clock::now();
+                beat = 0;
+            }
+        }
+    }
+
+    const uint32_t bufferFrames_;
+    std::vector<uint8_t> buffer_;  // the silence nobody hears; only the pump writes it
+
+    std::mutex deviceMutex_;  // the pump thread against pause()/restart() from other threads
+    std::thread pump_;
+    std::atomic<bool> playing_{false};
+    std::mutex holdMutex_;  // held by hold(true), taken by the pump for each buffer
+    bool holding_ = false;  // the holding thread's own
+
+    std::mutex stopMutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+};
+
+bool startAudio(std::string& error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("SDL audio could not start: ") + SDL_GetError();
+        return false;
     }
     return true;
 }
 
 }  // namespace
 
+std::unique_ptr<WaveOut> CreateSilentWaveOut(uint32_t bufferFrames)
+{
+    return std::make_unique<SilentWaveOut>(bufferFrames);
+}
+
 std::unique_ptr<WaveOut> CreateSdlWaveOut(bool silent, std::string& error)
 {
-    if (!startAudio(silent, error))
+    if (silent)
+        return CreateSilentWaveOut();
+    if (!startAudio(error))
         return nullptr;
-    return std::make_unique<SdlWaveOut>(silent);
+    return std::make_unique<SdlWaveOut>();
 }

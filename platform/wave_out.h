@@ -3,8 +3,8 @@
 // when each block has been played. It reports how many frames it has played.
 //
 // `WaveOut` is the interface the music thread drives; tests give it a fake.
-// `CreateSdlWaveOut` builds the real one on SDL2 audio (or, silent, on SDL's
-// dummy driver, which consumes sound in real time and plays nothing).
+// `CreateSdlWaveOut` builds the real one on SDL2 audio; `CreateSilentWaveOut`
+// one that plays nothing but takes sound from its own thread in real time.
 //
 // It does not mix, resample in its own code, decode or copy: a block is a
 // pointer and a length, and its memory must stay valid until the block comes
@@ -85,7 +85,7 @@ public:
     // Any thread: the last callback's counts and time stamp, and whether the
     // device runs, so a clock can interpolate between callbacks.
     virtual WaveTiming timing() const = 0;
-    // The audio driver's name ("pulseaudio", "disk", "dummy", ...).
+    // The audio driver's name ("pulseaudio", "disk", "dummy", "silent", ...).
     virtual std::string driverName() const { return {}; }
 
     // Owner thread. True once the open device has gone away (unplugged, or
@@ -104,6 +104,13 @@ public:
 
 // Creates the SDL2 device and brings up SDL's audio subsystem (call it on the
 // main thread; the device may then be opened on any one thread). `silent`
-// selects SDL's dummy driver. Null, with the reason in `error`, when SDL audio
-// cannot start at all.
+// gives the silent device instead, which needs no SDL. Null, with the reason
+// in `error`, when SDL audio cannot start at all.
 std::unique_ptr<WaveOut> CreateSdlWaveOut(bool silent, std::string& error);
+
+// A device that plays nothing and needs no sound hardware: its own thread
+// takes one buffer of `bufferFrames` per period (441 frames: 10 ms at 44100
+// Hz) at deadlines counted from the open, so it keeps real time. Its driver
+// name is "silent"; pause, restart, hold, reset and close behave as the SDL
+// device's.
+std::unique_ptr<WaveOut> CreateSilentWaveOut(uint32_t bufferFrames = 441);

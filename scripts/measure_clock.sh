@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures the show's clock with `vantorix --measure-clock` on SDL's disk
-# driver (writing to /dev/null) and on its dummy driver (--silent), in the
+# driver (writing to /dev/null) and on the player's silent device (--silent), in the
 # folder of the placeholder music; prints both tables. SECONDS defaults to 5.
 set -euo pipefail
 cd "$(dirname "$0")/.."

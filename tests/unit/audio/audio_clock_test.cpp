@@ -168,6 +168,26 @@ TEST(AudioClock, SlewsTowardsADeviceThatDriftsInsteadOfJumping)
     }
 }
 
+TEST(AudioClock, TakesThePaceOfADeviceFarFromItsNominalRate)
+{
+    // A device that takes sound at 0.9 or 1.1 of 44100 frames per second
+    // (SDL's dummy driver on a busy machine falls that far behind). Once its
+    // pace is measured, the clock runs at it: it neither waits at the handed
+    // sound for every late callback nor slews against the device, so each
+    // millisecond moves it the same amount. Never back and never past the
+    // handed sound are checked at every reading.
+    for (double pace : {0.9, 1.1}) {
+        SCOPED_TRACE(pace);
+        ScriptedDevice d(7'000'000'000);
+        d.pace = pace;
+        ASSERT_NO_FATAL_FAILURE(d.run(5000));
+        const double expected = pace * kFramesPerMs;
+        for (size_t i = 3000; i < d.readings.size(); ++i)
+            ASSERT_NEAR(d.readings[i] - d.readings[i - 1], expected, 0.02 * expected) << "reading " << i;
+        EXPECT_LT(std::abs(d.readings.back() - d.line()), double(kBuffer));
+    }
+}
+
 TEST(AudioClock, MakesUpALargeLagAtOnce)
 {
     ScriptedDevice d(4'000'000'000);
