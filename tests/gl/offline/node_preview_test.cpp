@@ -9,6 +9,7 @@
 
 #include <stb_image.h>
 
+#include "gl/offline/one_frame_capture.h"
 #include "offline/modes.h"
 
 namespace fs = std::filesystem;
@@ -17,14 +18,8 @@ namespace {
 
 Options previewOptions(const std::string& name, int node, double start)
 {
-    const fs::path dir = fs::path(VX_TEST_DATA_DIR) / ("node-preview-" + name);
-    fs::remove_all(dir);
-    Options o;
-    o.mode = RunMode::Capture;
-    o.captureDir = dir.string();
+    Options o = oneFrameCapture("node-preview-" + name, start);
     o.captureNode = node;
-    o.startSeconds = start;
-    o.frames = 1;
     return o;
 }
 

@@ -11,6 +11,7 @@
 
 #include <stb_image.h>
 
+#include "gl/offline/one_frame_capture.h"
 #include "offline/modes.h"
 
 namespace fs = std::filesystem;
@@ -34,20 +35,14 @@ struct Picture {
 
 Picture capture(const std::string& name, double seconds, RenderScale scale)
 {
-    const fs::path dir = fs::path(VX_TEST_DATA_DIR) / ("scale-" + name);
-    fs::remove_all(dir);
-    Options o;
-    o.mode = RunMode::Capture;
-    o.captureDir = dir.string();
+    Options o = oneFrameCapture("scale-" + name, seconds);
     o.displayMode = Size2{kW, kH};
-    o.startSeconds = seconds;
-    o.frames = 1;
     o.scale = scale;
     Picture p;
     if (runCapture(o) != 0)
         return p;
     int channels = 0;
-    uint8_t* data = stbi_load((dir / "frame-000000.png").c_str(), &p.width, &p.height, &channels, 3);
+    uint8_t* data = stbi_load((fs::path(o.captureDir) / "frame-000000.png").c_str(), &p.width, &p.height, &channels, 3);
     if (data) {
         p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
         stbi_image_free(data);
