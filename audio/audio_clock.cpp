@@ -25,6 +25,7 @@ void AudioClock::attach(const std::atomic<WaveOut*>* device, int avOffsetMs, con
     now_ = now;
     offsetFrames_ = int64_t(avOffsetMs) * kMusicFramesPerSecond / 1000;
     started_ = false;
+    waiting_ = false;
     value_ = 0.0;
     lastNs_ = 0;
     baseFrames_ = 0;
@@ -38,6 +39,7 @@ void AudioClock::seekTo(uint64_t showFrames)
     std::lock_guard lock(mutex_);
     baseFrames_ = showFrames;
     started_ = false;
+    waiting_ = false;
     value_ = 0.0;
     lastNs_ = now_();
     anchored_ = false;
@@ -88,22 +90,25 @@ double AudioClock::advance(const WaveTiming& t, int64_t now) const
         lastNs_ = now;
         return value_;
     }
-    // Steady time that the device ran for since the last reading.
-    const int64_t from = t.running ? std::max(lastNs_, t.runChangeNs) : lastNs_;
+    // Steady time that the device ran for since the last reading. A clock
+    // that stood at the handed sound runs on from the callback that freed it,
+    // not from the reading that found it waiting.
+    int64_t from = t.running ? std::max(lastNs_, t.runChangeNs) : lastNs_;
+    if (waiting_)
+        from = std::max(from, t.callbackNs);
     const double ran = double(std::max<int64_t>(0, until - from)) * framesPerNs;
     double next = value_ + ran;
     const double gap = target - next;
     if (gap > kJumpFrames) {
         next = target;
     } else if (ran > 0) {
-        // Proportional, bounded, and never past the line it steers to.
-        double step = gap * (ran / (kSlewSeconds * kMusicFramesPerSecond));
-        step = std::clamp(step, -kMaxSlew * ran, kMaxSlew * ran);
-        if (std::abs(step) > std::abs(gap))
-            step = gap;
-        next += step;
+        // At the bound's pace until the gap is closed, never past the line:
+        // the lag a late callback leaves (the clock waited at the handed
+        // sound) is made up well before the next one is due.
+        next += std::clamp(gap, -kMaxSlew * ran, kMaxSlew * ran);
     }
     value_ = std::max(value_, std::min(next, cap));
+    waiting_ = value_ >= cap;
     lastNs_ = now;
     return value_;
 }

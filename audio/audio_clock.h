@@ -7,10 +7,11 @@
 // takes sound (measured from its callbacks over half-second windows,
 // smoothed, within kMinRate..kMaxRate of 44100 frames per second, 44100 until
 // measured), so a device slower or faster than its nominal rate does not
-// make the clock wait at its bound or lag at every callback; it never passes what has been handed minus the latency, never goes
-// back, holds still while the device is paused or stopped, and is pulled
-// back to the callbacks' line gently (at most kMaxSlew faster or slower than
-// real time) rather than jumped, unless it lags by more than kJumpFrames.
+// make the clock wait at its bound or lag at every callback. It never passes
+// what has been handed minus the latency, never goes back, holds still while
+// the device is paused or stopped, and is pulled back to the callbacks' line
+// by running at most kMaxSlew faster or slower than that pace rather than
+// jumped, unless it lags by more than kJumpFrames.
 //
 // It reads 0 while no device is open or nothing has played, so without music
 // the show stands at its first moment (or where a seek put it). Once the device has gone away
@@ -34,10 +35,8 @@ public:
 
     // A lag beyond this is made up at once (a start, a long stall).
     static constexpr double kJumpFrames = 44100 * 0.25;
-    // How far the clock's pace may stray from real time while it slews.
+    // How far the clock's pace may stray from the device's while it slews.
     static constexpr double kMaxSlew = 0.1;
-    // The slew closes the gap to the callbacks' line with this time constant.
-    static constexpr double kSlewSeconds = 0.25;
     // The measured pace of the device, as a share of 44100 frames per second,
     // is kept within these bounds; the first window sets it, each later one
     // moves it kRateWeight of the way.
@@ -90,6 +89,7 @@ private:
     mutable bool started_ = false;
     mutable double value_ = 0.0;
     mutable int64_t lastNs_ = 0;
+    mutable bool waiting_ = false;  // the last reading stood at the handed sound
     // The device's pace and the callback its current window started at.
     mutable double rate_ = 1.0;
     mutable bool measuredRate_ = false;

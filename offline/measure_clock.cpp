@@ -35,6 +35,24 @@ int64_t nanoseconds(Steady::time_point t)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
+// The clock and the device's position at one moment: a callback that lands
+// between the two readings would set the clock against a buffer it has not
+// seen yet, so such a pair is read again.
+ClockSample sampleClock(const MusicPlayer& player)
+{
+    ClockSample s;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const WaveTiming before = player.deviceTiming();
+        s.clockFrames = player.audioClock().position();
+        s.steadyNs = nanoseconds(Steady::now());
+        const WaveTiming after = player.deviceTiming();
+        s.deviceFrames = double(after.framesAfter) - double(after.latencyFrames);
+        if (before.callbacks == after.callbacks && before.framesAfter == after.framesAfter)
+            break;
+    }
+    return s;
+}
+
 }  // namespace
 
 int runMeasureClock(const Options& options)
@@ -80,12 +98,7 @@ int runMeasureClock(const Options& options)
     auto next = start;
     while (next - start <= length) {
         std::this_thread::sleep_until(next);
-        ClockSample s;
-        s.clockFrames = player.audioClock().position();
-        s.steadyNs = nanoseconds(Steady::now());
-        const WaveTiming timing = player.deviceTiming();
-        s.deviceFrames = double(timing.framesAfter) - double(timing.latencyFrames);
-        samples.push_back(s);
+        samples.push_back(sampleClock(player));
         next += 1ms;
     }
 

@@ -12,27 +12,31 @@
 #include <thread>
 #include <vector>
 
+#include <sys/prctl.h>
+
 namespace {
 
 // Device buffer of the real driver: small enough for a low latency, large
 // enough not to underrun on a busy machine.
 constexpr int kDeviceBufferFrames = 1024;
-// The dummy and disk drivers pace themselves by sleeping whole milliseconds
-// per buffer; 441 frames are exactly 10 ms at 44100 Hz and 882 exactly 20 ms,
-// so their clocks keep time (1024 frames would run 1 % fast).
-constexpr int kDummyBufferFrames = 441;
-constexpr int kDiskBufferFrames = 882;
+// SDL's dummy and disk drivers have no sound clock: after each buffer they
+// sleep its length in whole milliseconds (the dummy driver's length rounded
+// up to a power of two) and wake a little late, so they fall behind real
+// time. 512 frames last 11.61 ms against their 11 ms sleep; each callback
+// waits out the rest until its deadline, and the device keeps real time.
+constexpr int kTimerDriverBufferFrames = 512;
 
-int bufferFramesForDriver()
+bool isTimerDriver(const std::string& name)
+{
+    return name == "dummy" || name == "disk";
+}
+
+std::string currentDriver()
 {
     const char* driver = SDL_GetCurrentAudioDriver();
-    const std::string name = driver ? driver : "";
-    if (name == "dummy")
-        return kDummyBufferFrames;
-    if (name == "disk")
-        return kDiskBufferFrames;
-    return kDeviceBufferFrames;
+    return driver ? driver : "";
 }
+
 // What SDL's callback fills is heard about two device buffers later: the
 // buffer just filled, and the one the driver still plays (SDL's backends
 // double-buffer at the granted size). --av-offset covers the rest.
@@ -40,12 +44,67 @@ constexpr int kLatencyBuffers = 2;
 // The player never queues more than eight blocks; leave room to spare.
 constexpr std::size_t kQueueCapacity = 32;
 
+int64_t nanoseconds(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
 int64_t steadyNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return nanoseconds(std::chrono::steady_clock::now());
 }
+
+// A thread that keeps a beat asks the kernel to wake it on time rather than
+// within the default 50 microseconds of slack.
+void wakeOnTime()
+{
+    thread_local bool asked = false;
+    if (!asked)
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    asked = true;
+}
+
+// Deadlines one buffer apart, each counted from the start so rounding never
+// accumulates. After a stall of the whole machine it starts afresh rather
+// than rush through the buffers it missed.
+class Beat {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Beat(uint32_t bufferFrames, int framesPerSecond)
+        : bufferFrames_(bufferFrames), framesPerSecond_(static_cast<uint64_t>(std::max(framesPerSecond, 1)))
+    {
+    }
+
+    void start(Clock::time_point now)
+    {
+        start_ = now;
+        count_ = 0;
+    }
+
+    Clock::time_point next()
+    {
+        ++count_;
+        return start_ + std::chrono::nanoseconds(
+                            static_cast<int64_t>(count_ * bufferFrames_ * 1'000'000'000ull / framesPerSecond_));
+    }
+
+    // The buffer due at `due` is taken at `now`; returns the time it counts
+    // as taken (its deadline, or `now` when a fresh beat starts there).
+    int64_t taken(Clock::time_point due, Clock::time_point now)
+    {
+        if (now - due <= std::chrono::milliseconds(100))
+            return nanoseconds(due);
+        start(now);
+        return nanoseconds(now);
+    }
+
+private:
+    uint64_t bufferFrames_;
+    uint64_t framesPerSecond_;
+    Clock::time_point start_{};
+    uint64_t count_ = 0;
+};
 
 // What every device shares: the queue of blocks, the counts of frames taken
 // and the last callback's time stamp. A device calls fill() from its own
@@ -140,9 +199,10 @@ protected:
     }
 
     // Runs on the device's audio thread: copies and counts, never allocates.
-    void fill(uint8_t* stream, uint32_t length)
+    // `takenNs` is when the device takes the buffer: now, or the deadline of
+    // a device that keeps a beat (its thread may wake a little after it).
+    void fill(uint8_t* stream, uint32_t length, int64_t takenNs)
     {
-        const int64_t now = steadyNow();
         std::lock_guard queueLock(queueMutex_);
         uint64_t frames = 0;
         while (length >= frameBytes_ && count_ > 0) {
@@ -168,7 +228,7 @@ protected:
             ++timing_.callbacks;
             timing_.framesBefore = timing_.framesAfter;
             timing_.framesAfter += frames;
-            timing_.callbackNs = now;
+            timing_.callbackNs = takenNs;
         }
     }
 
@@ -242,7 +302,8 @@ public:
         want.freq = format.framesPerSecond;
         want.format = AUDIO_S16SYS;
         want.channels = static_cast<Uint8>(format.channels);
-        want.samples = static_cast<Uint16>(bufferFramesForDriver());
+        paced_ = isTimerDriver(currentDriver());
+        want.samples = static_cast<Uint16>(paced_ ? kTimerDriverBufferFrames : kDeviceBufferFrames);
         want.callback = &SdlWaveOut::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -250,13 +311,16 @@ public:
         // the callback always sees the music's own format.
         SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (id == 0) {
-            error_ = std::string("SDL could not open an audio device (driver ")
-                     + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "none") + "): "
-                     + SDL_GetError();
+            const std::string driver = currentDriver();
+            error_ = "SDL could not open an audio device (driver " + (driver.empty() ? "none" : driver)
+                     + "): " + SDL_GetError();
             return false;
         }
         device_ = id;  // opened paused: nothing plays until restart()
         lostReported_ = false;
+        // Only the audio thread keeps the beat, and it runs no callback
+        // before restart().
+        beat_ = Beat(have.samples, have.freq);
         opened(format, notify, have.samples);
         return true;
     }
@@ -292,16 +356,13 @@ public:
     {
         std::lock_guard deviceLock(deviceMutex_);
         if (device_ != 0) {
+            freshBeat_.store(true);
             SDL_PauseAudioDevice(device_, 0);
             setRunning(true);
         }
     }
 
-    std::string driverName() const override
-    {
-        const char* driver = SDL_GetCurrentAudioDriver();
-        return driver ? driver : "";
-    }
+    std::string driverName() const override { return currentDriver(); }
 
     bool lost() override
     {
@@ -315,8 +376,8 @@ public:
             return false;
         if (!lostReported_) {
             lostReported_ = true;
-            const char* driver = SDL_GetCurrentAudioDriver();
-            error_ = std::string("SDL reports the audio device removed (driver ") + (driver ? driver : "none") + ")";
+            const std::string driver = currentDriver();
+            error_ = "SDL reports the audio device removed (driver " + (driver.empty() ? "none" : driver) + ")";
         }
         return true;
     }
@@ -338,13 +399,34 @@ public:
 private:
     static void SDLCALL callback(void* userdata, Uint8* stream, int length)
     {
-        static_cast<SdlWaveOut*>(userdata)->fill(stream, static_cast<uint32_t>(length));
+        auto* self = static_cast<SdlWaveOut*>(userdata);
+        const int64_t takenNs = self->paced_ ? self->waitForBeat() : steadyNow();
+        self->fill(stream, static_cast<uint32_t>(length), takenNs);
+    }
+
+    // Audio thread, on a timer driver: holds the buffer until its deadline
+    // and returns it. The first one after a restart sets the beat going.
+    int64_t waitForBeat()
+    {
+        wakeOnTime();
+        const auto now = Beat::Clock::now();
+        if (freshBeat_.exchange(false)) {
+            beat_.start(now);
+            return nanoseconds(now);
+        }
+        const auto due = beat_.next();
+        if (due > now)
+            std::this_thread::sleep_until(due);
+        return beat_.taken(due, Beat::Clock::now());
     }
 
     std::mutex deviceMutex_;  // device_ against restart() from another thread
     SDL_AudioDeviceID device_ = 0;
     bool lostReported_ = false;
     SDL_AudioDeviceID heldDevice_ = 0;  // locked by hold(true); the holding thread's own
+    bool paced_ = false;                // a timer driver: the callback keeps the beat
+    std::atomic<bool> freshBeat_{true};
+    Beat beat_{kTimerDriverBufferFrames, 44100};  // the audio thread's own once open
 };
 
 // Plays nothing, but takes one buffer per period from its own thread at
@@ -425,34 +507,25 @@ private:
         }
     }
 
-    // The k-th buffer is due k periods after the start, computed from the start
-    // each time so rounding never accumulates. A device paused keeps its beat.
+    // Takes a buffer on every beat; a device paused keeps its beat.
     void pump(int framesPerSecond)
     {
-        using Clock = std::chrono::steady_clock;
-        Clock::time_point start = Clock::now();
-        uint64_t beat = 0;
+        wakeOnTime();
+        Beat beat(bufferFrames_, framesPerSecond);
+        beat.start(Beat::Clock::now());
         std::unique_lock stopLock(stopMutex_);
         for (;;) {
-            ++beat;
-            const auto due = start
-                             + std::chrono::nanoseconds(static_cast<int64_t>(
-                                 beat * bufferFrames_ * 1'000'000'000ull / static_cast<uint64_t>(framesPerSecond)));
+            const auto due = beat.next();
             if (stopped_.wait_until(stopLock, due, [this] { return stop_; }))
                 return;
             stopLock.unlock();
             {
                 std::lock_guard holdLock(holdMutex_);
+                const int64_t takenNs = beat.taken(due, Beat::Clock::now());
                 if (playing_.load())
-                    fill(buffer_.data(), static_cast<uint32_t>(buffer_.size()));
+                    fill(buffer_.data(), static_cast<uint32_t>(buffer_.size()), takenNs);
             }
             stopLock.lock();
-            // After a stall of the whole machine, start a fresh beat rather
-            // than rush through the missed buffers.
-            if (Clock::now() - due > std::chrono::milliseconds(100)) {
-                start = Clock::now();
-                beat = 0;
-            }
         }
     }
 

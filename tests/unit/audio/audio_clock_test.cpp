@@ -140,15 +140,15 @@ TEST(AudioClock, StopsAtTheHandedSoundWhenCallbacksStall)
 
 TEST(AudioClock, SlewsTowardsADeviceThatDriftsInsteadOfJumping)
 {
-    // A device that runs fast pulls the clock along within the slew bound,
-    // never in jumps. One that runs slow holds it back: the clock may then
-    // wait at the handed sound for the late callback (a flat step), but it
-    // never jumps either. Both keep the device's pace and stay within a
-    // buffer of its line.
-    const double lo = kFramesPerMs * (1 - AudioClock::kMaxSlew) - 1e-6;
-    const double hi = kFramesPerMs * (1 + AudioClock::kMaxSlew) + 1e-6;
+    // A device that runs fast pulls the clock along within the slew bound
+    // of its pace, never in jumps. One that runs slow holds it back: the
+    // clock may then wait at the handed sound for the late callback (a flat
+    // step), but it never jumps either. Both keep the device's pace and stay
+    // within a buffer of its line.
     for (double pace : {0.97, 0.99, 1.0, 1.01, 1.03}) {
         SCOPED_TRACE(pace);
+        const double lo = std::min(1.0, pace) * kFramesPerMs * (1 - AudioClock::kMaxSlew) - 1e-6;
+        const double hi = std::max(1.0, pace) * kFramesPerMs * (1 + AudioClock::kMaxSlew) + 1e-6;
         ScriptedDevice d(3'000'000'000);
         d.pace = pace;
         ASSERT_NO_FATAL_FAILURE(d.run(3000));
@@ -165,6 +165,50 @@ TEST(AudioClock, SlewsTowardsADeviceThatDriftsInsteadOfJumping)
         const double rate = (d.readings.back() - d.readings[1000]) / (2000 * kFramesPerMs);
         EXPECT_NEAR(rate, pace, 0.002);
         EXPECT_LT(std::abs(d.readings.back() - d.line()), double(kBuffer));
+    }
+}
+
+TEST(AudioClock, MakesUpTheWaitForALateCallbackWithoutJumping)
+{
+    // One callback comes 1 to 2 ms late (it shows at the first reading 1 ms
+    // after its due time), the next on time again. The clock waits
+    // at the handed sound meanwhile (it may not pass it), then runs faster
+    // within its slew bound until it is back within one buffer of the handed
+    // sound minus latency, the device's band, where it stays. A device that
+    // keeps a beat stamps the late buffer with its due time, so the clock
+    // knows of the lag at once and is back before the next callback; a
+    // driver's own thread stamps it when it came, so the lag shows only at the
+    // next callback and takes ten times its length (the slew bound) to close.
+    // Never ahead of the callbacks' line either.
+    constexpr double kTolerance = 4.0;  // frames: rounding and the pace estimate
+    constexpr int64_t kLate = kMs;
+    constexpr int64_t kLongestLag = kLate + kMs;  // readings are 1 ms apart
+    for (bool stampedWhenDue : {false, true}) {
+        SCOPED_TRACE(stampedWhenDue ? "stamped when due" : "stamped when it came");
+        ScriptedDevice d(8'000'000'000);
+        ASSERT_NO_FATAL_FAILURE(d.run(1000));
+        const int64_t due = d.nextCallbackNs;
+        d.calling = false;
+        while (nowNs < due + kLate)
+            ASSERT_NO_FATAL_FAILURE(d.run(1));
+        // It came half a millisecond after the reading that found the clock
+        // waiting for it.
+        d.fake.callback(kBuffer, stampedWhenDue ? due : nowNs.load() + kMs / 2);
+        d.nextCallbackNs = due + bufferNs(1.0);
+        d.calling = true;
+        const int64_t backBy = d.nextCallbackNs + (stampedWhenDue ? 0 : int64_t(kLongestLag / AudioClock::kMaxSlew) + kMs);
+        while (nowNs < backBy + 500 * kMs) {
+            const double before = d.readings.back();
+            ASSERT_NO_FATAL_FAILURE(d.run(1));
+            ASSERT_LE(d.readings.back() - before, kFramesPerMs * (1 + AudioClock::kMaxSlew) + 0.01) << "jumped";
+            // Having waited, it goes on from the callback that freed it, not
+            // from the reading that found it waiting.
+            ASSERT_LE(d.readings.back(), d.line() + kTolerance) << "ahead of the callbacks' line";
+            const WaveTiming t = d.fake.timing();
+            if (nowNs >= backBy)
+                ASSERT_GE(d.readings.back(), double(t.framesBefore) - kLatency - kTolerance)
+                    << "more than a buffer behind the device " << (nowNs - backBy) / kMs << " ms after it was due back";
+        }
     }
 }
 
