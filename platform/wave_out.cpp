@@ -22,9 +22,10 @@ constexpr int kDeviceBufferFrames = 1024;
 // SDL's dummy and disk drivers have no sound clock: after each buffer they
 // sleep its length in whole milliseconds (the dummy driver's length rounded
 // up to a power of two) and wake a little late, so they fall behind real
-// time. 512 frames last 11.61 ms against their 11 ms sleep; each callback
-// waits out the rest until its deadline, and the device keeps real time.
-constexpr int kTimerDriverBufferFrames = 512;
+// time. 256 frames last 5.80 ms against their 5 ms sleep; each callback waits
+// out the rest until its deadline, and the device keeps real time with 0.8 ms
+// to spare for a late wake-up (512 frames would leave 0.6 ms, 1024 0.2 ms).
+constexpr int kTimerDriverBufferFrames = 256;
 
 bool isTimerDriver(const std::string& name)
 {
