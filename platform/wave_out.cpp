@@ -430,9 +430,9 @@ private:
     Beat beat_{kTimerDriverBufferFrames, 44100};  // the audio thread's own once open
 };
 
-// Plays nothing, but takes one buffer per period from its own thread at
-// deadlines fixed from the moment it opened, so it keeps real time (SDL's
-// dummy driver sleeps whole milliseconds after each buffer and falls behind).
+// Plays nothing, but takes one buffer per period from its own thread on a
+// beat counted from the moment it opened, so it keeps real time with no
+// sound system at all.
 class SilentWaveOut final : public QueuedWaveOut {
 public:
     explicit SilentWaveOut(uint32_t bufferFrames) : bufferFrames_(std::max<uint32_t>(bufferFrames, 1)) {}
