@@ -1,7 +1,7 @@
 // The interpolated audio clock: what one reading costs (the frame loop and
 // every TimeNode read it each frame). How smooth it runs on a real device is
-// `vantorix --measure-clock` (scripts/measure_clock.sh runs it on SDL's disk
-// driver and on the silent device).
+// `vantorix --measure-clock` (bench/clock_drivers.sh runs it on SDL's disk and
+// dummy drivers and on the silent device).
 #include <benchmark/benchmark.h>
 
 #include "audio/audio_clock.h"
