@@ -42,6 +42,7 @@ void MusicSession::requestPause()
     restartRequested_ = false;
     if (primed_ && open_)
         wave_->pause();
+    standIn.hold();
 }
 
 bool MusicSession::seek(uint64_t streamFrame, std::chrono::milliseconds timeout)

@@ -6,8 +6,11 @@
 
 void StandInClock::takeOver(uint64_t fromFrames, bool running)
 {
-    baseFrames_.store(fromFrames);
-    startNs_.store(running ? now_() : kHeld);
+    {
+        std::lock_guard lock(mutex_);
+        baseFrames_ = fromFrames;
+        startNs_ = running ? now_() : kHeld;
+    }
     active_.store(true, std::memory_order_release);
 }
 
@@ -15,24 +18,38 @@ void StandInClock::run()
 {
     if (!active())
         return;
-    int64_t held = kHeld;
-    startNs_.compare_exchange_strong(held, now_());
+    std::lock_guard lock(mutex_);
+    if (startNs_ == kHeld)
+        startNs_ = now_();
+}
+
+void StandInClock::hold()
+{
+    if (!active())
+        return;
+    std::lock_guard lock(mutex_);
+    baseFrames_ = countedLocked();
+    startNs_ = kHeld;
 }
 
 uint64_t StandInClock::position() const
 {
-    const uint64_t base = baseFrames_.load();
-    const int64_t start = startNs_.load();
-    if (start == kHeld)
-        return base;
-    const int64_t elapsed = now_() - start;
+    std::lock_guard lock(mutex_);
+    return countedLocked();
+}
+
+uint64_t StandInClock::countedLocked() const
+{
+    if (startNs_ == kHeld)
+        return baseFrames_;
+    const int64_t elapsed = now_() - startNs_;
     if (elapsed <= 0)
-        return base;
+        return baseFrames_;
     // Whole seconds and the rest apart: no overflow however long it runs.
     constexpr int64_t kNsPerSecond = 1'000'000'000;
     const uint64_t seconds = uint64_t(elapsed / kNsPerSecond);
     const uint64_t rest = uint64_t(elapsed % kNsPerSecond);
-    return base + seconds * kMusicFramesPerSecond + rest * kMusicFramesPerSecond / kNsPerSecond;
+    return baseFrames_ + seconds * kMusicFramesPerSecond + rest * kMusicFramesPerSecond / kNsPerSecond;
 }
 
 int64_t StandInClock::steadyNanoseconds()

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 
 class StandInClock {
 public:
@@ -21,9 +22,12 @@ public:
     // for run(). Called when the device goes away, before any other thread
     // may see active(), and again by a seek (from 0, as the clock is rebased).
     void takeOver(uint64_t fromFrames, bool running);
-    // Starts the count now, for a loss before the sound was started; does
-    // nothing when the count already runs or nothing was taken over.
+    // Starts the count now, for a loss before the sound was started or
+    // after a pause; does nothing when the count already runs or nothing was
+    // taken over.
     void run();
+    // Stops the count where it stands, for a pause; run() goes on from there.
+    void hold();
     // Back to inactive: the music has stopped.
     void clear() { active_.store(false); }
 
@@ -37,8 +41,12 @@ public:
 private:
     static constexpr int64_t kHeld = std::numeric_limits<int64_t>::min();
 
+    // Caller holds mutex_.
+    uint64_t countedLocked() const;
+
     NowFn now_;
     std::atomic<bool> active_{false};
-    std::atomic<uint64_t> baseFrames_{0};
-    std::atomic<int64_t> startNs_{kHeld};  // when baseFrames_ was played; kHeld while waiting
+    mutable std::mutex mutex_;  // the pair below, read together
+    uint64_t baseFrames_ = 0;
+    int64_t startNs_ = kHeld;  // when baseFrames_ was played; kHeld while waiting
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the unit and audio tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the music-thread tests (the two audio test
-# executables) with ThreadSanitizer, and runs them; every finding fails.
+# UndefinedBehaviorSanitizer, and the tests of the music thread and the sound
+# devices with ThreadSanitizer, and runs them; every finding fails.
 # The OpenGL tests are left out: llvmpipe under a sanitizer is too slow to be
 # worth it, and their code paths are covered by the plain run.
 # Usage: scripts/sanitize.sh [asan|tsan]   (both by default)
@@ -46,8 +46,8 @@ if [ "$want" = all ] || [ "$want" = asan ]; then
 fi
 
 if [ "$want" = all ] || [ "$want" = tsan ]; then
-  echo "== ThreadSanitizer: music thread tests"
+  echo "== ThreadSanitizer: music thread and sound device tests"
   configure "$prefix-tsan" thread
-  run_sanitized "$prefix-tsan" "test_unit_audio test_audio_audio vx_music"
+  run_sanitized "$prefix-tsan" "test_unit_audio test_audio_audio test_unit_platform test_audio_platform vx_music"
 fi
 echo "sanitize: done in $((SECONDS - start)) s"

@@ -61,6 +61,23 @@ TEST(StandInClock, WaitsForTheStartWhenTheSoundHadNotStarted)
     EXPECT_EQ(clock.position(), 700u + 11025u);
 }
 
+TEST(StandInClock, HoldsWhilePausedAndGoesOnFromThere)
+{
+    testNowNs = 2'000'000'000;
+    StandInClock clock(testNow);
+    clock.hold();  // nothing taken over yet: nothing to hold
+    EXPECT_FALSE(clock.active());
+    clock.takeOver(1000, true);
+    testNowNs = 3'000'000'000;
+    clock.hold();
+    clock.hold();  // a second pause changes nothing
+    testNowNs = 5'000'000'000;
+    EXPECT_EQ(clock.position(), 1000u + 44100u) << "moved while held";
+    clock.run();
+    testNowNs = 5'500'000'000;
+    EXPECT_EQ(clock.position(), 1000u + 44100u + 22050u) << "goes on from where it was held";
+}
+
 MusicBuffer someMusic()
 {
     MusicBuffer music;
@@ -164,6 +181,33 @@ TEST(DeviceLost, BeforeTheStartTheClockWaitsForTheRestart)
     EXPECT_TRUE(show.player.StopMusic(2s));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST(DeviceLost, APauseHoldsTheClockThatCarriesOn)
+{
+    testing::internal::CaptureStderr();
+    Show show;
+    show.player.restart();
+    ASSERT_TRUE(show.fake->playOne());
+    show.fake->setPosition(2048);
+    show.fake->unplug();
+    ASSERT_TRUE(show.clockPasses(2048)) << "the clock froze with the device";
+
+    show.player.setPaused(true);
+    const uint32_t held = show.clock();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(show.clock(), held) << "moved while paused";
+
+    const auto resumedAt = Steady::now();
+    show.player.setPaused(false);
+    ASSERT_TRUE(show.clockPasses(held));
+    std::this_thread::sleep_for(100ms);
+    // From where it was held, not from where it would have run to.
+    const uint32_t counted = show.clock() - held;
+    const double sinceResume = std::chrono::duration<double>(Steady::now() - resumedAt).count();
+    EXPECT_LE(counted, sinceResume * 44100 * 1.05 + 441) << "ran on through the pause";
+    EXPECT_TRUE(show.player.StopMusic(2s));
+    testing::internal::GetCapturedStderr();
 }
 
 TEST(DeviceLost, AStopRequestedBeforeTheLossIsNoticedStillEndsTheThread)
