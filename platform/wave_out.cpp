@@ -20,16 +20,26 @@ namespace {
 // enough not to underrun on a busy machine.
 constexpr int kDeviceBufferFrames = 1024;
 // SDL's dummy and disk drivers have no sound clock: after each buffer they
-// sleep its length in whole milliseconds (the dummy driver's length rounded
-// up to a power of two) and wake a little late, so they fall behind real
-// time. 256 frames last 5.80 ms against their 5 ms sleep; each callback waits
-// out the rest until its deadline, and the device keeps real time with 0.8 ms
-// to spare for a late wake-up (512 frames would leave 0.6 ms, 1024 0.2 ms).
-constexpr int kTimerDriverBufferFrames = 256;
+// sleep its length in whole milliseconds and wake a little late, so they fall
+// behind real time. Their buffers last most of a millisecond longer than that
+// sleep, and each callback waits out the rest until its deadline, so the
+// device keeps real time with time to spare for a late wake-up. A buffer long
+// enough also lets the clock make up, at its slew bound, a wait of a tenth of
+// a buffer before the next callback. The disk driver sleeps 21 ms for 970
+// frames (21.995 ms); the dummy driver sleeps for its buffer rounded up to a
+// power of two, so 512 frames (11.61 ms) against 11 ms is the best it offers.
+constexpr int kDiskBufferFrames = 970;
+constexpr int kDummyBufferFrames = 512;
 
-bool isTimerDriver(const std::string& name)
+// The buffer to ask for, and whether the callbacks keep a beat.
+int bufferFramesForDriver(const std::string& name, bool* paced)
 {
-    return name == "dummy" || name == "disk";
+    *paced = name == "dummy" || name == "disk";
+    if (name == "disk")
+        return kDiskBufferFrames;
+    if (name == "dummy")
+        return kDummyBufferFrames;
+    return kDeviceBufferFrames;
 }
 
 std::string currentDriver()
@@ -303,8 +313,7 @@ public:
         want.freq = format.framesPerSecond;
         want.format = AUDIO_S16SYS;
         want.channels = static_cast<Uint8>(format.channels);
-        paced_ = isTimerDriver(currentDriver());
-        want.samples = static_cast<Uint16>(paced_ ? kTimerDriverBufferFrames : kDeviceBufferFrames);
+        want.samples = static_cast<Uint16>(bufferFramesForDriver(currentDriver(), &paced_));
         want.callback = &SdlWaveOut::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -427,7 +436,7 @@ private:
     SDL_AudioDeviceID heldDevice_ = 0;  // locked by hold(true); the holding thread's own
     bool paced_ = false;                // a timer driver: the callback keeps the beat
     std::atomic<bool> freshBeat_{true};
-    Beat beat_{kTimerDriverBufferFrames, 44100};  // the audio thread's own once open
+    Beat beat_{kDeviceBufferFrames, 44100};  // the audio thread's own once open
 };
 
 // Plays nothing, but takes one buffer per period from its own thread on a

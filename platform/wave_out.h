@@ -109,8 +109,9 @@ public:
 std::unique_ptr<WaveOut> CreateSdlWaveOut(bool silent, std::string& error);
 
 // A device that plays nothing and needs no sound hardware: its own thread
-// takes one buffer of `bufferFrames` per period (441 frames: 10 ms at 44100
-// Hz) at deadlines counted from the open, so it keeps real time. Its driver
-// name is "silent"; pause, restart, hold, reset and close behave as the SDL
-// device's.
-std::unique_ptr<WaveOut> CreateSilentWaveOut(uint32_t bufferFrames = 441);
+// takes one buffer of `bufferFrames` per period (882 frames: 20 ms at 44100
+// Hz, long enough for the clock to make up a 2 ms late wake-up before the
+// next one) at deadlines counted from the open, so it keeps real time. Its
+// driver name is "silent"; pause, restart, hold, reset and close behave as
+// the SDL device's.
+std::unique_ptr<WaveOut> CreateSilentWaveOut(uint32_t bufferFrames = 882);
