@@ -48,6 +48,13 @@ std::set<std::string> filesUnder(const fs::path& root)
     return files;
 }
 
+// The page as `man` reads it; empty when it is no gzip stream.
+std::string gunzipped(const fs::path& path)
+{
+    ProcessResult r = runProcess({"gzip", "-dc", path.string()}, {}, 30);
+    return r.status == 0 ? r.out : std::string();
+}
+
 uint32_t bigEndian32(const std::string& bytes, size_t at)
 {
     return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16
@@ -67,7 +74,7 @@ const std::set<std::string> kInstalledFiles = {
     "bin/vantorix",
     "share/vantorix/music/intro.ogg",
     "share/vantorix/music/loop.ogg",
-    "share/man/man1/vantorix.1",
+    "share/man/man1/vantorix.1.gz",
     "share/applications/vantorix.desktop",
     "share/icons/hicolor/256x256/apps/vantorix.png",
 };
@@ -82,7 +89,7 @@ TEST(Install, PutsThePlayerItsMusicManPageDesktopEntryAndIconUnderThePrefix)
     EXPECT_NE(fs::status(prefix / "bin/vantorix").permissions() & fs::perms::owner_exec, fs::perms::none);
     for (const char* name : {"intro.ogg", "loop.ogg"})
         EXPECT_EQ(slurp(kBuild / "music" / name), slurp(prefix / "share/vantorix/music" / name)) << name;
-    EXPECT_EQ(slurp(kBuild / "dist/vantorix.1"), slurp(prefix / "share/man/man1/vantorix.1"));
+    EXPECT_EQ(slurp(kBuild / "dist/vantorix.1"), gunzipped(prefix / "share/man/man1/vantorix.1.gz"));
     EXPECT_EQ(slurp(kBuild / "dist/vantorix.png"), slurp(prefix / "share/icons/hicolor/256x256/apps/vantorix.png"));
 
     // The icon: a PNG of 256 x 256 (the IHDR chunk follows the signature).
@@ -186,7 +193,9 @@ TEST(Install, DebianPackageUnpackedAnywhereFindsItsMusicAndDocumentsItsOptions)
     // The unpacked man page lists exactly the unpacked player's options.
     ProcessResult help = runProcess({player, "--help"});
     ASSERT_EQ(0, help.status);
-    EXPECT_EQ(joined(helpOptions(help.out)), joined(manPageOptions((root / "usr/share/man/man1/vantorix.1").string())));
+    const fs::path page = work / "vantorix.1";
+    std::ofstream(page, std::ios::binary) << gunzipped(root / "usr/share/man/man1/vantorix.1.gz");
+    EXPECT_EQ(joined(helpOptions(help.out)), joined(manPageOptions(page.string())));
 }
 
 }  // namespace
