@@ -26,6 +26,7 @@ void AudioClock::attach(const std::atomic<WaveOut*>* device, int avOffsetMs, con
     offsetFrames_ = int64_t(avOffsetMs) * kMusicFramesPerSecond / 1000;
     started_ = false;
     waiting_ = false;
+    catchingUp_ = false;
     value_ = 0.0;
     lastNs_ = 0;
     baseFrames_ = 0;
@@ -40,6 +41,7 @@ void AudioClock::seekTo(uint64_t showFrames)
     baseFrames_ = showFrames;
     started_ = false;
     waiting_ = false;
+    catchingUp_ = false;
     value_ = 0.0;
     lastNs_ = now_();
     anchored_ = false;
@@ -99,13 +101,24 @@ double AudioClock::advance(const WaveTiming& t, int64_t now) const
     const double ran = double(std::max<int64_t>(0, until - from)) * framesPerNs;
     double next = value_ + ran;
     const double gap = target - next;
+    // Freed from a wait behind the line: the device stamped the buffer before
+    // the clock saw it (one that keeps a beat stamps its deadline). That debt
+    // is made up at the bound, well before the next callback is due. Any
+    // other gap is the unevenness of the callbacks, eased out over
+    // kSlewSeconds so the clock does not follow it.
+    if (gap <= 0)
+        catchingUp_ = false;
+    else if (waiting_)
+        catchingUp_ = true;
     if (gap > kJumpFrames) {
         next = target;
     } else if (ran > 0) {
-        // At the bound's pace until the gap is closed, never past the line:
-        // the lag a late callback leaves (the clock waited at the handed
-        // sound) is made up well before the next one is due.
-        next += std::clamp(gap, -kMaxSlew * ran, kMaxSlew * ran);
+        const double bound = kMaxSlew * ran;
+        double step = catchingUp_ ? gap : gap * (ran / (kSlewSeconds * kMusicFramesPerSecond));
+        step = std::clamp(step, -bound, bound);
+        if (std::abs(step) > std::abs(gap))
+            step = gap;  // never past the line it steers to
+        next += step;
     }
     value_ = std::max(value_, std::min(next, cap));
     waiting_ = value_ >= cap;

@@ -11,7 +11,8 @@
 // what has been handed minus the latency, never goes back, holds still while
 // the device is paused or stopped, and is pulled back to the callbacks' line
 // by running at most kMaxSlew faster or slower than that pace rather than
-// jumped, unless it lags by more than kJumpFrames.
+// jumped, unless it lags by more than kJumpFrames: gently for the callbacks'
+// own unevenness, at the bound for the lag a wait at the handed sound left.
 //
 // It reads 0 while no device is open or nothing has played, so without music
 // the show stands at its first moment (or where a seek put it). Once the device has gone away
@@ -37,6 +38,10 @@ public:
     static constexpr double kJumpFrames = 44100 * 0.25;
     // How far the clock's pace may stray from the device's while it slews.
     static constexpr double kMaxSlew = 0.1;
+    // An ordinary gap to the callbacks' line closes with this time constant
+    // (within kMaxSlew); the lag a wait for a late callback leaves closes at
+    // kMaxSlew.
+    static constexpr double kSlewSeconds = 0.25;
     // The measured pace of the device, as a share of 44100 frames per second,
     // is kept within these bounds; the first window sets it, each later one
     // moves it kRateWeight of the way.
@@ -89,7 +94,8 @@ private:
     mutable bool started_ = false;
     mutable double value_ = 0.0;
     mutable int64_t lastNs_ = 0;
-    mutable bool waiting_ = false;  // the last reading stood at the handed sound
+    mutable bool waiting_ = false;     // the last reading stood at the handed sound
+    mutable bool catchingUp_ = false;  // making up the lag such a wait left
     // The device's pace and the callback its current window started at.
     mutable double rate_ = 1.0;
     mutable bool measuredRate_ = false;

@@ -171,18 +171,18 @@ TEST(AudioClock, SlewsTowardsADeviceThatDriftsInsteadOfJumping)
 TEST(AudioClock, MakesUpTheWaitForALateCallbackWithoutJumping)
 {
     // One callback comes 1 to 2 ms late (it shows at the first reading 1 ms
-    // after its due time), the next on time again. The clock waits
-    // at the handed sound meanwhile (it may not pass it), then runs faster
-    // within its slew bound until it is back within one buffer of the handed
-    // sound minus latency, the device's band, where it stays. A device that
-    // keeps a beat stamps the late buffer with its due time, so the clock
-    // knows of the lag at once and is back before the next callback; a
-    // driver's own thread stamps it when it came, so the lag shows only at the
-    // next callback and takes ten times its length (the slew bound) to close.
-    // Never ahead of the callbacks' line either.
+    // after its due time), the next on time again. The clock waits at the
+    // handed sound meanwhile (it may not pass it), then runs faster within
+    // its slew bound until it is back within one buffer of the handed sound
+    // minus latency, the device's band, where it stays. A device that keeps
+    // a beat stamps the late buffer with its due time: the clock knows of
+    // the lag as soon as it is freed and makes it up at the bound, before the
+    // next callback. A driver's own thread stamps it when it came: the lag
+    // shows only at the next callback, as any unevenness of the callbacks
+    // does, and is eased out over a second. Never ahead of the callbacks'
+    // line either.
     constexpr double kTolerance = 4.0;  // frames: rounding and the pace estimate
     constexpr int64_t kLate = kMs;
-    constexpr int64_t kLongestLag = kLate + kMs;  // readings are 1 ms apart
     for (bool stampedWhenDue : {false, true}) {
         SCOPED_TRACE(stampedWhenDue ? "stamped when due" : "stamped when it came");
         ScriptedDevice d(8'000'000'000);
@@ -196,7 +196,8 @@ TEST(AudioClock, MakesUpTheWaitForALateCallbackWithoutJumping)
         d.fake.callback(kBuffer, stampedWhenDue ? due : nowNs.load() + kMs / 2);
         d.nextCallbackNs = due + bufferNs(1.0);
         d.calling = true;
-        const int64_t backBy = d.nextCallbackNs + (stampedWhenDue ? 0 : int64_t(kLongestLag / AudioClock::kMaxSlew) + kMs);
+        const int64_t backBy =
+            d.nextCallbackNs + (stampedWhenDue ? 0 : int64_t(4 * AudioClock::kSlewSeconds * 1e9));
         while (nowNs < backBy + 500 * kMs) {
             const double before = d.readings.back();
             ASSERT_NO_FATAL_FAILURE(d.run(1));
