@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "audio/audio_clock.h"
@@ -72,6 +75,10 @@ struct ScriptedDevice {
     double pace = 1.0;
     int64_t nextCallbackNs = 0;
     bool calling = true;  // callbacks come (false: a stalled driver)
+    // How late the driver's thread wakes for the next callback, which it
+    // stamps when it comes (none: on time, and stamped when due).
+    std::function<int64_t()> lateness;
+    int64_t late = 0;
     double last = 0.0;
     std::vector<double> readings;
 
@@ -87,9 +94,10 @@ struct ScriptedDevice {
     {
         for (int i = 0; i < ms; ++i) {
             nowNs += kMs;
-            while (calling && nextCallbackNs <= nowNs) {
-                fake.callback(kBuffer, nextCallbackNs);
+            while (calling && nextCallbackNs + late <= nowNs) {
+                fake.callback(kBuffer, nextCallbackNs + late);
                 nextCallbackNs += bufferNs(pace);
+                late = lateness ? lateness() : 0;
             }
             const double v = clock.position();
             ASSERT_GE(v, last) << "went back at " << nowNs << " ns";
@@ -211,6 +219,29 @@ TEST(AudioClock, MakesUpTheWaitForALateCallbackWithoutJumping)
                     << "more than a buffer behind the device " << (nowNs - backBy) / kMs << " ms after it was due back";
         }
     }
+}
+
+TEST(AudioClock, EasesOutTheUnevennessOfADriversCallbacks)
+{
+    // A real driver's thread wakes a little late for each callback (here
+    // 0.5 ms on average, now and then 3 ms) and stamps it when it comes. The
+    // clock must not follow that unevenness step by step: a millisecond of
+    // steady time moves it a millisecond within 50 microseconds for 99
+    // readings in 100 (about 13 here; chasing each callback at the slew
+    // bound strays about 400). Only a wait at the handed sound (the 3 ms
+    // cases) may show, as a flat step.
+    std::mt19937 random(7);
+    std::exponential_distribution<double> wake(1.0 / (0.5 * kMs));
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    ScriptedDevice d(9'000'000'000);
+    d.lateness = [&] { return int64_t(wake(random)) + (chance(random) < 0.02 ? 3 * kMs : 0); };
+    ASSERT_NO_FATAL_FAILURE(d.run(10000));
+    std::vector<double> strays;
+    for (size_t i = 2000; i < d.readings.size(); ++i)
+        strays.push_back(std::abs(d.readings[i] - d.readings[i - 1] - kFramesPerMs) / kFramesPerMs);
+    std::sort(strays.begin(), strays.end());
+    EXPECT_LT(strays[strays.size() * 99 / 100], 0.05) << "ms: the 99th percentile of a step's stray";
+    EXPECT_NEAR((d.readings.back() - d.readings[2000]) / ((d.readings.size() - 2001) * kFramesPerMs), 1.0, 0.002);
 }
 
 TEST(AudioClock, TakesThePaceOfADeviceFarFromItsNominalRate)
