@@ -4,34 +4,13 @@
 #include <cstdio>
 #include <numeric>
 
+#include "offline/json_text.h"
+
 namespace {
-
-std::string format(const char* pattern, auto... values)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
-std::string jsonString(const std::string& s)
-{
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            out += format("\\u%04x", c);
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 std::string jsonNumber(double v)
 {
-    return format("%.6g", v);
+    return formatText("%.6g", v);
 }
 
 std::string jsonSpread(const std::vector<double>& values)
@@ -110,49 +89,49 @@ std::string formatBenchmarkTable(const BenchmarkReport& r)
 {
     const int frames = static_cast<int>(r.frameMs.size());
     std::string t;
-    t += format("Vantorix benchmark: %dx%d, %d frame%s", r.width, r.height, frames, frames == 1 ? "" : "s");
+    t += formatText("Vantorix benchmark: %dx%d, %d frame%s", r.width, r.height, frames, frames == 1 ? "" : "s");
     if (!r.momentsSeconds.empty())
-        t += format(" from %.1f s to %.1f s of the %.0f s cycle", r.momentsSeconds.front(), r.momentsSeconds.back(),
+        t += formatText(" from %.1f s to %.1f s of the %.0f s cycle", r.momentsSeconds.front(), r.momentsSeconds.back(),
                     r.cycleSeconds);
     t += "\n";
-    t += format("render size %dx%d (scale %.4g)\n", r.renderWidth, r.renderHeight, r.scale);
+    t += formatText("render size %dx%d (scale %.4g)\n", r.renderWidth, r.renderHeight, r.scale);
     t += "OpenGL " + r.glVersion + ", " + r.glRenderer + "\n\n";
 
     auto share = [&r](double part) { return r.firstFrameSeconds > 0 ? 100.0 * part / r.firstFrameSeconds : 0.0; };
-    t += format("time to first frame   %9.3f s\n", r.firstFrameSeconds);
-    t += format("  OpenGL context      %9.3f s  %5.1f %%\n", r.contextSeconds, share(r.contextSeconds));
-    t += format("  compiling programs  %9.3f s  %5.1f %%   (42 programs, with loading the project)\n",
+    t += formatText("time to first frame   %9.3f s\n", r.firstFrameSeconds);
+    t += formatText("  OpenGL context      %9.3f s  %5.1f %%\n", r.contextSeconds, share(r.contextSeconds));
+    t += formatText("  compiling programs  %9.3f s  %5.1f %%   (42 programs, with loading the project)\n",
                 r.compileSeconds, share(r.compileSeconds));
-    t += format("  warming up programs %9.3f s  %5.1f %%   (first draws, inside the progress bar)\n",
+    t += formatText("  warming up programs %9.3f s  %5.1f %%   (first draws, inside the progress bar)\n",
                 r.warmUpSeconds, share(r.warmUpSeconds));
-    t += format("  first frame drawn   %9.3f s  %5.1f %%   (drivers finish compiling on first use)\n",
+    t += formatText("  first frame drawn   %9.3f s  %5.1f %%   (drivers finish compiling on first use)\n",
                 r.firstDrawSeconds, share(r.firstDrawSeconds));
-    t += format("after the progress bar %8.3f s         (last step of the bar to the first frame finished)\n",
+    t += formatText("after the progress bar %8.3f s         (last step of the bar to the first frame finished)\n",
                 r.afterProgressSeconds);
     const Spread wall = spreadOf(r.frameMs);
-    t += format("frame time            min %.2f ms   median %.2f ms   max %.2f ms   (wall clock)\n", wall.min,
+    t += formatText("frame time            min %.2f ms   median %.2f ms   max %.2f ms   (wall clock)\n", wall.min,
                 wall.median, wall.max);
     if (r.gpuFrameMs.empty()) {
         t += "GPU times             not available (no timer query results)\n";
         return t;
     }
     const Spread gpu = spreadOf(r.gpuFrameMs);
-    t += format("GPU frame time        min %.2f ms   median %.2f ms   max %.2f ms   (timer queries)\n", gpu.min,
+    t += formatText("GPU frame time        min %.2f ms   median %.2f ms   max %.2f ms   (timer queries)\n", gpu.min,
                 gpu.median, gpu.max);
 
-    t += format("\nGPU time per drawing node, mean of %d frame%s\n", frames, frames == 1 ? "" : "s");
-    t += format("%5s  %-15s %-20s %10s %8s\n", "node", "kind", "program", "ms", "share");
+    t += formatText("\nGPU time per drawing node, mean of %d frame%s\n", frames, frames == 1 ? "" : "s");
+    t += formatText("%5s  %-15s %-20s %10s %8s\n", "node", "kind", "program", "ms", "share");
     for (const NodeRow& n : r.nodes) {
         std::string program;
         if (n.what.program >= 0)
             program = std::to_string(n.what.program) + (n.what.programName.empty() ? "" : " " + n.what.programName);
-        t += format("%5d  %-15s %-20s %10.3f %6.1f %%\n", n.node, n.what.kind.c_str(), program.c_str(), n.gpuMs,
+        t += formatText("%5d  %-15s %-20s %10.3f %6.1f %%\n", n.node, n.what.kind.c_str(), program.c_str(), n.gpuMs,
                     100.0 * n.share);
     }
     const double sum = r.nodesSumMs();
-    t += format("%5s  %-36s %10.3f %6.1f %%\n", "", "all drawing nodes", sum,
+    t += formatText("%5s  %-36s %10.3f %6.1f %%\n", "", "all drawing nodes", sum,
                 gpu.mean > 0 ? 100.0 * sum / gpu.mean : 0.0);
-    t += format("%5s  %-36s %10.3f %6.1f %%\n", "", "whole frame (mean)", gpu.mean, 100.0);
+    t += formatText("%5s  %-36s %10.3f %6.1f %%\n", "", "whole frame (mean)", gpu.mean, 100.0);
     if (!r.gpuComplete)
         t += "(some frames ran out of timer queries; their node times are missing)\n";
     return t;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "offline/capture_sound.h"
@@ -38,12 +37,8 @@ int runCapture(const Options& options, const OfflineSetup& setup)
         // A reader that quits early must give a message, not a silent death.
         signal(SIGPIPE, SIG_IGN);
     } else {
-        std::error_code ec;
-        std::filesystem::create_directories(options.captureDir, ec);
-        if (ec || !std::filesystem::is_directory(options.captureDir)) {
-            std::fprintf(stderr, "CAPTURE: cannot create the directory %s\n", options.captureDir.c_str());
+        if (!createFrameDirectory(options.captureDir))
             return 1;
-        }
         // The sound first: it is quick, and a failure shows before the long part.
         const SoundRange range = captureSoundRange(plan->start, plan->fps, plan->frames);
         sound = writeCaptureSoundFor(setup.introPath, setup.loopPath, range, options.captureDir);

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/music_buffer.h"
+#include "offline/json_text.h"
+
 namespace {
 
-constexpr double kFramesPerMs = 44.1;
+constexpr double kFramesPerMs = kMusicFramesPerSecond / 1000.0;
 
 // The value below which `fraction` of the sorted values lie (nearest rank).
 double percentile(const std::vector<double>& sorted, double fraction)
@@ -19,21 +22,7 @@ double percentile(const std::vector<double>& sorted, double fraction)
 
 std::string number(double v, const char* format = "%.6g")
 {
-    char text[64];
-    std::snprintf(text, sizeof text, format, std::isfinite(v) ? v : 0.0);
-    return text;
-}
-
-std::string jsonText(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (static_cast<unsigned char>(c) >= 0x20)
-            out += c;
-    }
-    return out + "\"";
+    return formatText(format, std::isfinite(v) ? v : 0.0);
 }
 
 }  // namespace
@@ -61,7 +50,7 @@ void summarizeClockSamples(const std::vector<ClockSample>& samples, ClockStats* 
     stats->rate = 0.0;
     if (samples.size() >= 2) {
         const double steady = double(samples.back().steadyNs - samples.front().steadyNs) / 1e9;
-        const double clock = (samples.back().clockFrames - samples.front().clockFrames) / 44100.0;
+        const double clock = (samples.back().clockFrames - samples.front().clockFrames) / kMusicFramesPerSecond;
         if (steady > 0)
             stats->rate = clock / steady;
     }
@@ -93,7 +82,7 @@ std::string formatClockTable(const ClockStats& s, double seconds)
 std::string formatClockJson(const ClockStats& s)
 {
     std::string j = "{\n";
-    j += "  \"driver\": " + jsonText(s.driver) + ",\n";
+    j += "  \"driver\": " + jsonString(s.driver) + ",\n";
     j += "  \"buffer_frames\": " + std::to_string(s.bufferFrames) + ",\n";
     j += "  \"latency_frames\": " + std::to_string(s.latencyFrames) + ",\n";
     j += "  \"samples\": " + std::to_string(s.samples) + ",\n";

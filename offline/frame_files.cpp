@@ -13,6 +13,17 @@ std::string captureFrameFileName(const std::string& dir, int64_t k)
     return (std::filesystem::path(dir) / name).string();
 }
 
+bool createFrameDirectory(const std::string& dir)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        std::fprintf(stderr, "CAPTURE: cannot create the directory %s\n", dir.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool writePngFile(const RgbaImage& image, const std::string& path, std::string* error)
 {
     return writeRgbPngFile(path, image.pixels.data(), image.width, image.height, 4,

@@ -13,6 +13,10 @@
 // "frame-000042.png" in `dir`.
 std::string captureFrameFileName(const std::string& dir, int64_t k);
 
+// Creates `dir` (and its parents) for the frame files; false, with one
+// "CAPTURE:" line on stderr, when it cannot be made.
+bool createFrameDirectory(const std::string& dir);
+
 // Writes `image` as an RGB PNG (alpha dropped).
 bool writePngFile(const RgbaImage& image, const std::string& path, std::string* error);
 

@@ -25,7 +25,7 @@ MusicBuffer silence()
     MusicBuffer music;
     music.channelCount = 2;
     music.introFrames = 0;
-    music.totalFrames = 44100;
+    music.totalFrames = kMusicFramesPerSecond;
     music.samples.assign(size_t(music.totalFrames) * 2, 0);
     return music;
 }

@@ -1,12 +1,12 @@
 #include "offline/node_preview.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <limits>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "offline/fixed_clock_run.h"
 #include "offline/frame_files.h"
 #include "offline/offline_frame.h"
 #include "offline/offline_show.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double kDefaultFps = 60.0;
 // The screen only receives the root pass, which no preview shows.
 constexpr Size2 kDefaultScreen{320, 180};
 
@@ -110,26 +109,18 @@ int runNodePreview(const Options& options)
                                          ") has no texture output");
     }
 
-    const double fps = options.fps.value_or(kDefaultFps);
-    const double start = options.startSeconds.value_or(0.0);
-    double wanted = options.frames ? static_cast<double>(*options.frames)
-                                   : std::max(1.0, std::round(options.durationSeconds.value_or(0.0) * fps));
-    if (!(wanted >= 1) || wanted > std::numeric_limits<int32_t>::max()) {
-        std::fprintf(stderr, "CAPTURE: --capture needs --frames N or --duration SECONDS (at most %d frames)\n",
-                     std::numeric_limits<int32_t>::max());
+    Options planned = options;
+    planned.displayMode = options.displayMode.value_or(kDefaultScreen);
+    const std::optional<OfflinePlan> plan = planOfflineRun(planned, "CAPTURE", "--capture");
+    if (!plan)
         return 2;
-    }
-    const int64_t frames = static_cast<int64_t>(wanted);
-
-    std::error_code ec;
-    std::filesystem::create_directories(options.captureDir, ec);
-    if (ec || !std::filesystem::is_directory(options.captureDir)) {
-        std::fprintf(stderr, "CAPTURE: cannot create the directory %s\n", options.captureDir.c_str());
+    const double fps = plan->fps;
+    const double start = plan->start;
+    const int64_t frames = plan->frames;
+    if (!createFrameDirectory(options.captureDir))
         return 1;
-    }
 
-    const Size2 screen = options.displayMode.value_or(kDefaultScreen);
-    OfflineShow show = openOfflineShow(screen.width, screen.height, options.scale);
+    OfflineShow show = openOfflineShow(plan->width, plan->height, plan->scale);
     if (!show.session)
         return 1;
     NodeGraph& graph = show.session->graph();
@@ -150,7 +141,7 @@ int runNodePreview(const Options& options)
         const std::string path = captureFrameFileName(options.captureDir, k);
         std::string error;
         if (!writeRgbPngFile(path, rgb.data(), picture.width, picture.height, 3, size_t(picture.width) * 3, &error)) {
-            std::fprintf(stderr, "CAPTURE: cannot write %s: %s\n", path.c_str(), error.c_str());
+            std::fprintf(stderr, "CAPTURE: %s\n", error.c_str());
             return 1;
         }
     }

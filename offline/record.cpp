@@ -73,7 +73,7 @@ int runRecord(const Options& options, const OfflineSetup& setup)
     settings.quality = options.quality.value_or(kDefaultVideoQuality);
     settings.verbose = options.verbose;
     std::unique_ptr<VideoEncoder> encoder =
-        VideoEncoder::create(partial, settings, sound.read ? &sound : nullptr, &error);
+        VideoEncoder::create(partial, settings, &sound, &error);
     if (!encoder) {
         std::filesystem::remove(partial, ec);
         std::fprintf(stderr, "RECORD: %s\n", error.c_str());

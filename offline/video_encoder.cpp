@@ -106,7 +106,6 @@ struct VideoEncoder::State {
     int64_t picturesOut = 0;
     double fps = 0;
 
-    const VideoSound* soundSource = nullptr;
     VideoSound sound;
     AVStream* audioStream = nullptr;
     std::unique_ptr<AVCodecContext, CodecContextFree> audio;
@@ -369,11 +368,10 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const std::string& path, cons
         state->fail(error, std::string("cannot set up the ") + codecs.muxer + " container", ret);
         return nullptr;
     }
-    if (sound && sound->channels > 0 && sound->read) {
+    const bool withSound = sound && sound->channels > 0 && sound->read;
+    if (withSound)
         state->sound = *sound;
-        state->soundSource = &state->sound;
-    }
-    if (!state->openVideo(settings, codecs, error) || (state->soundSource && !state->openAudio(codecs, error)))
+    if (!state->openVideo(settings, codecs, error) || (withSound && !state->openAudio(codecs, error)))
         return nullptr;
     if (int ret = avio_open(&state->format->pb, path.c_str(), AVIO_FLAG_WRITE); ret < 0) {
         state->fail(error, "cannot create " + path, ret);
@@ -401,7 +399,7 @@ bool VideoEncoder::addPicture(const RgbaImage& image, std::string* error)
     s.picture->pts = s.picturesIn;
     if (!s.send(s.video.get(), s.videoStream, s.picture.get(), error))
         return false;
-    if (s.soundSource && !s.feedSound(s.soundFrameAfterPicture(s.picturesIn), error))
+    if (s.audio && !s.feedSound(s.soundFrameAfterPicture(s.picturesIn), error))
         return false;
     ++s.picturesIn;
     return true;
@@ -412,7 +410,7 @@ bool VideoEncoder::finish(std::string* error)
     State& s = *state_;
     if (!s.send(s.video.get(), s.videoStream, nullptr, error))
         return false;
-    if (s.soundSource) {
+    if (s.audio) {
         if (!s.feedSound(s.sound.frames, error) || !s.convert(nullptr, 0, error) || !s.encodeFifo(true, error) ||
             !s.send(s.audio.get(), s.audioStream, nullptr, error))
             return false;

@@ -26,8 +26,6 @@ enum class VideoContainer { Mp4, Mkv, Webm };
 // The container a file name asks for, by its extension (any letter case).
 std::optional<VideoContainer> containerForFileName(const std::string& path);
 
-inline constexpr const char* kVideoFileKinds = ".mp4 (H.264 + AAC), .mkv (H.264 + FLAC) or .webm (VP9 + Opus)";
-
 // --quality 0..100, higher is better; the default is clean at 1920x1080.
 inline constexpr int kDefaultVideoQuality = 65;
 
@@ -56,7 +54,8 @@ class VideoEncoder {
 public:
     // Opens `path` for writing (replacing it) and writes the header. Null with
     // one line in `error` when the file cannot be created or a codec is
-    // missing. Without `sound` the file has a video stream only.
+    // missing. Without `sound`, or with one that reads nothing, the file has
+    // a video stream only.
     static std::unique_ptr<VideoEncoder> create(const std::string& path, const VideoSettings& settings,
                                                 const VideoSound* sound, std::string* error);
     ~VideoEncoder();  // closes the file; unfinished, it is not a complete video
