@@ -58,11 +58,12 @@ public:
     void drawOverlay() override
     {
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        overlay_.draw(screen, showSeconds(), music_.paused(), now);
+        // The clock is read only for an overlay on screen.
+        overlay_.draw(screen, overlay_.shown() ? showSeconds() : 0.0, music_.paused(), now);
     }
 
 private:
-    double showSeconds() const { return music_.audioClock().position() / kMusicFramesPerSecond; }
+    double showSeconds() const { return music_.clock().position() / kMusicFramesPerSecond; }
     void seekTo(double seconds)
     {
         music_.seek(showFrameAt(seconds));
@@ -201,15 +202,14 @@ int runShow(const Options& options)
     musicOptions.avOffsetMs = static_cast<int>(options.avOffsetMs.value_or(0.0));
     // --start puts picture and music at that time, as a seek before the
     // first frame would.
+    // Without music the seek only moves the clock.
     if (music.start(musicOptions)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         music.waitUntilPrimed(std::chrono::seconds(2));
-        if (options.startSeconds)
-            music.seek(showFrameAt(*options.startSeconds));
-        music.restart();
-    } else if (options.startSeconds) {
-        music.seek(showFrameAt(*options.startSeconds));
     }
+    if (options.startSeconds)
+        music.seek(showFrameAt(*options.startSeconds));
+    music.restart();
     graph.clock = &music.clock();
 
     // 17. The frame loop, until Escape or the end time; a closed window
@@ -222,9 +222,7 @@ int runShow(const Options& options)
     // under it, only the desktop's display mode put back.
     if (!music.StopMusic()) {
         std::fprintf(stderr, "AUDIO: the music thread did not stop in time; leaving without it\n");
-        window->restoreDisplayMode();
-        std::fflush(nullptr);
-        std::_Exit(0);
+        host.closeNow();
     }
 
     // 19. The window's destructor puts the desktop's display mode back.

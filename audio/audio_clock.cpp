@@ -24,26 +24,26 @@ void AudioClock::attach(const std::atomic<WaveOut*>* device, int avOffsetMs, con
     standIn_ = standIn;
     now_ = now;
     offsetFrames_ = int64_t(avOffsetMs) * kMusicFramesPerSecond / 1000;
-    started_ = false;
-    waiting_ = false;
-    catchingUp_ = false;
-    value_ = 0.0;
-    lastNs_ = 0;
     baseFrames_ = 0;
     rate_ = 1.0;
     measuredRate_ = false;
-    anchored_ = false;
+    restartEstimate(0);
 }
 
 void AudioClock::seekTo(uint64_t showFrames)
 {
     std::lock_guard lock(mutex_);
     baseFrames_ = showFrames;
+    restartEstimate(now_());
+}
+
+void AudioClock::restartEstimate(int64_t nowNs)
+{
     started_ = false;
     waiting_ = false;
     catchingUp_ = false;
     value_ = 0.0;
-    lastNs_ = now_();
+    lastNs_ = nowNs;
     anchored_ = false;
 }
 
@@ -126,9 +126,10 @@ double AudioClock::advance(const WaveTiming& t, int64_t now) const
     return value_;
 }
 
-bool AudioClock::read(double* frames) const
+bool AudioClock::read(double* frames, uint64_t* base) const
 {
     std::lock_guard lock(mutex_);
+    *base = baseFrames_;
     if (standIn_ != nullptr && standIn_->active()) {
         *frames = std::max(value_, double(standIn_->position()));
         return true;
@@ -143,20 +144,16 @@ bool AudioClock::read(double* frames) const
 double AudioClock::position() const
 {
     double frames = 0.0;
-    read(&frames);
-    std::lock_guard lock(mutex_);
-    return double(baseFrames_) + frames;
+    uint64_t base = 0;
+    read(&frames, &base);
+    return double(base) + frames;
 }
 
 uint32_t AudioClock::framesPlayed() const
 {
     double played = 0.0;
-    const bool playing = read(&played);
     uint64_t base = 0;
-    {
-        std::lock_guard lock(mutex_);
-        base = baseFrames_;
-    }
+    const bool playing = read(&played, &base);
     if (!playing && base == 0)
         return 0;
     const int64_t frames = int64_t(base) + int64_t(std::floor(played)) - offsetFrames_;

@@ -78,9 +78,11 @@ public:
     double position() const;
 
 private:
-    // Frames since the last seek; false while no device is open (and no
-    // stand-in counts).
-    bool read(double* frames) const;
+    // Frames since the last seek and the show frame of that seek, read
+    // together; false while no device is open (and no stand-in counts).
+    bool read(double* frames, uint64_t* base) const;
+    // Caller holds mutex_: the running estimate starts over at `nowNs`.
+    void restartEstimate(int64_t nowNs);
     double advance(const WaveTiming& timing, int64_t now) const;
     void measureRate(const WaveTiming& timing) const;
 

@@ -69,8 +69,7 @@ public:
     // it did not end in time (it is then left to end on its own).
     bool StopMusic(std::chrono::milliseconds timeout = kStopMusicTimeout);
 
-    const Clock& clock() const { return clock_; }
-    const AudioClock& audioClock() const { return clock_; }
+    const AudioClock& clock() const { return clock_; }
     bool running() const { return thread_.joinable(); }
     // The open device's last callback and its driver; empty while no device
     // is open. Any thread.

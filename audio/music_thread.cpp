@@ -152,9 +152,8 @@ int MusicThread(MusicSession& session)
     wave.pause();
     session.markPrimed(true);
 
-    // Blocks written and not yet seen back, and how many of the next returns
-    // belong to blocks dropped by a seek (they refill nothing).
-    int outstanding = kRingBlocks;
+    // How many of the next returns belong to blocks dropped by a seek (they
+    // refill nothing). Outside those, the ring's kRingBlocks are queued.
     int dropped = 0;
     bool closing = false;
     bool closed = false;
@@ -183,32 +182,29 @@ int MusicThread(MusicSession& session)
         while (session.queue.take(message)) {
             switch (message.id) {
             case kWaveDone:
-                --outstanding;
                 if (dropped > 0) {
                     --dropped;
                     break;
                 }
                 // Blocks come back in the order written, so the header at
                 // ringIndex is the one just played.
-                if (!closing) {
+                if (!closing)
                     wave.write(ring.fillNext());
-                    ++outstanding;
-                }
                 break;
             case kSeekNotice: {
                 uint64_t frame = 0, serial = 0;
                 if (closing || !session.takeSeek(&frame, &serial))
                     break;
-                // Every block still queued comes back as done, now or from
-                // notices already waiting; none of them refills.
-                dropped = outstanding;
+                // Every block still queued, the ring's and any dropped
+                // before, comes back as done, now or from notices already
+                // waiting; none of them refills.
+                dropped += kRingBlocks;
                 wave.hold(true);
                 wave.reset();
                 ring.seek(int32_t(musicFrameAt(session.music, frame)));
                 for (int i = 0; i < kRingBlocks; ++i)
                     wave.write(ring.fillNext());
                 wave.hold(false);
-                outstanding += kRingBlocks;
                 session.markSeekDone(serial);
                 break;
             }

@@ -43,7 +43,7 @@ ClockSample sampleClock(const MusicPlayer& player)
     ClockSample s;
     for (int attempt = 0; attempt < 4; ++attempt) {
         const WaveTiming before = player.deviceTiming();
-        s.clockFrames = player.audioClock().position();
+        s.clockFrames = player.clock().position();
         s.steadyNs = nanoseconds(Steady::now());
         const WaveTiming after = player.deviceTiming();
         s.deviceFrames = double(after.framesAfter) - double(after.latencyFrames);
@@ -86,7 +86,7 @@ int runMeasureClock(const Options& options)
     // Until the device has played past its latency the clock stands at 0;
     // the measurement starts once it runs.
     const auto giveUp = Steady::now() + 2s;
-    while (player.audioClock().position() <= 0.0 && Steady::now() < giveUp)
+    while (player.clock().position() <= 0.0 && Steady::now() < giveUp)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(100ms);
 

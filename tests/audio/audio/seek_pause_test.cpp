@@ -94,7 +94,7 @@ TEST(DiskSeek, TheSoundGoesOnFromTheTargetFrame)
             // Many loop passes on, inside the loop part.
             target = uint64_t(p.m.expected.introFrames) + 7 * uint64_t(p.m.expected.totalFrames) + 1234;
             player.seek(target);
-            clockAfter = player.audioClock().position();
+            clockAfter = player.clock().position();
             std::this_thread::sleep_for(400ms);
         }));
     EXPECT_EQ(clockAfter, double(target)) << "the clock moves with the music";
@@ -138,12 +138,12 @@ TEST(DiskPause, WritesSilenceThenResumesWhereItStopped)
         [](MusicPlayer& player) {
             std::this_thread::sleep_for(250ms);
             player.setPaused(true);
-            const double held = player.audioClock().position();
+            const double held = player.clock().position();
             std::this_thread::sleep_for(300ms);
-            EXPECT_EQ(player.audioClock().position(), held) << "the clock moved while paused";
+            EXPECT_EQ(player.clock().position(), held) << "the clock moved while paused";
             player.setPaused(false);
             std::this_thread::sleep_for(300ms);
-            EXPECT_GT(player.audioClock().position(), held) << "the clock did not go on";
+            EXPECT_GT(player.clock().position(), held) << "the clock did not go on";
         }));
     const MusicBuffer& music = p.m.expected;
     const size_t start = firstSound(p.written, 0, p.channels);

@@ -214,9 +214,10 @@ TEST(AudioClock, MakesUpTheWaitForALateCallbackWithoutJumping)
             // from the reading that found it waiting.
             ASSERT_LE(d.readings.back(), d.line() + kTolerance) << "ahead of the callbacks' line";
             const WaveTiming t = d.fake.timing();
-            if (nowNs >= backBy)
+            if (nowNs >= backBy) {
                 ASSERT_GE(d.readings.back(), double(t.framesBefore) - kLatency - kTolerance)
                     << "more than a buffer behind the device " << (nowNs - backBy) / kMs << " ms after it was due back";
+            }
         }
     }
 }
