@@ -7,15 +7,10 @@ void ClockSmoother::reset(double frames, double nowSeconds)
 {
     position_ = std::max(0.0, frames);
     lastNow_ = nowSeconds;
-    started_ = true;
 }
 
 double ClockSmoother::update(double reported, double limit, bool playing, double nowSeconds)
 {
-    if (!started_) {
-        reset(std::min(reported, limit), nowSeconds);
-        return position_;
-    }
     const double elapsed = std::max(0.0, nowSeconds - lastNow_);
     lastNow_ = nowSeconds;
     if (!playing)

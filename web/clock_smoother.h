@@ -25,9 +25,9 @@ public:
     // Sets the position outright (start, seek, resume after a pause).
     void reset(double frames, double nowSeconds);
 
-    // One update per picture: `reported` is the position being heard now,
-    // `limit` the position already rendered by the audio context, `playing`
-    // false while paused. Returns the smoothed position.
+    // One update per picture, after reset(): `reported` is the position
+    // being heard now, `limit` the position already rendered by the audio
+    // context, `playing` false while paused. Returns the smoothed position.
     double update(double reported, double limit, bool playing, double nowSeconds);
 
     double position() const { return position_; }
@@ -37,5 +37,4 @@ public:
 private:
     double position_ = 0.0;
     double lastNow_ = 0.0;
-    bool started_ = false;
 };

@@ -3,13 +3,13 @@
 // shows the start screen and, after a click, plays the show with its music.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/show_session.h"
 #include "graph/clock.h"
+#include "offline/benchmark_report.h"
 #include "offline/offline_frame.h"
 #include "web/live_show.h"
 #include "web/page.h"
@@ -72,19 +72,20 @@ int runBenchmark(const PageOptions& options)
     renderOfflineFrame(session->graph(), clock, 0.0, kHookFps, 0);
     readDefaultFramebuffer(1, 1, pixel);
     std::vector<double> ms;
+    const std::vector<double> moments = benchmarkMoments(n, 128.0);
     for (int k = 0; k < n; ++k) {
-        const double seconds = (k + 0.5) * 128.0 / n;
+        const double seconds = moments[size_t(k)];
         const double start = emscripten_get_now();
         renderFrameAtClock(session->graph(), clock, offlineClockFrames(seconds, kHookFps, 0), k);
         readDefaultFramebuffer(1, 1, pixel);
         ms.push_back(emscripten_get_now() - start);
     }
-    std::sort(ms.begin(), ms.end());
+    const Spread spread = spreadOf(ms);
     char text[160];
     std::snprintf(text, sizeof text, "%dx%d, %d frames: min %.2f ms, median %.2f ms, max %.2f ms", width, height, n,
-                  ms.front(), ms[ms.size() / 2], ms.back());
+                  spread.min, spread.median, spread.max);
     setStatus(text);
-    std::snprintf(text, sizeof text, "%.2f", ms[ms.size() / 2]);
+    std::snprintf(text, sizeof text, "%.2f", spread.median);
     setBodyData("frame-ms", text);
     setGlErrors(drainGlErrors());
     return 0;

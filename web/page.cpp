@@ -53,10 +53,6 @@ EM_JS(void, jsSetStatus, (const char* text), {
     if (element) element.textContent = UTF8ToString(text);
 });
 
-EM_JS(void, jsSetGlErrors, (const char* codes), {
-    document.body.setAttribute('data-gl-errors', UTF8ToString(codes));
-});
-
 EM_JS(void, jsSetBodyData, (const char* name, const char* value), {
     document.body.setAttribute('data-' + UTF8ToString(name), UTF8ToString(value));
 });
@@ -123,7 +119,7 @@ void setStatus(const std::string& text)
 
 void setGlErrors(const std::string& codes)
 {
-    jsSetGlErrors(codes.c_str());
+    setBodyData("gl-errors", codes);
 }
 
 void setBodyData(const std::string& name, const std::string& value)
