@@ -81,6 +81,16 @@ public:
     // attachment lookups) has a source other than -1.
     bool hasFramebufferSource() const;
 
+    // Where input i's word comes from before anything has run: followed back
+    // through the pass-throughs that will carry it, the first input that is
+    // unlinked or linked to an output its node writes itself. Null node when
+    // a link or pass-through points nowhere, or the chain does not end.
+    struct InputOrigin {
+        Node* node = nullptr;
+        int input = 0;
+    };
+    InputOrigin originOf(int i);
+
     void setOutputFloat(int j, float v) { outputs[j].value = floatToWord(v); }
     void setOutputInt(int j, int32_t v) { outputs[j].value = intToWord(v); }
     float outputFloat(int j) const { return wordToFloat(outputs[j].value); }

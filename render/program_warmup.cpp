@@ -30,25 +30,15 @@ bool isKind(const Node* node, NodeKind kind)
 // operator writes itself (a target's framebuffer) is not the screen.
 bool drawsToScreen(Node& node)
 {
-    if (!isKind(&node, NodeKind::Pass) || node.inputCount < 3)
+    if (!isKind(&node, NodeKind::Pass))
         return false;
-    Node* at = &node;
-    int input = node.inputCount - 3;
-    for (int hops = 0; hops < kMaxSlots; ++hops) {
-        const NodeInput& in = at->inputs[static_cast<size_t>(input)];
-        if (in.source == -1)
-            return false;  // no framebuffer: the pass draws nothing
-        if (in.source < 0)
-            return wordToInt(in.value) == 0;
-        Node* from = at->graph->node(in.source);
-        if (!from || in.value >= static_cast<uint32_t>(kMaxSlots))
-            return false;
-        input = from->outputs[in.value].passThrough;
-        if (input < 0 || input >= from->inputCount)
-            return false;
-        at = from;
-    }
-    return false;
+    const Node::InputOrigin origin = node.originOf(-3);
+    if (!origin.node)
+        return false;
+    const NodeInput& in = origin.node->inputs[static_cast<size_t>(origin.input)];
+    // -1: no framebuffer, the pass draws nothing; linked: an operator's own
+    // output (a target's framebuffer).
+    return in.source < -1 && wordToInt(in.value) == 0;
 }
 
 WarmUpBinding bindingFor(Node& node, int input)

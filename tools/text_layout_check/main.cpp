@@ -42,21 +42,17 @@ int fail(const std::string& message)
 // pass-throughs to the target node that was given it.
 int32_t linkedConstant(NodeGraph& graph, Node* node, int input)
 {
-    for (int hops = 0; hops < graph.nodeCount() && node->isLinked(input); ++hops) {
-        const NodeInput& in = node->inputs[static_cast<size_t>(input)];
-        Node* source = graph.node(in.source);
-        const int32_t through = source->outputs[in.value].passThrough;
-        if (through >= 0) {
-            node = source;
-            input = through;
-            continue;
-        }
-        // A target publishes (framebuffer, width, height) from its inputs 0 and 1.
-        if (source->kind == static_cast<int32_t>(NodeKind::Target) && in.value >= 1 && in.value <= 2)
-            return source->inputInt(static_cast<int>(in.value) - 1);
+    const Node::InputOrigin origin = node->originOf(input);
+    if (!origin.node)
         return 0;
-    }
-    return node->inputInt(input);
+    if (!origin.node->isLinked(origin.input))
+        return origin.node->inputInt(origin.input);
+    // A target publishes (framebuffer, width, height) from its inputs 0 and 1.
+    const NodeInput& in = origin.node->inputs[static_cast<size_t>(origin.input)];
+    Node* source = graph.node(in.source);
+    if (source->kind == static_cast<int32_t>(NodeKind::Target) && in.value >= 1 && in.value <= 2)
+        return source->inputInt(static_cast<int>(in.value) - 1);
+    return 0;
 }
 
 }  // namespace

@@ -42,6 +42,45 @@ TEST(Node, LinkedInputReadsTheSourceOutputWhateverItsCount)
     EXPECT_EQ(sink->inputInt(0), 43);
 }
 
+TEST(Node, OriginOfAnInputFollowsPassThroughsBackToWhereItsWordIsSet)
+{
+    // carrier (input 1 passed through to output 0) <- reader input 0;
+    // writer output 0 is its own (no pass-through).
+    NodeGraph graph;
+    Node* carrier = createNode(static_cast<int32_t>(NodeKind::Group));
+    Node* reader = createNode(static_cast<int32_t>(NodeKind::Group));
+    Node* writer = createNode(static_cast<int32_t>(NodeKind::Group));
+    graph.append(carrier);
+    graph.append(reader);
+    graph.append(writer);
+    fillInputs(*carrier, 2);
+    fillInputs(*reader, 3);
+    carrier->outputCount = 1;
+    carrier->outputs[0].passThrough = 1;
+    writer->outputCount = 1;
+    reader->inputs[0] = {0, 0, 0};  // through the carrier
+    reader->inputs[2] = {2, 0, 0};  // the writer's own output
+
+    const Node::InputOrigin unlinked = reader->originOf(1);
+    EXPECT_EQ(unlinked.node, reader);
+    EXPECT_EQ(unlinked.input, 1);
+    const Node::InputOrigin carried = reader->originOf(0);
+    EXPECT_EQ(carried.node, carrier);
+    EXPECT_EQ(carried.input, 1);
+    const Node::InputOrigin written = reader->originOf(-1);
+    EXPECT_EQ(written.node, reader);
+    EXPECT_EQ(written.input, 2);
+
+    // Two nodes carrying each other's word: the chain never ends.
+    carrier->inputs[1] = {1, 0, 0};
+    reader->outputCount = 1;
+    reader->outputs[0].passThrough = 0;
+    EXPECT_EQ(reader->originOf(0).node, nullptr);
+    // A link to an output slot that cannot exist.
+    reader->inputs[0] = {0, uint32_t(kMaxSlots), 0};
+    EXPECT_EQ(reader->originOf(0).node, nullptr);
+}
+
 TEST(Node, ScreenSourceCountsAsFramebufferSourceButResolvesToItsValue)
 {
     struct Case {
