@@ -92,6 +92,9 @@ std::vector<std::string> checkPageRests(const std::vector<std::string>& rows, st
 {
     std::vector<std::string> problems;
     const std::vector<std::vector<int>> pages = segmentPages(rows);
+    std::vector<std::vector<TextSegment>> rowSegments;
+    for (const std::string& row : rows)
+        rowSegments.push_back(textSegments(row));
     // One message per page, row and fault: the first moment it shows.
     std::set<std::string> reported;
     const auto report = [&](const std::string& key, std::string message) {
@@ -100,7 +103,7 @@ std::vector<std::string> checkPageRests(const std::vector<std::string>& rows, st
     };
     for (const PageRest& rest : rests) {
         for (size_t r = 0; r < rows.size() && r < rest.rowX.size(); ++r) {
-            const std::vector<TextSegment> segments = textSegments(rows[r]);
+            const std::vector<TextSegment>& segments = rowSegments[r];
             const auto pageOf = [&](int column) {
                 for (size_t s = 0; s < segments.size(); ++s)
                     if (column >= segments[s].column && column < segments[s].column + segments[s].length)
