@@ -6,12 +6,15 @@
 #include "app/command_line.h"
 #include "app/modes.h"
 #include "offline/modes.h"
+#include "platform/process.h"
 
 #ifndef VANTORIX_VERSION
 #define VANTORIX_VERSION "unknown"
 #endif
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     ParsedCommandLine parsed = parseCommandLine(args);
@@ -45,4 +48,12 @@ int main(int argc, char** argv)
         break;
     }
     return runShow(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    prepareProcess();
+    return finishProcess(run(argc, argv));
 }

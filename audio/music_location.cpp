@@ -1,7 +1,6 @@
 #include "audio/music_location.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include "platform/process.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -43,20 +42,8 @@ MusicEnvironment processMusicEnvironment()
 {
     MusicEnvironment e;
     e.xdgDataHome = nonEmptyEnv("XDG_DATA_HOME");
-    e.home = nonEmptyEnv("HOME");
-    if (!e.home) {
-        // No $HOME (a service, env -i): the user database still knows it.
-        std::vector<char> buffer(16384);
-        passwd entry{};
-        passwd* result = nullptr;
-        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr
-            && result->pw_dir != nullptr && *result->pw_dir != '\0')
-            e.home = std::string(result->pw_dir);
-    }
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        e.executable = exe;
+    e.home = homeDirectory();
+    e.executable = executablePath();
     return e;
 }
 
@@ -77,6 +64,8 @@ std::vector<MusicPlace> musicPlaces(const MusicEnvironment& environment)
     if (!environment.executable.empty()) {
         const fs::path prefix = environment.executable.parent_path().parent_path();
         places.push_back({"the program's installation", (prefix / "share" / "vantorix" / "music").lexically_normal()});
+        // An unpacked zip or a build folder keeps the pair in music/ beside the program.
+        places.push_back({"the program's folder", (environment.executable.parent_path() / "music").lexically_normal()});
     }
     return places;
 }

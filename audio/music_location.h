@@ -5,7 +5,8 @@
 //   2. $XDG_DATA_HOME/vantorix/music ($HOME/.local/share when XDG_DATA_HOME is
 //      unset, empty or not absolute, as the XDG base directory rules say);
 //   3. ../share/vantorix/music from the executable's own folder
-//      (/proc/self/exe), where `cmake --install` and the .deb put it.
+//      (/proc/self/exe), where `cmake --install` and the .deb put it;
+//   4. music/ beside the executable, where the build and the Windows zip put it.
 // A place holding only one of the two files is passed over with a note, never
 // silently. Nothing here decodes: the files are checked for presence only, and
 // the loader (music_loader.h) reports what is wrong with a chosen pair.
@@ -28,7 +29,7 @@ struct MusicPlace {
 struct MusicEnvironment {
     std::optional<std::string> xdgDataHome;  // $XDG_DATA_HOME
     std::optional<std::string> home;         // $HOME, else the user database
-    std::filesystem::path executable;        // /proc/self/exe; empty when unknown
+    std::filesystem::path executable;        // the running program; empty when unknown
 };
 
 MusicEnvironment processMusicEnvironment();

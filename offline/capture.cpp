@@ -1,8 +1,5 @@
 #include "offline/capture.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -10,6 +7,7 @@
 #include "offline/frame_files.h"
 #include "offline/modes.h"
 #include "offline/node_preview.h"
+#include "platform/process.h"
 
 int runCapture(const Options& options)
 {
@@ -29,13 +27,14 @@ int runCapture(const Options& options, const OfflineSetup& setup)
     const bool toStdout = options.captureDir == "-";
     CaptureSoundResult sound = CaptureSoundResult::NoMusic;
     if (toStdout) {
-        if (isatty(STDOUT_FILENO) == 1) {
+        if (isTerminal(stdout)) {
             std::fprintf(stderr, "CAPTURE: --capture - writes raw pictures; pipe standard output into a "
                                  "program such as ffmpeg\n");
             return 2;
         }
-        // A reader that quits early must give a message, not a silent death.
-        signal(SIGPIPE, SIG_IGN);
+        // Raw pictures unchanged; a reader that quits early must give a
+        // message, not a silent death.
+        useForBinaryOutput(stdout);
     } else {
         if (!createFrameDirectory(options.captureDir))
             return 1;

@@ -1,8 +1,8 @@
 #include "offline/capture_progress.h"
 
-#include <unistd.h>
-
 #include <cmath>
+
+#include "platform/process.h"
 
 std::string formatTimeLeft(double seconds)
 {
@@ -35,7 +35,7 @@ CaptureProgress::CaptureProgress(int64_t total, std::FILE* out, bool enabled)
 
 CaptureProgress CaptureProgress::forStderr(int64_t total)
 {
-    return CaptureProgress(total, stderr, isatty(STDERR_FILENO) == 1);
+    return CaptureProgress(total, stderr, isTerminal(stderr));
 }
 
 void CaptureProgress::frameDone(int64_t done)

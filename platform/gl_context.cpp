@@ -1,11 +1,11 @@
 #include "platform/gl_context.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <sstream>
 
+#include "platform/gl_window_system.h"
 #include "platform/window.h"
 
 void setLegacyGlAttributes(int depthBits)
@@ -83,69 +83,6 @@ int GlContext::depthBits() const
     return bits;
 }
 
-namespace {
-
-// The window-system libraries are already loaded by SDL or by our link to
-// libGL; RTLD_NOLOAD only finds them, it never loads a second copy.
-void* loadedSymbol(const char* library, const char* name)
-{
-    void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
-    if (!handle)
-        return nullptr;
-    void* sym = dlsym(handle, name);
-    dlclose(handle);
-    return sym;
-}
-
-std::vector<std::string> splitWords(const char* text)
-{
-    std::vector<std::string> words;
-    if (!text)
-        return words;
-    std::istringstream in(text);
-    std::string w;
-    while (in >> w)
-        words.push_back(w);
-    return words;
-}
-
-GlWindowSystem currentWindowSystem()
-{
-    using GetCurrent = void* (*)();
-    if (auto egl = reinterpret_cast<GetCurrent>(loadedSymbol("libEGL.so.1", "eglGetCurrentContext")))
-        if (egl())
-            return GlWindowSystem::Egl;
-    if (auto glx = reinterpret_cast<GetCurrent>(loadedSymbol("libGL.so.1", "glXGetCurrentContext")))
-        if (glx())
-            return GlWindowSystem::Glx;
-    return GlWindowSystem::None;
-}
-
-std::vector<std::string> currentGlxExtensions()
-{
-    using GetDisplay = void* (*)();
-    using GetContext = void* (*)();
-    using QueryContext = int (*)(void*, void*, int, int*);
-    using QueryExtensions = const char* (*)(void*, int);
-    auto getDisplay = reinterpret_cast<GetDisplay>(loadedSymbol("libGL.so.1", "glXGetCurrentDisplay"));
-    auto getContext = reinterpret_cast<GetContext>(loadedSymbol("libGL.so.1", "glXGetCurrentContext"));
-    auto queryContext = reinterpret_cast<QueryContext>(loadedSymbol("libGL.so.1", "glXQueryContext"));
-    auto queryExtensions =
-        reinterpret_cast<QueryExtensions>(loadedSymbol("libGL.so.1", "glXQueryExtensionsString"));
-    if (!getDisplay || !getContext || !queryContext || !queryExtensions)
-        return {};
-    void* display = getDisplay();
-    void* context = getContext();
-    if (!display || !context)
-        return {};
-    const int kGlxScreen = 0x800C;  // GLX_SCREEN
-    int screen = 0;
-    queryContext(display, context, kGlxScreen, &screen);
-    return splitWords(queryExtensions(display, screen));
-}
-
-}  // namespace
-
 GlDriverInfo readCurrentGlDriverInfo()
 {
     GlDriverInfo info;
@@ -182,8 +119,7 @@ GlDriverInfo readCurrentGlDriverInfo()
     }
 
     info.windowSystem = currentWindowSystem();
-    if (info.windowSystem == GlWindowSystem::Glx)
-        info.windowSystemExtensions = currentGlxExtensions();
+    info.windowSystemExtensions = currentWindowSystemExtensions(info.windowSystem);
     return info;
 }
 
@@ -230,8 +166,13 @@ int OffscreenGl::height() const
 
 std::unique_ptr<OffscreenGl> openOffscreenGl(int width, int height, std::string* error)
 {
-    // A hint yields to SDL_VIDEODRIVER in the environment.
+    // A hint yields to SDL_VIDEODRIVER in the environment. Windows has no
+    // EGL for SDL's offscreen driver: a hidden window's WGL context serves.
+#ifdef _WIN32
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "windows");
+#else
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
             *error = std::string("cannot start the offscreen video driver: ") + SDL_GetError();

@@ -17,6 +17,7 @@
 // framebuffer (0) is width x height and can be read back with glReadPixels.
 // Verified on Mesa llvmpipe: "4.5 (Compatibility Profile)", glBegin and
 // glClear from libGL draw into it, glReadPixels of framebuffer 0 works.
+// On Windows the hidden window is an ordinary one with a WGL context.
 // If SDL_VIDEODRIVER is set in the environment, that driver is used instead;
 // if SDL's video system is already running, its driver is kept.
 //

@@ -174,7 +174,7 @@ std::string checkGlRequirements(const GlDriverInfo& info)
     if (!info.compatibilityProfile)
         return "an OpenGL compatibility profile is required, the context is " + info.versionText;
     if (info.windowSystem == GlWindowSystem::None)
-        return "the context belongs to neither GLX nor EGL";
+        return "the context belongs to neither GLX nor EGL nor WGL";
     return {};
 }
 
@@ -234,6 +234,18 @@ void* GlDriverLookup::operator()(const char* name)
                     return nullptr;
                 }
             }
+        } else if (info_.windowSystem == GlWindowSystem::Wgl) {
+            // WGL offers them under these very names, each with its extension.
+            const char* extension = n == "wglCreateContextAttribsARB" ? "WGL_ARB_create_context"
+                                    : n == "wglChoosePixelFormatARB"  ? "WGL_ARB_pixel_format"
+                                    : n == "wglSwapIntervalEXT"       ? "WGL_EXT_swap_control"
+                                                                      : nullptr;
+            if (extension && !hasWindowSystemExtension(extension)) {
+                refusal_ = std::string(extension) + " is not offered";
+                return nullptr;
+            }
+            if (extension)
+                askFor = n;
         } else if (info_.windowSystem == GlWindowSystem::Egl) {
             // All three are core EGL functions.
             if (n == "wglCreateContextAttribsARB")

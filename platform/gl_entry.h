@@ -154,7 +154,7 @@ using GlProcLookup = std::function<void*(const char* name)>;
 // the window system and of OpenGL hands out a pointer for any name (a stub
 // when the driver lacks it), so whether a name really exists is decided from
 // these facts, not from the pointer.
-enum class GlWindowSystem { None, Glx, Egl };
+enum class GlWindowSystem { None, Glx, Egl, Wgl };
 
 struct GlDriverInfo {
     int major = 0;  // context version, from GL_VERSION
@@ -163,7 +163,7 @@ struct GlDriverInfo {
     std::string versionText;                // GL_VERSION as reported
     std::vector<std::string> extensions;    // GL extensions
     GlWindowSystem windowSystem = GlWindowSystem::None;
-    std::vector<std::string> windowSystemExtensions;  // GLX extensions (EGL: unused)
+    std::vector<std::string> windowSystemExtensions;  // GLX or WGL extensions (EGL: unused)
 };
 
 // Reads "4.5 (Compatibility Profile) Mesa 22.3.6" or "OpenGL ES 3.2 ..." into
@@ -177,7 +177,8 @@ std::string checkGlRequirements(const GlDriverInfo& info);
 
 // A lookup that answers only for names the driver really offers. Each table
 // name is mapped to the name to ask `raw` for: the window-system names to
-// their GLX or EGL equivalents, the ARB debug-output names to their core
+// their GLX or EGL equivalents (under WGL, themselves once their extension
+// is offered), the ARB debug-output names to their core
 // KHR_debug twins when only KHR_debug is offered. Names whose extension is
 // absent get null, and `refusal` says why.
 class GlDriverLookup {

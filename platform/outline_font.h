@@ -3,9 +3,11 @@
 // height (ascent + descent), so the em square is about 0.9 units.
 //
 // Three layers, usable apart:
-//  - resolveFontFace: asks fontconfig for a face ("Arial" resolves to a
-//    metric-compatible sans-serif such as Liberation Sans) and refuses a
-//    fallback that is not one of the configured substitutes.
+//  - resolveFontFace: asks the system for a face by family name. On Linux
+//    fontconfig ("Arial" resolves to a metric-compatible sans-serif such as
+//    Liberation Sans; a fallback that is not one of the configured
+//    substitutes is refused); on Windows GDI, which hands over the bytes of
+//    the font it picks for the name.
 //  - loadOutlineGlyphs: FreeType outlines of characters 0..254 (byte c is code
 //    point c), curves flattened to a chordal tolerance, filled with the GLU
 //    tessellator under each glyph's own fill rule. Needs no OpenGL context.
@@ -46,12 +48,15 @@ inline constexpr float kFontFlatness = 1.0f / 1024.0f;
 struct FontFace {
     std::string family;  // family name of the face found
     std::string style;
-    std::string file;
-    int index = 0;  // face index inside the file (collections)
+    std::string file;  // the font file, or what the system called it when it gave bytes
+    int index = 0;     // face index inside the file (collections)
+    // The face's bytes, when the system hands them over instead of a path.
+    std::shared_ptr<const std::vector<unsigned char>> data;
 };
 
-// Resolves `family` with fontconfig. `configFile` empty means the system
-// configuration; otherwise that file alone is used (tests). Fails when no
+// Resolves `family` with the system's font lookup. `configFile` empty means
+// the system configuration; otherwise that fontconfig file alone is used
+// (tests; Linux only). Fails when no
 // scalable face is found or when the match is not one of the families the
 // configuration substitutes for `family`.
 bool resolveFontFace(const std::string& family, const std::string& configFile, FontFace* face,

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include <sys/prctl.h>
+#include "platform/process.h"
 
 namespace {
 
@@ -63,16 +63,6 @@ int64_t nanoseconds(std::chrono::steady_clock::time_point t)
 int64_t steadyNow()
 {
     return nanoseconds(std::chrono::steady_clock::now());
-}
-
-// A thread that keeps a beat asks the kernel to wake it on time rather than
-// within the default 50 microseconds of slack.
-void wakeOnTime()
-{
-    thread_local bool asked = false;
-    if (!asked)
-        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    asked = true;
 }
 
 // Deadlines one buffer apart, each counted from the start so rounding never

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vantorix needs, only those that are missing.
-# Usage: scripts/deps.sh build|test|package|web (test includes package and web)
+# Usage: scripts/deps.sh build|test|package|web|windows (test includes the others)
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
@@ -11,6 +11,10 @@ test_pkgs=(xvfb xauth xdotool glslang-tools libgtest-dev libgmock-dev libbenchma
   clang libclang-rt-14-dev ffmpeg)
 # The browser build and its tests: emscripten (with node), headless Chromium.
 web_pkgs=(emscripten chromium)
+# The Windows build: MinGW-w64, the tools that unpack Debian's source
+# packages, and Wine to run the result (scripts/build-windows.sh).
+windows_pkgs=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev wine64 wine
+  xvfb xauth xdotool)
 
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then
@@ -26,6 +30,9 @@ if [ "${1:-build}" = test ]; then
 fi
 if [ "${1:-build}" = test ] || [ "${1:-build}" = web ]; then
   want+=("${web_pkgs[@]}")
+fi
+if [ "${1:-build}" = test ] || [ "${1:-build}" = windows ]; then
+  want+=("${windows_pkgs[@]}")
 fi
 # The benchmarks are part of every build.
 want+=(libbenchmark-dev libgtest-dev libgmock-dev)

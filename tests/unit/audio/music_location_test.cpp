@@ -57,16 +57,16 @@ TEST(MusicPlaces, FollowTheXdgRulesThenTheExecutable)
 {
     const std::vector<PlacesCase> cases = {
         {"XDG_DATA_HOME set", "/data", "/home/u", "/opt/vx/bin/vantorix",
-         {"/data/vantorix/music", "/opt/vx/share/vantorix/music"}},
+         {"/data/vantorix/music", "/opt/vx/share/vantorix/music", "/opt/vx/bin/music"}},
         {"XDG_DATA_HOME unset", std::nullopt, "/home/u", "/usr/bin/vantorix",
-         {"/home/u/.local/share/vantorix/music", "/usr/share/vantorix/music"}},
+         {"/home/u/.local/share/vantorix/music", "/usr/share/vantorix/music", "/usr/bin/music"}},
         {"XDG_DATA_HOME empty", "", "/home/u", "/usr/bin/vantorix",
-         {"/home/u/.local/share/vantorix/music", "/usr/share/vantorix/music"}},
+         {"/home/u/.local/share/vantorix/music", "/usr/share/vantorix/music", "/usr/bin/music"}},
         {"relative XDG_DATA_HOME is ignored", "rel/data", "/home/u", "/usr/bin/vantorix",
-         {"/home/u/.local/share/vantorix/music", "/usr/share/vantorix/music"}},
+         {"/home/u/.local/share/vantorix/music", "/usr/share/vantorix/music", "/usr/bin/music"}},
         {"trailing slashes", "/data/", "/home/u/", "/tmp/unpacked/usr/bin/vantorix",
-         {"/data/vantorix/music", "/tmp/unpacked/usr/share/vantorix/music"}},
-        {"no home and no XDG", std::nullopt, std::nullopt, "/usr/bin/vantorix", {"/usr/share/vantorix/music"}},
+         {"/data/vantorix/music", "/tmp/unpacked/usr/share/vantorix/music", "/tmp/unpacked/usr/bin/music"}},
+        {"no home and no XDG", std::nullopt, std::nullopt, "/usr/bin/vantorix", {"/usr/share/vantorix/music", "/usr/bin/music"}},
         {"executable unknown", "/data", "/home/u", "", {"/data/vantorix/music"}},
     };
     for (const PlacesCase& c : cases) {
@@ -82,9 +82,15 @@ TEST(MusicPlaces, FollowTheXdgRulesThenTheExecutable)
 TEST(MusicPlaces, ProcessEnvironmentNamesThisExecutableAndAHome)
 {
     const MusicEnvironment e = processMusicEnvironment();
-    EXPECT_EQ(e.executable.filename(), "test_unit_audio");
+    EXPECT_EQ(e.executable.stem(), "test_unit_audio");
     EXPECT_TRUE(e.executable.is_absolute());
+    const std::vector<MusicPlace> places = musicPlaces(e);
+    EXPECT_EQ(places.back().dir, e.executable.parent_path() / "music") << "beside the program, last";
 
+#ifdef _WIN32
+    // Windows keeps no XDG data folders: the working directory, then the program's places.
+    EXPECT_FALSE(e.home.has_value());
+#else
     // Without $HOME the user database still gives one.
     const char* home = std::getenv("HOME");
     const std::optional<std::string> saved = home ? std::optional<std::string>(home) : std::nullopt;
@@ -94,15 +100,16 @@ TEST(MusicPlaces, ProcessEnvironmentNamesThisExecutableAndAHome)
         setenv("HOME", saved->c_str(), 1);
     ASSERT_TRUE(noHome.home.has_value());
     EXPECT_TRUE(fs::path(*noHome.home).is_absolute()) << *noHome.home;
+#endif
 }
 
-// Which files each of the three places holds.
+// Which files each of the four places holds.
 enum Files { None, Both, IntroOnly, LoopOnly, IntroIsAFolder };
 
 struct LookupCase {
     const char* name;
-    Files cwd, data, installed;
-    int taken;                       // index of the place taken (0 cwd, 1 data, 2 installed), -1 none
+    Files cwd, data, installed, beside;
+    int taken;                       // index of the place taken (0 cwd, 1 data, 2 installed, 3 beside), -1 none
     std::vector<std::string> notes;  // a part of each note, in order
 };
 
@@ -121,29 +128,32 @@ void put(const fs::path& dir, Files files)
 TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
 {
     const std::vector<LookupCase> cases = {
-        {"a pair everywhere: the working directory wins", Both, Both, Both, 0, {}},
-        {"the data folder before the installation", None, Both, Both, 1, {}},
-        {"only the installation", None, None, Both, 2, {}},
-        {"half pair in the working directory", LoopOnly, Both, Both, 1,
+        {"a pair everywhere: the working directory wins", Both, Both, Both, Both, 0, {}},
+        {"the data folder before the installation", None, Both, Both, Both, 1, {}},
+        {"the installation before the program's folder", None, None, Both, Both, 2, {}},
+        {"only beside the program", None, None, None, Both, 3, {}},
+        {"half pair in the working directory", LoopOnly, Both, Both, None, 1,
          {"the working directory (", "has loop.ogg but no intro.ogg"}},
-        {"half pair in the data folder", None, IntroOnly, Both, 2, {"data/vantorix/music", "has intro.ogg but no loop.ogg"}},
-        {"a half pair after the taken one is not looked at", Both, LoopOnly, IntroOnly, 0, {}},
-        {"nothing anywhere", None, None, None, -1, {}},
-        {"only half pairs", IntroOnly, None, LoopOnly, -1,
+        {"half pair in the data folder", None, IntroOnly, Both, None, 2,
+         {"data/vantorix/music", "has intro.ogg but no loop.ogg"}},
+        {"a half pair after the taken one is not looked at", Both, LoopOnly, IntroOnly, LoopOnly, 0, {}},
+        {"nothing anywhere", None, None, None, None, -1, {}},
+        {"only half pairs", IntroOnly, None, LoopOnly, IntroOnly, -1,
          {"the working directory (", "has intro.ogg but no loop.ogg", "prefix/share/vantorix/music",
-          "has loop.ogg but no intro.ogg"}},
+          "has loop.ogg but no intro.ogg", "prefix/bin/music", "has intro.ogg but no loop.ogg"}},
         // Taken all the same: the loader then says that it is a folder.
-        {"a broken pair in the working directory still wins", IntroIsAFolder, Both, Both, 0, {}},
+        {"a broken pair in the working directory still wins", IntroIsAFolder, Both, Both, Both, 0, {}},
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path root = fixtures::freshDir("music_location");
         const fs::path executable = root / "prefix" / "bin" / "vantorix";
         const std::vector<MusicPlace> places = musicPlaces({(root / "data").string(), std::nullopt, executable});
-        ASSERT_EQ(places.size(), 3u);
+        ASSERT_EQ(places.size(), 4u);
         put(root / "cwd", c.cwd);
         put(places[1].dir, c.data);
         put(places[2].dir, c.installed);
+        put(places[3].dir, c.beside);
         ScopedWorkingDirectory inside(root / "cwd");
 
         const MusicLocation found = findMusic(places);
@@ -176,7 +186,8 @@ TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
                 EXPECT_NE(text.find("AUDIO: no intro.ogg and loop.ogg in the working directory ("), std::string::npos)
                     << text;
                 EXPECT_NE(text.find(places[1].dir.string()), std::string::npos) << text;
-                EXPECT_NE(text.find(" or " + places[2].dir.string()), std::string::npos) << text;
+                EXPECT_NE(text.find(", " + places[2].dir.string()), std::string::npos) << text;
+                EXPECT_NE(text.find(" or " + places[3].dir.string()), std::string::npos) << text;
             }
         }
     }

@@ -7,8 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <stb_image.h>
 
@@ -57,12 +62,18 @@ TEST(FrameFiles, RawFrameIsTheBytesAsHeld)
 TEST(FrameFiles, RawFrameIntoAClosedPipeFails)
 {
     int fds[2];
+#ifdef _WIN32
+    ASSERT_EQ(0, _pipe(fds, 4096, _O_BINARY));
+    _close(fds[0]);
+    std::FILE* f = _fdopen(fds[1], "wb");
+#else
     ASSERT_EQ(0, pipe(fds));
     close(fds[0]);
     std::FILE* f = fdopen(fds[1], "wb");
-    ASSERT_NE(nullptr, f);
     // No SIGPIPE death in the test process: the capture ignores the signal too.
     signal(SIGPIPE, SIG_IGN);
+#endif
+    ASSERT_NE(nullptr, f);
     std::string error;
     EXPECT_FALSE(writeRawFrame(gradient(64, 64), f, &error));
     EXPECT_NE(std::string::npos, error.find("Broken pipe")) << error;
@@ -78,7 +89,7 @@ TEST(FrameFiles, PngDecodesToTheSameColours)
     std::string error;
     ASSERT_TRUE(writePngFile(image, path.string(), &error)) << error;
     int w = 0, h = 0, channels = 0;
-    uint8_t* data = stbi_load(path.c_str(), &w, &h, &channels, 0);
+    uint8_t* data = stbi_load(path.string().c_str(), &w, &h, &channels, 0);
     ASSERT_NE(nullptr, data);
     EXPECT_EQ(7, w);
     EXPECT_EQ(4, h);

@@ -260,7 +260,8 @@ TEST(CheckGlRequirements, NamesTheFirstUnmetRequirement)
         {driver(4, 2, GlWindowSystem::Egl), "OpenGL 4.3 or later is required"},
         {driver(0, 0, GlWindowSystem::None), "no OpenGL context is current"},
         {driver(4, 6, GlWindowSystem::Egl, {}, {}, false), "compatibility profile is required"},
-        {driver(4, 5, GlWindowSystem::None), "neither GLX nor EGL"},
+        {driver(4, 5, GlWindowSystem::Wgl), ""},
+        {driver(4, 5, GlWindowSystem::None), "neither GLX nor EGL nor WGL"},
     };
     for (const Case& c : cases) {
         std::string unmet = checkGlRequirements(c.info);
@@ -297,6 +298,15 @@ TEST(GlDriverLookup, AsksForThePlatformsNames)
         {"GLX without create_context or swap control",
          driver(4, 5, GlWindowSystem::Glx, {}, {"GLX_SGIX_pbuffer"}),
          {{"wglCreateContextAttribsARB", ""}, {"wglSwapIntervalEXT", ""}, {"wglChoosePixelFormatARB", "glXChooseFBConfig"}}},
+        {"WGL: the names themselves, each with its extension",
+         driver(4, 5, GlWindowSystem::Wgl, {}, {"WGL_ARB_create_context", "WGL_ARB_pixel_format", "WGL_EXT_swap_control"}),
+         {{"wglCreateContextAttribsARB", "wglCreateContextAttribsARB"},
+          {"wglChoosePixelFormatARB", "wglChoosePixelFormatARB"},
+          {"wglSwapIntervalEXT", "wglSwapIntervalEXT"}}},
+        {"WGL without swap control or create_context",
+         driver(4, 5, GlWindowSystem::Wgl, {}, {"WGL_ARB_pixel_format"}),
+         {{"wglCreateContextAttribsARB", ""}, {"wglSwapIntervalEXT", ""},
+          {"wglChoosePixelFormatARB", "wglChoosePixelFormatARB"}}},
         {"no window system", driver(4, 5, GlWindowSystem::None), {{"wglSwapIntervalEXT", ""}}},
         {"4.3 without GL_ARB_debug_output: the KHR_debug core twins",
          driver(4, 3, GlWindowSystem::Egl, {"GL_KHR_debug"}),

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the Windows player, build-windows/vantorix.exe, on Debian with
+# MinGW-w64: one executable, linked statically with SDL2, libogg, libvorbis,
+# FreeType and libpng cross-built from Debian's own source packages (into
+# build-windows/deps, rebuilt only when a version changes). The tools the
+# build runs (shader assembler, project generator) come from the native
+# build in build/ (or $VANTORIX_BUILD_DIR), built first. The placeholder
+# music lands in build-windows/music, beside the exe, where it looks.
+# Installs what it needs. Extra arguments go to the cross build's cmake.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+host="${VANTORIX_BUILD_DIR:-build}"
+out="${VANTORIX_WINDOWS_BUILD_DIR:-build-windows}"
+step() { echo "build-windows: $1 ($(($(date +%s) - started)) s)" >&2; }
+started=$(date +%s)
+
+scripts/deps.sh windows
+cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen
+step "host tools ready"
+scripts/windows/build-deps.sh "$out/deps"
+step "libraries ready"
+cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DVX_WINDOWS_PREFIX="$(realpath "$out/deps")" \
+  -DVX_HOST_BUILD="$(realpath "$host")" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-run.sh" "$@" >/dev/null
+cmake --build "$out" -j"$(nproc)"
+step "built $out/vantorix.exe"

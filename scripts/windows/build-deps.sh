@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Cross-builds the libraries the Windows player links statically, from
+# Debian's own source packages, into PREFIX (lib/, include/). Each library is
+# rebuilt only when its source version changes (PREFIX/stamps/NAME holds the
+# version built). zlib comes from libz-mingw-w64-dev.
+# Usage: scripts/windows/build-deps.sh PREFIX
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+prefix="$(realpath -m "${1:?usage: build-deps.sh PREFIX}")"
+toolchain="$here/mingw-w64.cmake"
+src="$prefix/../deps-src"
+mkdir -p "$prefix/stamps" "$src"
+export VX_WINDOWS_PREFIX="$prefix"
+jobs="$(nproc)"
+
+# Debian's source lists: bookworm's main as deb-src in a file of our own, so
+# the binary lists stay as they are.
+srclist=/etc/apt/sources.list.d/vantorix-deb-src.sources
+ensure_sources() {
+  if apt-cache showsrc libogg 2>/dev/null | grep -q '^Version:'; then
+    return
+  fi
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  if [ ! -f "$srclist" ]; then
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      | $sudo tee "$srclist" >/dev/null
+  fi
+  # A whole update: one restricted to the new file would drop the binary lists.
+  $sudo apt-get update -qq
+}
+
+# The version apt would fetch of a source package.
+source_version() {
+  apt-cache showsrc "$1" | awk '/^Version:/ { print $2 }' | sort -V | tail -n 1
+}
+
+# Unpacks source package $1 (patches applied) and prints its folder.
+fetch() {
+  local pkg=$1 version=$2
+  local dir="$src/$pkg-$version"
+  if [ ! -d "$dir" ]; then
+    local tmp
+    tmp="$(mktemp -d "$src/fetch.XXXXXX")"
+    (cd "$tmp" && apt-get source -qq "$pkg=$version" >/dev/null 2>&1) || {
+      echo "build-deps: cannot fetch the source of $pkg $version" >&2
+      rm -rf "$tmp"
+      exit 1
+    }
+    local unpacked
+    unpacked="$(find "$tmp" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
+    mv "$unpacked" "$dir"
+    rm -rf "$tmp"
+  fi
+  echo "$dir"
+}
+
+# cmake_lib PKG STAMP-NAME [CMAKE ARGS...]: configure, build, install.
+cmake_lib() {
+  local pkg=$1 name=$2
+  shift 2
+  local version
+  version="$(source_version "$pkg")"
+  if [ -z "$version" ]; then
+    echo "build-deps: no source package $pkg" >&2
+    exit 1
+  fi
+  if [ "$(cat "$prefix/stamps/$name" 2>/dev/null)" = "$version" ]; then
+    return
+  fi
+  local dir start
+  start=$(date +%s)
+  dir="$(fetch "$pkg" "$version")"
+  rm -rf "$dir/build-win"
+  cmake -S "$dir" -B "$dir/build-win" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@" >"$dir/build-win.log" 2>&1 \
+    && cmake --build "$dir/build-win" -j"$jobs" >>"$dir/build-win.log" 2>&1 \
+    && cmake --install "$dir/build-win" >>"$dir/build-win.log" 2>&1 || {
+      echo "build-deps: $pkg failed; the log is $dir/build-win.log" >&2
+      tail -n 20 "$dir/build-win.log" >&2
+      exit 1
+    }
+  echo "$version" >"$prefix/stamps/$name"
+  echo "build-deps: $name $version ($(($(date +%s) - start)) s)" >&2
+}
+
+ensure_sources
+cmake_lib libogg ogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+cmake_lib libvorbis vorbis -DBUILD_TESTING=OFF
+cmake_lib freetype freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+cmake_lib libpng1.6 png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
+cmake_lib libsdl2 sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# GoogleTest, for the unit tests that run under Wine.
+cmake_lib googletest googletest -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON

@@ -1,0 +1,46 @@
+# The libraries of the Windows build, cross-built from Debian's sources into
+# VX_WINDOWS_PREFIX by scripts/windows/build-deps.sh and linked statically,
+# so vantorix.exe needs only what every Windows has (opengl32, glu32, gdi32,
+# user32, winmm, ...). Each is offered under the target name the Linux
+# build's pkg-config lookup gives it, so every folder links the same way.
+if(NOT VX_WINDOWS_PREFIX)
+  message(FATAL_ERROR "VX_WINDOWS_PREFIX must name the prefix of the cross-built libraries")
+endif()
+list(PREPEND CMAKE_PREFIX_PATH ${VX_WINDOWS_PREFIX})
+list(APPEND CMAKE_FIND_ROOT_PATH ${VX_WINDOWS_PREFIX})
+# One executable: the C and C++ runtimes and winpthreads inside it too.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+find_package(SDL2 REQUIRED CONFIG)
+find_package(Vorbis REQUIRED CONFIG)
+find_package(freetype REQUIRED CONFIG)
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+
+function(vx_windows_dependency name)
+  add_library(PkgConfig::${name} INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(PkgConfig::${name} INTERFACE ${ARGN})
+endfunction()
+vx_windows_dependency(SDL2 SDL2::SDL2-static)
+vx_windows_dependency(VORBISFILE Vorbis::vorbisfile)
+vx_windows_dependency(FREETYPE freetype)
+vx_windows_dependency(GLU glu32 OpenGL::GL)
+vx_windows_dependency(PNG PNG::PNG)
+
+# FFmpeg is not cross-built: --record says so in the Windows build.
+set(VANTORIX_RECORD OFF CACHE BOOL "" FORCE)
+
+# Build-time tools run on this machine: a native build directory has them.
+if(NOT VX_HOST_BUILD)
+  message(FATAL_ERROR "VX_HOST_BUILD must name a native build directory with the host tools")
+endif()
+
+# stb is headers only (the tests read PNGs back with it); Debian's copy
+# serves, and its one implementation file is compiled here, as Linux has it
+# in libstb.
+file(WRITE ${CMAKE_BINARY_DIR}/stb_image_impl.c "#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n")
+add_library(vx_stb_image STATIC ${CMAKE_BINARY_DIR}/stb_image_impl.c)
+target_include_directories(vx_stb_image PUBLIC /usr/include/stb)
+vx_windows_dependency(STB vx_stb_image)
