@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,9 @@ struct PlacesCase {
 
 TEST(MusicPlaces, FollowTheXdgRulesThenTheExecutable)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the cases are Linux paths (on Windows \"/data\" is not absolute)";
+#endif
     const std::vector<PlacesCase> cases = {
         {"XDG_DATA_HOME set", "/data", "/home/u", "/opt/vx/bin/vantorix",
          {"/data/vantorix/music", "/opt/vx/share/vantorix/music", "/opt/vx/bin/music"}},
@@ -146,7 +150,8 @@ TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path root = fixtures::freshDir("music_location");
+        // Absolute on every system (on Windows a path needs its drive).
+        const fs::path root = fs::absolute(fixtures::freshDir("music_location"));
         const fs::path executable = root / "prefix" / "bin" / "vantorix";
         const std::vector<MusicPlace> places = musicPlaces({(root / "data").string(), std::nullopt, executable});
         ASSERT_EQ(places.size(), 4u);
@@ -165,8 +170,11 @@ TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
         EXPECT_EQ(found.loopPath(), (dir / "loop.ogg").string());
         ASSERT_EQ(found.notes.size() * 2, c.notes.size());
         for (size_t i = 0; i < found.notes.size(); ++i) {
-            EXPECT_NE(found.notes[i].find(c.notes[2 * i]), std::string::npos) << found.notes[i];
-            EXPECT_NE(found.notes[i].find(c.notes[2 * i + 1]), std::string::npos) << found.notes[i];
+            // The expected parts are written with forward slashes, as Linux prints them.
+            std::string note = found.notes[i];
+            std::replace(note.begin(), note.end(), '\\', '/');
+            EXPECT_NE(note.find(c.notes[2 * i]), std::string::npos) << found.notes[i];
+            EXPECT_NE(note.find(c.notes[2 * i + 1]), std::string::npos) << found.notes[i];
         }
 
         // The report: every note, and the places when nothing was found;

@@ -1,12 +1,15 @@
 // Small Ogg Vorbis fixtures made with sox at test time, each test in a fresh
 // directory under the test data directory.
 #pragma once
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fixtures {
@@ -24,11 +27,53 @@ inline fs::path freshDir(const std::string& name)
 
 // Runs sox with `args` after the null input of the given rate and channels:
 // sox -R -r RATE -c CH -n ARGS. True on success.
+#ifdef _WIN32
+// Under Wine the Linux sox makes the fixture. Wine starts Unix programs with
+// `start /unix` but neither waits for them nor passes their status back, so
+// a small script runs sox and then names a status file into place; the
+// test waits for that name (a rename is all or nothing).
+inline bool runUnixCommand(const std::string& command)
+{
+    static int count = 0;
+    const fs::path dir = fs::absolute(fs::path(VX_TEST_DATA_DIR) / "unix-commands");
+    fs::create_directories(dir);
+    const std::string stem = "run-" + std::to_string(std::rand()) + "-" + std::to_string(count++);
+    const fs::path script = dir / (stem + ".sh");
+    const std::string status = (fs::path(VX_TEST_DATA_DIR) / "unix-commands" / (stem + ".status")).generic_string();
+    fs::remove(dir / (stem + ".status"));  // a stale one from an earlier run would answer at once
+    std::ofstream(script, std::ios::binary) << command << " 2>/dev/null\necho $? >'" << status << ".part' && mv '" << status
+                          << ".part' '" << status << "'\n";
+    const std::string unixScript = (fs::path(VX_TEST_DATA_DIR) / "unix-commands" / (stem + ".sh")).generic_string();
+    if (std::system(("start /unix /bin/sh " + unixScript).c_str()) != 0)
+        return false;
+    for (int waited = 0; waited < 60000; waited += 10) {
+        std::ifstream in(dir / (stem + ".status"));
+        int code = -1;
+        if (in >> code)
+            return code == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+#endif
+
 inline bool sox(int rate, int channels, const std::string& args)
 {
-    const std::string command = "sox -R -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -n "
-                                + args + " 2>/dev/null";
-    return std::system(command.c_str()) == 0;
+    const std::string soxArgs = "-R -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -n " + args;
+#ifdef _WIN32
+    // The tests name files as Windows paths; sox reads them with forward slashes.
+    std::string unixArgs = soxArgs;
+    std::replace(unixArgs.begin(), unixArgs.end(), '\\', '/');
+    return runUnixCommand("sox " + unixArgs);
+#else
+    return std::system(("sox " + soxArgs + " 2>/dev/null").c_str()) == 0;
+#endif
+}
+
+// The path as sox is given it: with forward slashes, which both systems read.
+inline std::string soxPath(const fs::path& path)
+{
+    return path.generic_string();
 }
 
 // An Ogg Vorbis file of exactly `frames` frames of a tone (`wave` is a sox
@@ -37,9 +82,9 @@ inline bool makeOgg(const fs::path& path, int frames, int channels = 2, int rate
                     const std::string& wave = "square 300")
 {
     if (frames == 0)
-        return sox(rate, channels, "\"" + path.string() + "\" trim 0 0");
+        return sox(rate, channels, "\"" + soxPath(path) + "\" trim 0 0");
     return sox(rate, channels,
-               "\"" + path.string() + "\" synth " + std::to_string(frames) + "s " + wave + " gain -6");
+               "\"" + soxPath(path) + "\" synth " + std::to_string(frames) + "s " + wave + " gain -6");
 }
 
 inline std::vector<unsigned char> readBytes(const fs::path& path)

@@ -76,7 +76,11 @@ TEST(FrameFiles, RawFrameIntoAClosedPipeFails)
     ASSERT_NE(nullptr, f);
     std::string error;
     EXPECT_FALSE(writeRawFrame(gradient(64, 64), f, &error));
+    EXPECT_NE(std::string::npos, error.find("cannot write to the output stream")) << error;
+#ifndef _WIN32
+    // Windows' C runtime calls it an invalid argument.
     EXPECT_NE(std::string::npos, error.find("Broken pipe")) << error;
+#endif
     std::fclose(f);
 }
 

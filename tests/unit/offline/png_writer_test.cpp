@@ -55,14 +55,16 @@ TEST(PngWriter, AFailedWriteSaysWhyAndLeavesADeviceAlone)
 {
     const std::vector<uint8_t> rgb(64 * 64 * 3, 128);
     std::string error;
+    EXPECT_FALSE(writeRgbPngFile("/no-such-folder/x.png", rgb.data(), 64, 64, 3, 64 * 3, &error));
+    EXPECT_NE(std::string::npos, error.find("cannot write /no-such-folder/x.png (No such file or directory)")) << error;
+
+#ifndef _WIN32  // a full device: Linux's /dev/full
     EXPECT_FALSE(writeRgbPngFile("/dev/full", rgb.data(), 64, 64, 3, 64 * 3, &error));
     EXPECT_NE(std::string::npos, error.find("cannot write /dev/full (No space left on device)")) << error;
     struct stat info {};
     ASSERT_EQ(0, stat("/dev/full", &info));
     EXPECT_TRUE(S_ISCHR(info.st_mode));
-
-    EXPECT_FALSE(writeRgbPngFile("/no-such-folder/x.png", rgb.data(), 64, 64, 3, 64 * 3, &error));
-    EXPECT_NE(std::string::npos, error.find("cannot write /no-such-folder/x.png (No such file or directory)")) << error;
+#endif
 }
 
 }  // namespace

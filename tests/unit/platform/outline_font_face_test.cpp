@@ -35,6 +35,9 @@ std::string makeConfig(const std::string& name, const std::vector<std::string>& 
 
 TEST(OutlineFontFace, ResolvesOnlySansSerifSubstitutes)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "fontconfig files choose the fonts on Linux only";
+#endif
     const std::string liberation = "/usr/share/fonts/truetype/liberation/";
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
     struct Case {
@@ -76,9 +79,34 @@ TEST(OutlineFontFace, UnreadableConfigurationIsReported)
     FontFace face;
     std::string error;
     EXPECT_FALSE(resolveFontFace("Arial", "/nonexistent/fonts.conf", &face, &error));
+#ifdef _WIN32
+    EXPECT_EQ(error, "FONT: a fontconfig file cannot choose fonts on Windows");
+#else
     EXPECT_NE(error.find("FONT: cannot read fontconfig file /nonexistent/fonts.conf"),
               std::string::npos)
         << error;
+#endif
+}
+
+// The system's own lookup: "Arial" gives a face with Arial's metrics, read
+// from a file on Linux and from the bytes GDI hands over on Windows.
+TEST(OutlineFontFace, ArialResolvesToAMetricCompatibleFaceThatLoads)
+{
+    FontFace face;
+    std::string error;
+    ASSERT_TRUE(resolveFontFace("Arial", "", &face, &error)) << error;
+    EXPECT_TRUE(isMetricCompatibleWithArial(face.family)) << face.family;
+    EXPECT_FALSE(face.file.empty());
+    if (face.data)
+        EXPECT_GT(face.data->size(), 10000u);
+    else
+        EXPECT_TRUE(fs::exists(face.file)) << face.file;
+    OutlineGlyphs glyphs;
+    ASSERT_TRUE(loadOutlineGlyphs(face, kFontFlatness, &glyphs, &error)) << error;
+    EXPECT_TRUE(glyphs.glyphs['A'].hasGlyph);
+    EXPECT_FALSE(glyphs.glyphs['A'].triangles.empty());
+    // Arial's "A" advances 1366 of its 2048 units an em; its cell is 1854 + 434 units.
+    EXPECT_NEAR(glyphs.glyphs['A'].metrics.gmfCellIncX, 1366.0f / 2288.0f, 0.0005f);
 }
 
 }  // namespace
