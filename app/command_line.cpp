@@ -284,7 +284,8 @@ std::string usageText()
 {
     return "usage: vantorix [options]\n"
            "Plays the Vantorix invitation. Music: intro.ogg and loop.ogg from the working directory,\n"
-           "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music.\n"
+           "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music, else\n"
+           "music/ beside the program.\n"
            "\n"
            "  (no option)              choose a display mode in a dialog, then play fullscreen\n"
            "  --mode WxH               play at this mode, no dialog (e.g. --mode 1920x1080)\n"

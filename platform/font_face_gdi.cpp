@@ -137,7 +137,7 @@ bool resolveFontFace(const std::string& family, const std::string& configFile, F
     }
     if (!collection)
         face->index = 0;
-    face->file = "the system's font for \"" + family + "\" (\"" + picked + "\")";
+    face->file = "GDI's font for \"" + family + "\"";
     face->data = std::move(bytes);
     return true;
 }

@@ -26,3 +26,7 @@ cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64.cmak
   -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-run.sh" "$@" >/dev/null
 cmake --build "$out" -j"$(nproc)"
 step "built $out/vantorix.exe"
+# The Wine prefix the scripts run it in, made once here: its first start
+# takes a while, and tests started side by side must not each make it.
+scripts/windows/wine-run.sh wineboot -i >/dev/null 2>&1
+step "Wine prefix ready"

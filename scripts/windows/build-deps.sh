@@ -2,7 +2,7 @@
 # Cross-builds the libraries the Windows player links statically, from
 # Debian's own source packages, into PREFIX (lib/, include/). Each library is
 # rebuilt only when its source version changes (PREFIX/stamps/NAME holds the
-# version built). zlib comes from libz-mingw-w64-dev.
+# version and the options built with). zlib comes from libz-mingw-w64-dev.
 # Usage: scripts/windows/build-deps.sh PREFIX
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -51,6 +51,8 @@ fetch() {
     unpacked="$(find "$tmp" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
     mv "$unpacked" "$dir"
     rm -rf "$tmp"
+    # Only the version built stays (the zip takes its notices from here).
+    find "$src" -mindepth 1 -maxdepth 1 -type d -name "$pkg-[0-9]*" ! -path "$dir" -exec rm -rf {} +
   fi
   echo "$dir"
 }
@@ -65,7 +67,9 @@ cmake_lib() {
     echo "build-deps: no source package $pkg" >&2
     exit 1
   fi
-  if [ "$(cat "$prefix/stamps/$name" 2>/dev/null)" = "$version" ]; then
+  # The stamp holds the version and the options it was built with.
+  local stamp="$version $*"
+  if [ "$(cat "$prefix/stamps/$name" 2>/dev/null)" = "$stamp" ]; then
     return
   fi
   local dir start
@@ -81,17 +85,19 @@ cmake_lib() {
       tail -n 20 "$dir/build-win.log" >&2
       exit 1
     }
-  echo "$version" >"$prefix/stamps/$name"
+  echo "$stamp" >"$prefix/stamps/$name"
   echo "build-deps: $name $version ($(($(date +%s) - start)) s)" >&2
 }
 
 ensure_sources
 cmake_lib libogg ogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
 cmake_lib libvorbis vorbis -DBUILD_TESTING=OFF
-cmake_lib freetype freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+# zlib's one static copy serves FreeType (whose own copy would clash with
+# it in the link) and libpng.
+zlib=(-DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include)
+cmake_lib freetype freetype -DFT_REQUIRE_ZLIB=ON "${zlib[@]}" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-cmake_lib libpng1.6 png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-  -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
+cmake_lib libpng1.6 png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF "${zlib[@]}"
 cmake_lib libsdl2 sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 # GoogleTest, for the unit tests that run under Wine.
 cmake_lib googletest googletest -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON

@@ -11,11 +11,15 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${VX_WINDOWS_PREFIX})
 # One executable: the C and C++ runtimes and winpthreads inside it too.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
+# zlib's static archive from libz-mingw-w64-dev, not its DLL's import
+# library: FreeType and libpng were built against it.
+find_library(VX_ZLIB_STATIC NAMES libz.a REQUIRED)
+set(ZLIB_LIBRARY ${VX_ZLIB_STATIC} CACHE FILEPATH "zlib, linked statically" FORCE)
+set(ZLIB_LIBRARY_RELEASE ${VX_ZLIB_STATIC} CACHE FILEPATH "zlib, linked statically" FORCE)
+find_package(ZLIB REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
 find_package(Vorbis REQUIRED CONFIG)
 find_package(freetype REQUIRED CONFIG)
-set(ZLIB_USE_STATIC_LIBS ON)
-find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 

@@ -35,7 +35,8 @@ TEST(ManPage, HasTheSectionsAndKeys)
         EXPECT_NE(page.find(std::string("\n") + section + "\n"), std::string::npos) << section;
     for (const char* key : {"Space", "Left", "Right", "Down", "Up", "Home", "Tab", "Escape"})
         EXPECT_NE(page.find(key), std::string::npos) << key;
-    for (const char* place : {"intro.ogg", "loop.ogg", "$XDG_DATA_HOME/vantorix/music", "share/vantorix/music"})
+    for (const char* place : {"intro.ogg", "loop.ogg", "$XDG_DATA_HOME/vantorix/music", "share/vantorix/music",
+                              "music/\\fR beside the executable"})
         EXPECT_NE(page.find(place), std::string::npos) << place;
 }
 

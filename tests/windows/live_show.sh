@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# The Windows player's live show under Wine on an X display (run it under
+# xvfb-run with a 1920x1080 screen): the display-mode dialog, the show's
+# window, the keys, the sound reaching the system, and bad input as on Linux.
+#   1. Escape in the dialog, and "Argh.", end with status 0 before any show window.
+#   2. Enter in the dialog (1920 x 1080 preselected) opens the show's window
+#      "Vantorix" covering the mode; Escape ends it with status 0.
+#   3. Sound: with an ALSA configuration whose default device writes to a file,
+#      the stream that reaches it is the intro from its first frame, in order
+#      (check_sound.py).
+#   4. A truncated intro and a missing loop give the Linux player's one-line
+#      message, and the show goes on silent to its end by Escape; an unknown
+#      option exits 2.
+# Prints one line per check and "N passed, N failed"; exits 1 on a failure.
+#
+# Usage: tests/windows/live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+exe="$(realpath "${1:?usage: live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY}")"
+music="$(realpath "${2:?usage: live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY}")"
+native="$(realpath "${3:?usage: live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY}")"
+wine="$(realpath "$here/../../scripts/windows/wine-run.sh")"
+[ -n "${DISPLAY:-}" ] || { echo "live_show: needs an X display (run under xvfb-run)" >&2; exit 1; }
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0
+failed=0
+pass() { echo "ok   $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+
+# start_with COMMAND DIR ARGS...: starts COMMAND (words split) in DIR in the
+# background; start DIR ARGS... starts the Windows player.
+start_with() {
+  local command=$1 dir=$2
+  shift 2
+  : >"$work/err"
+  # shellcheck disable=SC2086
+  (cd "$dir" && exec $command "$@" 2>"$work/err" >"$work/out") &
+  pid=$!
+}
+start() {
+  local dir=$1
+  shift
+  start_with "$wine $exe" "$dir" "$@"
+}
+
+# finish SECONDS: waits for the player to end and sets `status` to its exit
+# status, or to "timeout" after killing it. (It runs in this shell: only the
+# shell that started the player can wait for it.)
+finish() {
+  local limit=$(($1 * 10))
+  status=timeout
+  for ((i = 0; i < limit; i++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      pid=""
+      return
+    fi
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=""
+}
+
+# window TITLE SECONDS: the id of the visible window of that title, or nothing.
+window() {
+  timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# press WINDOW KEY: gives the window the focus (no window manager here) and
+# types the key.
+press() {
+  xdotool windowfocus --sync "$1" 2>/dev/null
+  sleep 0.3
+  xdotool key "$2"
+}
+
+# press_until_gone WINDOW KEY SECONDS: presses KEY every second until the
+# player ends (the show reads keys only once its frames run).
+press_until_gone() {
+  for ((i = 0; i < $3; i++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    press "$1" "$2" 2>/dev/null
+    sleep 1
+  done
+}
+
+# A warm wineserver keeps each start short.
+"$wine" wineboot >/dev/null 2>&1
+
+# 1. The dialog cancelled.
+for how in Escape Argh; do
+  xdotool mousemove 0 0
+  start "$work"
+  dialog="$(window 'Choose!' 60)"
+  if [ -z "$dialog" ]; then
+    fail "dialog ($how): no window \"Choose!\" appeared: $(tail -n 1 "$work/err")"
+    finish 5
+    continue
+  fi
+  sleep 0.5
+  if [ $how = Escape ]; then
+    press "$dialog" Escape
+  else
+    # Tab from the list to "Go!", then to "Argh.", and press it.
+    press "$dialog" Tab
+    sleep 0.3
+    xdotool key Tab
+    sleep 0.3
+    xdotool key space
+  fi
+  finish 20
+  shown="$(xdotool search --name '^Vantorix$' 2>/dev/null | head -n 1)"
+  if [ "$status" = 0 ] && [ -z "$shown" ]; then
+    pass "dialog ($how): status 0, no show window"
+  else
+    fail "dialog ($how): status $status, show window '${shown}'"
+  fi
+done
+
+# 2. Enter starts the show at the preselected 1920 x 1080; Escape ends it.
+xdotool mousemove 0 0
+start "$music"
+dialog="$(window 'Choose!' 60)"
+if [ -z "$dialog" ]; then
+  fail "show: no dialog: $(tail -n 1 "$work/err")"
+  finish 5
+else
+  sleep 0.5
+  press "$dialog" Return
+  show="$(window Vantorix 120)"
+  if [ -z "$show" ]; then
+    fail "show: no window \"Vantorix\" after Enter: $(tail -n 1 "$work/err")"
+    finish 5
+  else
+    geometry="$(xdotool getwindowgeometry "$show" | awk '/Geometry:/ { print $2 }')"
+    press_until_gone "$show" Escape 180
+    finish 10
+    if [ "$geometry" = 1920x1080 ] && [ "$status" = 0 ]; then
+      pass "show: Enter opened a 1920x1080 window \"Vantorix\"; Escape ended it with status 0"
+    else
+      fail "show: window $geometry, status $status: $(tail -n 2 "$work/err" | tr '\n' ' ')"
+    fi
+  fi
+fi
+
+# 3. The sound that reaches the system: the default ALSA device of a home of
+#    our own writes it to a file (Wine plays through ALSA). The reference is
+#    the Windows player's own capture of the first seconds, so the decoding
+#    is the same build's.
+home="$work/home"
+mkdir -p "$home"
+sink="$work/sink.raw"
+printf 'pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "raw"\n}\n' "$sink" >"$home/.asoundrc"
+(cd "$music" && "$wine" "$exe" --capture "$work/reference" --mode 64x28 --fps 1 --frames 6 --scale 0.25 \
+  >/dev/null 2>&1)
+(cd "$music" && HOME="$home" exec "$wine" "$exe" --mode 320x180 --windowed --verbose 2>"$work/err" >"$work/out") &
+pid=$!
+show="$(window Vantorix 120)"
+if [ -z "$show" ]; then
+  fail "sound: no show window: $(tail -n 1 "$work/err")"
+  finish 5
+else
+  sleep 8  # a few seconds of music after the start-up
+  press_until_gone "$show" Escape 120
+  finish 10
+  if verdict="$(python3 "$here/check_sound.py" "$sink" "$work/reference/audio.wav")"; then
+    pass "sound: $verdict (status $status)"
+  else
+    fail "sound: $verdict"
+  fi
+fi
+
+# 4. Bad input behaves as on Linux: the same message (the folder's name
+#    aside), and the show plays on without sound.
+# silent_show BINARY DIR: runs the show in DIR and ends it by Escape; sets
+# `outcome` to its status and its first AUDIO: line, separators and paths as
+# Linux writes them (Wine shows the root as drive Z:).
+silent_show() {
+  start_with "$1" "$2" --mode 320x180 --windowed
+  local shown
+  shown="$(window Vantorix 120)"
+  [ -n "$shown" ] && press_until_gone "$shown" Escape 120
+  finish 10
+  outcome="$status ${shown:+window} $(grep '^AUDIO:' "$work/err" | tr -d '\r' | tr '\\' / | sed 's|Z:/|/|g' | head -n 1)"
+}
+bad="$work/bad"
+mkdir -p "$bad"
+for case in truncated missing; do
+  rm -f "$bad"/*.ogg
+  cp "$music/loop.ogg" "$bad/loop.ogg"
+  if [ $case = truncated ]; then
+    head -c 3000 "$music/intro.ogg" >"$bad/intro.ogg"
+  else
+    cp "$music/intro.ogg" "$bad/intro.ogg"
+    rm "$bad/loop.ogg"
+  fi
+  silent_show "$wine $exe" "$bad"
+  windows=$outcome
+  silent_show "$native" "$bad"
+  linux=$outcome
+  if [ "$windows" = "$linux" ] && [ "${windows%% *}" = 0 ] && [[ "$windows" == *"window AUDIO:"* ]]; then
+    pass "$case music: the show ran silent, as on Linux: ${windows#* window }"
+  else
+    fail "$case music: Windows '$windows', Linux '$linux'"
+  fi
+done
+(cd "$bad" && "$wine" "$exe" --no-such-option >/dev/null 2>"$work/err")
+status=$?
+if [ $status = 2 ] && grep -q "no-such-option" "$work/err"; then
+  pass "unknown option: status 2, $(tr -d '\r' <"$work/err" | head -n 1)"
+else
+  fail "unknown option: status $status, $(head -n 1 "$work/err")"
+fi
+
+echo "windows live show: $passed passed, $failed failed"
+[ $failed -eq 0 ]

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Checks the Windows zip: the files it must hold, an exe that needs only
+# DLLs every Windows has, and that the unpacked player, started from another
+# folder under Wine, finds the music beside it and renders with it.
+# Prints one line per check and "N passed, N failed"; exits 1 on a failure.
+#
+# Usage: tests/windows/package_check.sh ZIP   (needs an X display for Wine:
+#        run it under xvfb-run)
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+zip="$(realpath "${1:?usage: package_check.sh ZIP}")"
+wine="$(realpath "$here/../../scripts/windows/wine-run.sh")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+pass() { echo "ok   $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+
+python3 -m zipfile -e "$zip" "$work/unpacked" || { echo "FAIL cannot unpack $zip"; exit 1; }
+top="$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d)"
+missing=""
+for f in vantorix.exe README.txt music/intro.ogg music/loop.ogg licenses/libsdl2.txt licenses/libogg.txt \
+  licenses/libvorbis.txt licenses/freetype.txt licenses/libpng1.6.txt licenses/zlib.txt \
+  licenses/mingw-w64-runtime.txt licenses/gcc-runtime.txt; do
+  [ -s "$top/$f" ] || missing="$missing $f"
+done
+if [ -z "$missing" ]; then
+  pass "the zip holds $(basename "$top")/ with the exe, README.txt, the music and the licences"
+else
+  fail "the zip lacks:$missing"
+fi
+
+# Only system DLLs: no MinGW runtime, SDL or other library beside the exe.
+allowed=' ADVAPI32.dll GDI32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll OPENGL32.dll GLU32.dll SETUPAPI.dll SHELL32.dll USER32.dll VERSION.dll WINMM.dll '
+dlls="$(x86_64-w64-mingw32-objdump -p "$top/vantorix.exe" | awk '/DLL Name:/ { print $3 }' | sort -u | tr '\n' ' ')"
+foreign=""
+for d in $dlls; do
+  [[ "${allowed,,}" == *" ${d,,} "* ]] || foreign="$foreign $d"
+done
+if [ -n "$dlls" ] && [ -z "$foreign" ]; then
+  pass "vantorix.exe needs only system DLLs: $dlls"
+else
+  fail "vantorix.exe needs DLLs that Windows does not have:$foreign"
+fi
+
+# Started from another folder, it takes the music beside it.
+mkdir -p "$work/elsewhere"
+(cd "$work/elsewhere" && "$wine" "$top/vantorix.exe" --capture out --mode 64x28 --fps 1 --frames 2 --scale 0.25 \
+  --verbose >/dev/null 2>"$work/err")
+status=$?
+line="$(grep '^AUDIO: music from' "$work/err" | tr -d '\r')"
+sound="$(python3 -c "
+import array, sys, wave
+w = wave.open(sys.argv[1]); d = array.array('h', w.readframes(w.getnframes()))
+print(max(abs(v) for v in d) if d else 0)" "$work/elsewhere/out/audio.wav" 2>/dev/null)"
+if [ $status = 0 ] && [[ "$line" == *"(the program's folder)"* ]] && [ "${sound:-0}" -gt 0 ]; then
+  pass "unpacked and started elsewhere: ${line#AUDIO: }; audio.wav holds sound"
+else
+  fail "unpacked and started elsewhere: status $status, '$line', loudest sample '${sound:-none}'"
+fi
+
+echo "windows package: $passed passed, $failed failed"
+[ $failed -eq 0 ]
