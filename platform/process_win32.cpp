@@ -57,6 +57,20 @@ void makeDpiAware()
         SetProcessDPIAware();
 }
 
+// Points stderr at `file`. Windows' C runtime reopens a stream that has no
+// file behind it; Wine's refuses (its freopen wants an open one), so there
+// the stream takes over a fresh one's state instead (it is never closed).
+bool reopenStderr(const wchar_t* file)
+{
+    if (_wfreopen(file, L"w+", stderr) != nullptr)
+        return true;
+    std::FILE* fresh = _wfopen(file, L"w+");
+    if (fresh == nullptr)
+        return false;
+    *stderr = *fresh;
+    return true;
+}
+
 std::string lastLine(std::FILE* f)
 {
     std::fflush(f);
@@ -90,7 +104,7 @@ void prepareProcess()
         wchar_t dir[MAX_PATH + 1] = {};
         wchar_t file[MAX_PATH + 1] = {};
         if (GetTempPathW(MAX_PATH + 1, dir) > 0 && GetTempFileNameW(dir, L"vx", 0, file) != 0
-            && _wfreopen(file, L"w+", stderr) != nullptr)
+            && reopenStderr(file))
             g_capturedErrors = file;
     }
     makeDpiAware();

@@ -11,6 +11,7 @@
 #   4. A truncated intro and a missing loop give the Linux player's one-line
 #      message, and the show goes on silent to its end by Escape; an unknown
 #      option exits 2.
+#   5. Without a console (a double click), a failure shows in a message box.
 # Prints one line per check and "N passed, N failed"; exits 1 on a failure.
 #
 # Usage: tests/windows/live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY
@@ -218,6 +219,19 @@ if [ $status = 2 ] && grep -q "no-such-option" "$work/err"; then
   pass "unknown option: status 2, $(tr -d '\r' <"$work/err" | head -n 1)"
 else
   fail "unknown option: status $status, $(head -n 1 "$work/err")"
+fi
+
+# 5. Started with no console and nowhere to print (as by a double click:
+#    Wine's start gives a windowed program no standard handles), a start-up
+#    failure shows its one line in a message box titled "Vantorix".
+start_with "$wine start /wait /unix $exe" "$work" --no-such-option
+box="$(window Vantorix 30)"
+[ -n "$box" ] && press "$box" Return
+finish 20
+if [ -n "$box" ] && [ "$status" = 2 ]; then
+  pass "no console: the failure showed in a message box, then status 2"
+else
+  fail "no console: message box '${box}', status $status"
 fi
 
 echo "windows live show: $passed passed, $failed failed"
