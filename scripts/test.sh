@@ -24,13 +24,14 @@ if [ $# -eq 0 ]; then
   tests/web/live_show_check.py "http://localhost:8731/vantorix.html?scale=0.25"
 fi
 # The Windows build, cross-built here and run under Wine on Xvfb: its unit
-# tests, its frames against the Linux player's, the live show (dialog, keys,
-# sound, bad input) and the zip.
+# tests, its frames against the Linux player's, the offline modes, the live
+# show (dialog, keys, sound, bad input, the message box) and the zip.
 if [ $# -eq 0 ]; then
   scripts/build-windows.sh
   screen=(-a -s "-screen 0 1920x1080x24")
   (cd build-windows && xvfb-run "${screen[@]}" ctest --output-on-failure -j2)
   xvfb-run "${screen[@]}" tests/windows/frames.sh build-windows/vantorix.exe build/vantorix
+  xvfb-run "${screen[@]}" tests/windows/offline_modes.sh build-windows/vantorix.exe build/vantorix
   xvfb-run "${screen[@]}" tests/windows/live_show.sh build-windows/vantorix.exe build-windows/music build/vantorix
   xvfb-run "${screen[@]}" tests/windows/package_check.sh "$(scripts/package-windows.sh)"
 fi

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The Windows player's offline modes under Wine, each with no visible window
+# (a hidden window's WGL context draws): --capture - (raw pictures on
+# standard output, unchanged), --inspect, --render-program (the same PNG as
+# the Linux player's), --capture --node, --benchmark --json,
+# --measure-clock --silent, and --record, which this build has not and says
+# so. Prints one line per mode and "N passed, N failed"; exits 1 on a failure.
+#
+# Usage: tests/windows/offline_modes.sh VANTORIX.EXE NATIVE_BINARY   (under xvfb-run)
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+exe="$(realpath "${1:?usage: offline_modes.sh VANTORIX.EXE NATIVE_BINARY}")"
+native="$(realpath "${2:?usage: offline_modes.sh VANTORIX.EXE NATIVE_BINARY}")"
+wine="$(realpath "$here/../../scripts/windows/wine-run.sh")"
+[ -n "${DISPLAY:-}" ] || { echo "offline_modes: Wine needs an X display (run under xvfb-run)" >&2; exit 1; }
+work="$(mktemp -d)"
+watcher=""
+cleanup() {
+  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0
+failed=0
+pass() { echo "ok   $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+cd "$work" || exit 1
+
+# Any window that shows itself while the modes run is written down.
+(while :; do xdotool search --onlyvisible --name '.' >>"$work/visible" 2>/dev/null; sleep 0.2; done) &
+watcher=$!
+
+run() { "$wine" "$exe" "$@" 2>>"$work/err"; }
+
+bytes="$(run --capture - --mode 64x28 --frames 2 --scale 0.25 | wc -c)"
+[ "$bytes" = $((64 * 28 * 4 * 2)) ] && pass "--capture -: two raw 64x28 pictures, $bytes bytes" \
+  || fail "--capture -: $bytes bytes, not $((64 * 28 * 4 * 2)) (newlines translated?)"
+
+first="$(run --inspect 44 | head -n 1 | tr -d '\r')"
+expected="$("$native" --inspect 44 2>/dev/null | head -n 1)"
+[ -n "$first" ] && [ "$first" = "$expected" ] && pass "--inspect 44: as on Linux ($first)" \
+  || fail "--inspect 44: '$first', Linux '$expected'"
+
+run --render-program 20 --size 64x64 --out windows.png >/dev/null
+"$native" --render-program 20 --size 64x64 --out linux.png >/dev/null 2>&1
+verdict="$(python3 "$here/compare_frames.py" windows.png linux.png 45 2>&1)" \
+  && pass "--render-program 20: $verdict against Linux" || fail "--render-program 20: $verdict"
+
+run --capture node --node 3 --frames 1 >/dev/null
+[ -s node/frame-000000.png ] && pass "--capture --node 3: node/frame-000000.png" \
+  || fail "--capture --node 3: no picture"
+
+run --benchmark --scale 0.25 --frames 2 --json bench.json >/dev/null
+python3 -c "import json,sys; d=json.load(open('bench.json')); sys.exit(0 if d['frame_ms']['median'] > 0 else 1)" \
+  2>/dev/null && pass "--benchmark --json: a report with frame times" || fail "--benchmark --json: no usable report"
+
+clock="$(run --measure-clock 2 --silent --json clock.json | tr -d '\r' | grep -E '^ *rate' | sed 's/  */ /g; s/^ //')"
+python3 -c "import json,sys; d=json.load(open('clock.json')); sys.exit(0 if abs(d['rate'] - 1) < 0.05 else 1)" \
+  2>/dev/null && pass "--measure-clock --silent: $clock" || fail "--measure-clock --silent: '$clock'"
+
+run --record video.mp4 --mode 64x28 --frames 1 >/dev/null
+status=$?
+[ $status = 2 ] && grep -q '^RECORD: this build of vantorix cannot record video' "$work/err" && [ ! -e video.mp4 ] \
+  && pass "--record: status 2, $(grep '^RECORD:' "$work/err" | tr -d '\r' | cut -c1-60)..." \
+  || fail "--record: status $status"
+
+kill "$watcher" 2>/dev/null
+watcher=""
+if [ -s "$work/visible" ]; then
+  fail "a window showed while the offline modes ran: $(sort -u "$work/visible" | tr '\n' ' ')"
+else
+  pass "no window showed while they ran"
+fi
+
+echo "windows offline modes: $passed passed, $failed failed"
+[ $failed -eq 0 ]
