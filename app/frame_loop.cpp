@@ -45,6 +45,9 @@ FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph)
             break;
         case WindowEvent::QuitRequest:
             return FrameLoopEnd::QuitRequest;
+        case WindowEvent::Interrupted:
+            // Ended from outside: as by Escape, the show closes in order.
+            return FrameLoopEnd::Interrupted;
         case WindowEvent::Close:
             host.closeNow();
             return FrameLoopEnd::Closed;

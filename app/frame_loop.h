@@ -38,7 +38,7 @@ public:
     virtual void drawOverlay() {}
 };
 
-enum class FrameLoopEnd { QuitRequest, EndTime, Closed };
+enum class FrameLoopEnd { QuitRequest, EndTime, Closed, Interrupted };
 
 inline constexpr double kShortSeekSeconds = 5.0;
 inline constexpr double kLongSeekSeconds = 30.0;

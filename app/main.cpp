@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/modes.h"
 #include "offline/modes.h"
+#include "platform/interrupt.h"
 #include "platform/process.h"
 
 #ifndef VANTORIX_VERSION
@@ -23,6 +24,10 @@ int run(int argc, char** argv)
         return 2;
     }
     const Options& options = parsed.options;
+    // The offline modes read no window events: SIGINT and SIGTERM reach
+    // them as a flag they check between frames.
+    if (options.mode != RunMode::Show && options.mode != RunMode::ListModes)
+        catchInterrupts();
     switch (options.mode) {
     case RunMode::Help:
         std::fputs(usageText().c_str(), stdout);

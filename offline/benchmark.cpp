@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "offline/gpu_timestamps.h"
+#include "offline/interruption.h"
 #include "offline/modes.h"
 #include "offline/report_file.h"
 #include "offline/node_profiler.h"
 #include "offline/offline_frame.h"
 #include "app/show_session.h"
 #include "platform/gl_context.h"
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -131,6 +133,9 @@ bool measureShow(int width, int height, int frames, BenchmarkReport* report, std
     BenchmarkTally tally;
     graph.runObserver = &profiler;
     for (int k = 0; k < frames; ++k) {
+        // Stopped by SIGINT or SIGTERM: the caller says where.
+        if (interruptSignal())
+            return false;
         const WallClock::time_point t = WallClock::now();
         profiler.beginFrame();
         renderFrameAtClock(graph, clock, clockFramesAt(r.momentsSeconds[static_cast<size_t>(k)]), k + 1);
@@ -169,6 +174,8 @@ int runBenchmark(const Options& options)
     BenchmarkReport report;
     std::string error;
     if (!measureShow(width, height, static_cast<int>(frames), &report, &error, options.scale)) {
+        if (interruptSignal())
+            return reportInterruption("BENCHMARK", static_cast<int64_t>(report.frameMs.size()), frames);
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

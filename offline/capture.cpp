@@ -5,8 +5,10 @@
 
 #include "offline/capture_sound.h"
 #include "offline/frame_files.h"
+#include "offline/interruption.h"
 #include "offline/modes.h"
 #include "offline/node_preview.h"
+#include "platform/interrupt.h"
 #include "platform/process.h"
 
 int runCapture(const Options& options)
@@ -16,6 +18,27 @@ int runCapture(const Options& options)
         return runCapture(options, OfflineSetup{});
     return runCapture(options, offlineSetupWithMusic(options));
 }
+
+namespace {
+
+// After SIGINT or SIGTERM: the frames written stay, and audio.wav is cut to
+// exactly their range, so the folder is a shorter capture of its own.
+int stopCapture(const Options& options, const OfflineSetup& setup, const OfflinePlan& plan, int64_t done,
+                CaptureSoundResult sound)
+{
+    if (options.captureDir == "-")
+        return reportInterruption("CAPTURE", done, plan.frames);
+    std::string kept = std::to_string(done) + (done == 1 ? " frame" : " frames");
+    if (sound == CaptureSoundResult::Written) {
+        const SoundRange range = captureSoundRange(plan.start, plan.fps, done);
+        if (writeCaptureSoundFor(setup.introPath, setup.loopPath, range, options.captureDir)
+            == CaptureSoundResult::Written)
+            kept += " and audio.wav of their range";
+    }
+    return reportInterruption("CAPTURE", done, plan.frames, kept + " kept in " + options.captureDir);
+}
+
+}  // namespace
 
 int runCapture(const Options& options, const OfflineSetup& setup)
 {
@@ -53,7 +76,11 @@ int runCapture(const Options& options, const OfflineSetup& setup)
             return writePngFile(image, captureFrameFileName(dir, k), why);
         };
     }
-    if (const int status = renderOnFixedClock(*plan, setup, std::move(write), "CAPTURE"); status != 0)
+    int64_t done = 0;
+    const int status = renderOnFixedClock(*plan, setup, std::move(write), "CAPTURE", &done);
+    if (status != 0 && interruptSignal() != 0 && done < plan->frames)
+        return stopCapture(options, setup, *plan, done, sound);
+    if (status != 0)
         return status;
     if (!toStdout)
         std::fprintf(stderr, "CAPTURE: %lld frame%s of %dx%d%s written to %s\n", static_cast<long long>(plan->frames),

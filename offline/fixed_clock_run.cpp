@@ -11,6 +11,7 @@
 #include "offline/offline_frame.h"
 #include "offline/offline_show.h"
 #include "platform/gl_context.h"
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* ta
 }
 
 int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, FrameWriterThread::WriteFrame write,
-                       const char* tag)
+                       const char* tag, int64_t* framesWritten)
 {
     OfflineShow show = openOfflineShow(plan.width, plan.height, plan.scale);
     if (!show.session)
@@ -81,7 +82,7 @@ int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, Frame
     FixedClock clock;
     primeOfflineClock(session->graph(), clock, plan.start, plan.fps);
     bool stopped = false;
-    for (int64_t k = 0; k < plan.frames && !stopped; ++k) {
+    for (int64_t k = 0; k < plan.frames && !stopped && !interruptSignal(); ++k) {
         renderOfflineFrame(session->graph(), clock, plan.start, plan.fps, k);
         RgbaImage image = writer.takeSpare();
         readDefaultFramebuffer(plan.width, plan.height, image);
@@ -91,10 +92,14 @@ int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, Frame
     }
     const bool written = writer.finish(&error);
     progress.finish();
+    if (framesWritten)
+        *framesWritten = writer.written();
     if (!written) {
         std::fprintf(stderr, "%s: %s after %lld of %lld frames\n", tag, error.c_str(),
                      static_cast<long long>(writer.written()), static_cast<long long>(plan.frames));
         return 1;
     }
+    if (writer.written() < plan.frames && interruptSignal())
+        return interruptExitStatus(interruptSignal());
     return 0;
 }

@@ -42,7 +42,10 @@ OfflineSetup offlineSetupWithMusic(const Options& options);
 std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* tag, const char* option);
 
 // Opens the offscreen context, starts the show and renders the plan's frames
-// into `write`. 0 when every frame was written; otherwise 1 after one line on
-// stderr ("GL: ...", or "TAG: <why> after n of N frames").
+// into `write`. 0 when every frame was written; 1 after one line on stderr
+// ("GL: ...", or "TAG: <why> after n of N frames"). Stopped by SIGINT or
+// SIGTERM (platform/interrupt), it finishes writing the frames drawn and
+// returns the signal's exit status without a word: what is kept is the
+// caller's to say. `framesWritten`, when given, receives how many were.
 int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, FrameWriterThread::WriteFrame write,
-                       const char* tag);
+                       const char* tag, int64_t* framesWritten = nullptr);

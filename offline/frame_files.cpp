@@ -24,10 +24,40 @@ bool createFrameDirectory(const std::string& dir)
     return true;
 }
 
+namespace {
+
+// Written beside, then named: a run cut short (a second signal, a kill)
+// never leaves half a picture under a frame's name.
+bool writePngBesideThenName(const std::string& path, const uint8_t* pixels, int width, int height,
+                            int bytesPerPixel, std::string* error)
+{
+    const std::string partial = path + ".partial";
+    std::error_code ec;
+    if (!writeRgbPngFile(partial, pixels, width, height, bytesPerPixel,
+                         static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel), error)) {
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    std::filesystem::rename(partial, path, ec);
+    if (ec) {
+        *error = "cannot name " + path + " (" + ec.message() + ")";
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool writePngFile(const RgbaImage& image, const std::string& path, std::string* error)
 {
-    return writeRgbPngFile(path, image.pixels.data(), image.width, image.height, 4,
-                           static_cast<size_t>(image.width) * 4, error);
+    return writePngBesideThenName(path, image.pixels.data(), image.width, image.height, 4, error);
+}
+
+bool writeRgbFrameFile(const std::vector<uint8_t>& rgb, int width, int height, const std::string& path,
+                       std::string* error)
+{
+    return writePngBesideThenName(path, rgb.data(), width, height, 3, error);
 }
 
 bool writeRawFrame(const RgbaImage& image, std::FILE* out, std::string* error)

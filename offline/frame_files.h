@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "offline/offline_frame.h"
 
@@ -19,6 +20,10 @@ bool createFrameDirectory(const std::string& dir);
 
 // Writes `image` as an RGB PNG (alpha dropped).
 bool writePngFile(const RgbaImage& image, const std::string& path, std::string* error);
+// The same for rows of RGB bytes, top-down (a node's texture). Both write
+// PATH.partial and rename it, so a frame's name never holds half a picture.
+bool writeRgbFrameFile(const std::vector<uint8_t>& rgb, int width, int height, const std::string& path,
+                       std::string* error);
 
 // Writes the image's bytes to `out` and flushes; on failure `error` names the
 // reason (a closed pipe gives "Broken pipe").

@@ -11,8 +11,10 @@
 #include "audio/music_loader.h"
 #include "audio/music_player.h"
 #include "offline/clock_stats.h"
+#include "offline/interruption.h"
 #include "offline/modes.h"
 #include "offline/report_file.h"
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -96,12 +98,16 @@ int runMeasureClock(const Options& options)
     samples.reserve(size_t(options.measureClockSeconds * 1100) + 16);
     const auto start = Steady::now();
     auto next = start;
-    while (next - start <= length) {
+    while (next - start <= length && !interruptSignal()) {
         std::this_thread::sleep_until(next);
         samples.push_back(sampleClock(player));
         next += 1ms;
     }
 
+    if (interruptSignal()) {
+        player.StopMusic();
+        return reportInterruption("MEASURE");
+    }
     ClockStats stats;
     summarizeClockSamples(samples, &stats);
     const WaveTiming timing = player.deviceTiming();

@@ -8,11 +8,13 @@
 
 #include "offline/fixed_clock_run.h"
 #include "offline/frame_files.h"
+#include "offline/interruption.h"
 #include "offline/offline_frame.h"
 #include "offline/offline_show.h"
 #include "offline/png_writer.h"
 #include "platform/gl_context.h"
 #include "platform/gl_entry.h"
+#include "platform/interrupt.h"
 #include "project/embedded_project.h"
 #include "project/loader.h"
 #include "render/library_draw.h"
@@ -130,6 +132,8 @@ int runNodePreview(const Options& options)
     primeOfflineClock(graph, clock, start, fps);
     Picture picture;
     for (int64_t k = 0; k < frames; ++k) {
+        if (interruptSignal())
+            return reportInterruption("CAPTURE", k, frames, std::to_string(k) + " kept in " + options.captureDir);
         renderOfflineFrame(graph, clock, start, fps, k);
         const int32_t texture = graph.node(node)->outputInt(output);
         if (texture <= 0 || !readTexture(static_cast<GLuint>(texture), &picture)) {
@@ -140,7 +144,7 @@ int runNodePreview(const Options& options)
         const std::vector<uint8_t> rgb = toRgb8TopDown(picture.rgba, picture.width, picture.height);
         const std::string path = captureFrameFileName(options.captureDir, k);
         std::string error;
-        if (!writeRgbPngFile(path, rgb.data(), picture.width, picture.height, 3, size_t(picture.width) * 3, &error)) {
+        if (!writeRgbFrameFile(rgb, picture.width, picture.height, path, &error)) {
             std::fprintf(stderr, "CAPTURE: %s\n", error.c_str());
             return 1;
         }

@@ -1,10 +1,19 @@
 // --inspect SECONDS: the graph's state at one music position, no display.
 #include <iostream>
+#include <sstream>
 
+#include "offline/interruption.h"
 #include "offline/modes.h"
+#include "platform/interrupt.h"
 #include "project/graph_printout.h"
 
 int runInspect(const Options& options)
 {
-    return inspectShow(options.inspectSeconds.value_or(0.0), std::cout, std::cerr);
+    // Printed only once whole: an interrupted run prints no half state.
+    std::ostringstream state;
+    const int status = inspectShow(options.inspectSeconds.value_or(0.0), state, std::cerr);
+    if (interruptSignal())
+        return reportInterruption("INSPECT");
+    std::cout << state.str();
+    return status;
 }

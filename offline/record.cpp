@@ -10,8 +10,10 @@
 
 #include "audio/music_loader.h"
 #include "offline/capture_sound.h"
+#include "offline/interruption.h"
 #include "offline/modes.h"
 #include "offline/video_encoder.h"
+#include "platform/interrupt.h"
 
 int runRecord(const Options& options)
 {
@@ -83,7 +85,17 @@ int runRecord(const Options& options, const OfflineSetup& setup)
     auto write = [&encoder](const RgbaImage& image, int64_t, std::string* why) {
         return encoder->addPicture(image, why);
     };
-    int status = renderOnFixedClock(*plan, setup, write, "RECORD");
+    // A second signal while the video is closed gives up and leaves no file.
+    removeOnSecondInterrupt(partial);
+    int64_t done = 0;
+    int status = renderOnFixedClock(*plan, setup, write, "RECORD", &done);
+    // Stopped by a signal: the video ends after the pictures done, with the
+    // sound of exactly their range, closed as any other.
+    const bool interrupted = status != 0 && interruptSignal() != 0 && done < plan->frames;
+    if (interrupted) {
+        encoder->endSoundAt(captureSoundRange(plan->start, plan->fps, done).count);
+        status = 0;
+    }
     if (status == 0 && !encoder->finish(&error)) {
         std::fprintf(stderr, "RECORD: %s at the end of the video\n", error.c_str());
         status = 1;
@@ -96,10 +108,15 @@ int runRecord(const Options& options, const OfflineSetup& setup)
             status = 1;
         }
     }
+    removeOnSecondInterrupt({});
     if (status != 0) {
         std::filesystem::remove(partial, ec);
         return status;
     }
+    if (interrupted)
+        return reportInterruption("RECORD", done, plan->frames,
+                                  path + " holds the " + std::to_string(done) + " frames done" +
+                                      (sound.read ? " and their sound" : ""));
     std::fprintf(stderr, "RECORD: %lld frame%s of %dx%d%s written to %s\n", static_cast<long long>(plan->frames),
                  plan->frames == 1 ? "" : "s", plan->width, plan->height,
                  sound.read ? " with sound" : " without sound", path.c_str());

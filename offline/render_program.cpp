@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "offline/interruption.h"
 #include "offline/modes.h"
 #include "offline/png_writer.h"
 #include "platform/gl_context.h"
+#include "platform/interrupt.h"
 #include "render/library_draw.h"
 #include "render/programs.h"
 #include "render/uniform_settings.h"
@@ -82,6 +84,8 @@ int runRenderProgram(const Options& options)
         return 1;
     }
 
+    if (interruptSignal())
+        return reportInterruption("RENDER");
     const std::vector<uint8_t> rgb = toRgb8TopDown(picture.rgba, picture.width, picture.height);
     if (rgb.empty())
         error = "the picture read back has the wrong size";

@@ -405,6 +405,11 @@ bool VideoEncoder::addPicture(const RgbaImage& image, std::string* error)
     return true;
 }
 
+void VideoEncoder::endSoundAt(uint64_t frames)
+{
+    state_->sound.frames = std::min(state_->sound.frames, frames);
+}
+
 bool VideoEncoder::finish(std::string* error)
 {
     State& s = *state_;

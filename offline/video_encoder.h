@@ -66,6 +66,9 @@ public:
     // up to its end. False with `error` set once anything fails, such as a
     // full disk.
     bool addPicture(const RgbaImage& image, std::string* error);
+    // Ends the sound at input frame `frames` (clipped to its length), for a
+    // video cut short: call before finish().
+    void endSoundAt(uint64_t frames);
     // Encodes the rest of the sound, drains the encoders, writes the index
     // and closes the file. False when anything of it fails or fewer pictures
     // reached the file than went in.

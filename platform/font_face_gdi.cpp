@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/outline_font.h"
+#include "platform/utf16_win32.h"
 
 namespace {
 
@@ -21,26 +22,6 @@ struct DcDeleter {
 struct FontDeleter {
     void operator()(HFONT font) const { DeleteObject(font); }
 };
-
-std::wstring widen(const std::string& s)
-{
-    if (s.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string narrow(const std::wstring& w)
-{
-    if (w.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
 
 // The bytes of the selected font's file: the whole collection when it is
 // one (the face is then found inside it by name), else the single face.
@@ -108,7 +89,7 @@ bool resolveFontFace(const std::string& family, const std::string& configFile, F
     request.lfOutPrecision = OUT_OUTLINE_PRECIS;
     request.lfQuality = ANTIALIASED_QUALITY;
     request.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    const std::wstring wide = widen(family);
+    const std::wstring wide = widenUtf8(family);
     if (wide.empty() || wide.size() >= LF_FACESIZE) {
         *error = "FONT: invalid font name \"" + family + "\"";
         return false;
@@ -124,7 +105,7 @@ bool resolveFontFace(const std::string& family, const std::string& configFile, F
     GetTextMetricsW(dc.get(), &metrics);
     wchar_t gdiName[LF_FACESIZE] = {};
     GetTextFaceW(dc.get(), LF_FACESIZE, gdiName);
-    const std::string picked = narrow(gdiName);
+    const std::string picked = narrowUtf16(gdiName);
     bool collection = false;
     auto bytes = std::make_shared<std::vector<unsigned char>>();
     if (!(metrics.tmPitchAndFamily & TMPF_TRUETYPE) || !readFontData(dc.get(), &collection, bytes.get())) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf16_win32.h"
+
 namespace {
 
 constexpr WORD kHintId = 100;
@@ -49,28 +51,6 @@ struct DialogState {
     int chosen = -1;
 };
 
-std::wstring widen(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(std::max(size, 0)), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
-std::string narrow(const wchar_t* text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
-
 // One line describing a system error code, without the trailing period and
 // line break FormatMessage adds.
 std::string systemMessage(DWORD code)
@@ -83,7 +63,7 @@ std::string systemMessage(DWORD code)
                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text;
     if (length && buffer)
-        text = narrow(buffer);
+        text = narrowUtf16(buffer);
     if (buffer)
         LocalFree(buffer);
     while (!text.empty() && (text.back() == ' ' || text.back() == '.' || text.back() == '\r' ||
@@ -207,7 +187,7 @@ ModeDialogResult runModeDialog(const std::vector<std::string>& labels, int prese
     std::vector<std::wstring> wideLabels;
     wideLabels.reserve(labels.size());
     for (const std::string& label : labels)
-        wideLabels.push_back(widen(label));
+        wideLabels.push_back(widenUtf8(label));
 
     TemplateWriter t;
     t.dword(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);

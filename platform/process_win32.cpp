@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/utf16_win32.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -119,12 +120,8 @@ int finishProcess(int status)
         const std::string line = status != 0 ? lastLine(stderr) : std::string();
         std::fclose(stderr);
         DeleteFileW(g_capturedErrors.c_str());
-        if (!line.empty()) {
-            const int n = MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0);
-            std::wstring wide(static_cast<size_t>(n), L'\0');
-            MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(), n);
-            MessageBoxW(nullptr, wide.c_str(), L"Vantorix", MB_OK | MB_ICONERROR);
-        }
+        if (!line.empty())
+            MessageBoxW(nullptr, widenUtf8(line).c_str(), L"Vantorix", MB_OK | MB_ICONERROR);
     }
     timeEndPeriod(1);
     return status;

@@ -200,8 +200,10 @@ WindowEvent keyEvent(const SDL_KeyboardEvent& key)
 WindowEvent translate(const SDL_Event& e)
 {
     switch (e.type) {
+    // A closed window comes as its own close event first; a quit alone is
+    // SDL's word for SIGINT or SIGTERM.
     case SDL_QUIT:
-        return WindowEvent::Close;
+        return WindowEvent::Interrupted;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:

@@ -59,7 +59,8 @@ enum class WindowEvent {
     None,         // the queue was empty
     Escape,       // the Escape key went down
     QuitRequest,  // the request posted by postQuitRequest() came back
-    Close,        // the window was closed, or the process was asked to end
+    Close,        // the window was closed
+    Interrupted,  // the process was asked to end (SIGINT, SIGTERM)
     Other,        // anything else, consumed
     // The player's keys (a held arrow key repeats; the others do not).
     Space,

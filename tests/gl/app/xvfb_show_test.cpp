@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <thread>
@@ -157,8 +158,9 @@ TEST_F(PrivateX, FullscreenShowEndsOnEscape)
 TEST_F(PrivateX, KeysReachTheShow)
 {
     startServer(1024, 768);
-    // No music here: the show stands at 0, and a seek moves the standing
-    // picture. --verbose reports each key's effect.
+    // --verbose reports each key's effect. The build's music beside the
+    // player may have started before the first key: the seek counts from
+    // wherever the pause held the show.
     ChildProcess show({kVantorix, "--mode", "320x240", "--windowed", "--verbose"}, env());
     std::string window = waitForWindow("Vantorix", show);
     ASSERT_FALSE(window.empty()) << show.err();
@@ -168,10 +170,13 @@ TEST_F(PrivateX, KeysReachTheShow)
     pressKey(window, "Escape");  // ends a paused show as well
     EXPECT_EQ(0, show.wait(30)) << show.err();
     const std::string err = show.err();
-    const size_t paused = err.find("KEYS: paused at 0.00 s");
-    const size_t seek = err.find("KEYS: seek to 5.00 s");
-    EXPECT_NE(std::string::npos, paused) << err;
-    EXPECT_NE(std::string::npos, seek) << err;
+    std::smatch held;
+    ASSERT_TRUE(std::regex_search(err, held, std::regex("KEYS: paused at ([0-9]+\\.[0-9]+) s"))) << err;
+    char seekLine[64];
+    std::snprintf(seekLine, sizeof seekLine, "KEYS: seek to %.2f s", std::stod(held[1]) + 5.0);
+    const size_t paused = static_cast<size_t>(held.position(0));
+    const size_t seek = err.find(seekLine);
+    EXPECT_NE(std::string::npos, seek) << seekLine << " in " << err;
     EXPECT_LT(paused, seek) << "keys handled out of order";
 }
 
@@ -183,6 +188,21 @@ TEST_F(PrivateX, ClosingTheWindowEndsTheProcess)
     ASSERT_FALSE(window.empty()) << show.err();
     requestClose(window);
     EXPECT_EQ(0, show.wait(30)) << show.err();
+}
+
+// SIGINT or SIGTERM from outside ends the show as Escape does, with status 0
+// (SDL turns both into a quit; the loop ends and the show closes in order).
+TEST_F(PrivateX, SignalsEndTheShowAsEscapeDoes)
+{
+    startServer(1024, 768);
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ChildProcess show({kVantorix, "--mode", "320x240", "--windowed"}, env());
+        std::string window = waitForWindow("Vantorix", show);
+        ASSERT_FALSE(window.empty()) << show.err();
+        kill(show.pid(), signal);
+        EXPECT_EQ(0, show.wait(30)) << show.err();
+    }
 }
 
 TEST_F(PrivateX, DialogEscapeCancelsWithStatus0)

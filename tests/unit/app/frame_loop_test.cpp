@@ -163,6 +163,17 @@ TEST(FrameLoop, CloseEndsTheLoopThroughTheHost)
     EXPECT_EQ(1, g.graph.frameCounter);
 }
 
+// SIGINT or SIGTERM ends the loop as Escape does, without the close that
+// leaves at once: the show then closes in order.
+TEST(FrameLoop, AnInterruptEndsTheLoopInOrder)
+{
+    Graph g(100.0f);
+    ScriptedHost host({E::None, E::Interrupted, E::None});
+    EXPECT_EQ(FrameLoopEnd::Interrupted, runFrameLoop(host, g.graph));
+    EXPECT_EQ((std::vector<std::string>{"present"}), host.log);
+    EXPECT_EQ(1, g.graph.frameCounter);
+}
+
 TEST(FrameLoop, WithoutAClockTimeStaysAtZero)
 {
     Graph g(0.001f);
