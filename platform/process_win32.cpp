@@ -61,11 +61,13 @@ void makeDpiAware()
 // Points stderr at `file`. Windows' C runtime reopens a stream that has no
 // file behind it; Wine's refuses (its freopen wants an open one), so there
 // the stream takes over a fresh one's state instead (it is never closed).
+// "D": the system deletes the file when the process ends, however it ends
+// (a closed show window leaves through _Exit).
 bool reopenStderr(const wchar_t* file)
 {
-    if (_wfreopen(file, L"w+", stderr) != nullptr)
+    if (_wfreopen(file, L"w+D", stderr) != nullptr)
         return true;
-    std::FILE* fresh = _wfopen(file, L"w+");
+    std::FILE* fresh = _wfopen(file, L"w+D");
     if (fresh == nullptr)
         return false;
     *stderr = *fresh;
@@ -104,9 +106,12 @@ void prepareProcess()
         // Double-clicked: keep the messages for a failure's message box.
         wchar_t dir[MAX_PATH + 1] = {};
         wchar_t file[MAX_PATH + 1] = {};
-        if (GetTempPathW(MAX_PATH + 1, dir) > 0 && GetTempFileNameW(dir, L"vx", 0, file) != 0
-            && reopenStderr(file))
-            g_capturedErrors = file;
+        if (GetTempPathW(MAX_PATH + 1, dir) > 0 && GetTempFileNameW(dir, L"vx", 0, file) != 0) {
+            if (reopenStderr(file))
+                g_capturedErrors = file;
+            else
+                DeleteFileW(file);
+        }
     }
     makeDpiAware();
     // Sleeps and waits end within a millisecond, as the clock and the
@@ -118,8 +123,7 @@ int finishProcess(int status)
 {
     if (!g_capturedErrors.empty()) {
         const std::string line = status != 0 ? lastLine(stderr) : std::string();
-        std::fclose(stderr);
-        DeleteFileW(g_capturedErrors.c_str());
+        std::fclose(stderr);  // the last handle: the file goes with it
         if (!line.empty())
             MessageBoxW(nullptr, widenUtf8(line).c_str(), L"Vantorix", MB_OK | MB_ICONERROR);
     }
