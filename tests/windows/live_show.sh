@@ -20,19 +20,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 exe="$(realpath "${1:?usage: live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY}")"
 music="$(realpath "${2:?usage: live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY}")"
 native="$(realpath "${3:?usage: live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY}")"
-wine="$(realpath "$here/../../scripts/windows/wine-run.sh")"
-[ -n "${DISPLAY:-}" ] || { echo "live_show: needs an X display (run under xvfb-run)" >&2; exit 1; }
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-passed=0
-failed=0
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+# shellcheck source=tests/windows/checks.sh
+. "$here/checks.sh" "windows live show"
 
 # start_with COMMAND DIR ARGS...: starts COMMAND (words split) in DIR in the
 # background; start DIR ARGS... starts the Windows player.
@@ -42,7 +31,7 @@ start_with() {
   : >"$work/err"
   # shellcheck disable=SC2086
   (cd "$dir" && exec $command "$@" 2>"$work/err" >"$work/out") &
-  pid=$!
+  player=$!
 }
 start() {
   local dir=$1
@@ -57,17 +46,17 @@ finish() {
   local limit=$(($1 * 10))
   status=timeout
   for ((i = 0; i < limit; i++)); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
+    if ! kill -0 "$player" 2>/dev/null; then
+      wait "$player"
       status=$?
-      pid=""
+      player=""
       return
     fi
     sleep 0.1
   done
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  pid=""
+  kill "$player" 2>/dev/null
+  wait "$player" 2>/dev/null
+  player=""
 }
 
 # window TITLE SECONDS: the id of the visible window of that title, or nothing.
@@ -87,7 +76,7 @@ press() {
 # player ends (the show reads keys only once its frames run).
 press_until_gone() {
   for ((i = 0; i < $3; i++)); do
-    kill -0 "$pid" 2>/dev/null || return 0
+    kill -0 "$player" 2>/dev/null || return 0
     press "$1" "$2" 2>/dev/null
     sleep 1
   done
@@ -163,7 +152,7 @@ printf 'pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "
 (cd "$music" && "$wine" "$exe" --capture "$work/reference" --mode 64x28 --fps 1 --frames 6 --scale 0.25 \
   >/dev/null 2>&1)
 (cd "$music" && HOME="$home" exec "$wine" "$exe" --mode 320x180 --windowed --verbose 2>"$work/err" >"$work/out") &
-pid=$!
+player=$!
 show="$(window Vantorix 120)"
 if [ -z "$show" ]; then
   fail "sound: no show window: $(tail -n 1 "$work/err")"
@@ -234,5 +223,4 @@ else
   fail "no console: message box '${box}', status $status"
 fi
 
-echo "windows live show: $passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish_checks

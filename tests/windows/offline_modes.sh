@@ -11,24 +11,13 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 exe="$(realpath "${1:?usage: offline_modes.sh VANTORIX.EXE NATIVE_BINARY}")"
 native="$(realpath "${2:?usage: offline_modes.sh VANTORIX.EXE NATIVE_BINARY}")"
-wine="$(realpath "$here/../../scripts/windows/wine-run.sh")"
-[ -n "${DISPLAY:-}" ] || { echo "offline_modes: Wine needs an X display (run under xvfb-run)" >&2; exit 1; }
-work="$(mktemp -d)"
-watcher=""
-cleanup() {
-  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-passed=0
-failed=0
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+# shellcheck source=tests/windows/checks.sh
+. "$here/checks.sh" "windows offline modes"
 cd "$work" || exit 1
 
 # Any window that shows itself while the modes run is written down.
 (while :; do xdotool search --onlyvisible --name '.' >>"$work/visible" 2>/dev/null; sleep 0.2; done) &
-watcher=$!
+background=$!
 
 run() { "$wine" "$exe" "$@" 2>>"$work/err"; }
 
@@ -64,13 +53,12 @@ status=$?
   && pass "--record: status 2, $(grep '^RECORD:' "$work/err" | tr -d '\r' | cut -c1-60)..." \
   || fail "--record: status $status"
 
-kill "$watcher" 2>/dev/null
-watcher=""
+kill "$background" 2>/dev/null
+background=""
 if [ -s "$work/visible" ]; then
   fail "a window showed while the offline modes ran: $(sort -u "$work/visible" | tr '\n' ' ')"
 else
   pass "no window showed while they ran"
 fi
 
-echo "windows offline modes: $passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish_checks

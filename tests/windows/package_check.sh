@@ -9,13 +9,8 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 zip="$(realpath "${1:?usage: package_check.sh ZIP}")"
-wine="$(realpath "$here/../../scripts/windows/wine-run.sh")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+# shellcheck source=tests/windows/checks.sh
+. "$here/checks.sh" "windows package"
 
 python3 -m zipfile -e "$zip" "$work/unpacked" || { echo "FAIL cannot unpack $zip"; exit 1; }
 top="$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d)"
@@ -60,5 +55,4 @@ else
   fail "unpacked and started elsewhere: status $status, '$line', loudest sample '${sound:-none}'"
 fi
 
-echo "windows package: $passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish_checks
