@@ -39,9 +39,11 @@ struct Stopped {
 };
 
 // Runs the player in `dir` (its music is the build's, beside it), waits for
-// `ready`, sends `signal` (`times` times) and waits for the end.
+// `ready`, sends `signal` (then `second`, at once, when given) and waits for
+// the end. Two of the same signal sent together can merge into one: a test
+// of a second signal sends another kind.
 Stopped stop(const fs::path& dir, const std::string& args, int signal, const std::function<bool()>& ready,
-             int times = 1)
+             int second = 0)
 {
     ChildProcess child({"/bin/sh", "-c", "cd '" + dir.string() + "' && exec '" + kPlayer + "' " + args},
                        {"SDL_VIDEODRIVER=offscreen"});
@@ -49,9 +51,9 @@ Stopped stop(const fs::path& dir, const std::string& args, int signal, const std
     while (!ready() && child.running() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(child.running()) << "it ended before the signal: " << child.err();
-    // A second signal follows at once, before the first one's stop is done.
-    for (int i = 0; i < times; ++i)
-        kill(child.pid(), signal);
+    kill(child.pid(), signal);
+    if (second != 0)
+        kill(child.pid(), second);
     Stopped s;
     // About a frame's time, and the closing of what is done.
     s.status = child.wait(20);
@@ -105,9 +107,11 @@ TEST(Interrupt, ARecordingStoppedOnceIsAWholeShorterVideo)
 TEST(Interrupt, ASecondSignalGivesUpAndLeavesNoVideo)
 {
     const fs::path dir = freshDir("record_twice");
-    const Stopped s = stop(dir, std::string("--record show.mkv") + kLongRun, SIGTERM,
-                           [&] { return fileAtLeast(dir / "show.mkv.partial", 30000); }, 2);
-    EXPECT_EQ(s.status, 143) << s.lastLine;
+    // The second signal comes before the first one's stop is done.
+    const Stopped s = stop(dir, std::string("--record show.mkv") + kLongRun, SIGINT,
+                           [&] { return fileAtLeast(dir / "show.mkv.partial", 30000); }, SIGTERM);
+    // The status is the one of whichever the process took second.
+    EXPECT_TRUE(s.status == 130 || s.status == 143) << s.lastLine;
     EXPECT_FALSE(fs::exists(dir / "show.mkv.partial"));
     EXPECT_FALSE(fs::exists(dir / "show.mkv"));
 }
