@@ -29,4 +29,5 @@ step "built $out/vantorix.exe"
 # The Wine prefix the scripts run it in, made once here: its first start
 # takes a while, and tests started side by side must not each make it.
 scripts/windows/wine-run.sh wineboot -i >/dev/null 2>&1
+scripts/windows/wine-run.sh --wait
 step "Wine prefix ready"

@@ -2,6 +2,7 @@
 # Runs a Windows program under Wine in the build's own prefix, quietly: the
 # test runner's emulator for the Windows build, and the way the scripts
 # start vantorix.exe. The prefix is build-windows/wine (or $WINEPREFIX).
+# Usage: wine-run.sh PROGRAM [ARGS...] | wine-run.sh --wait | wine-run.sh --restart
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$(realpath -m "$here/../../build-windows/wine")}"
@@ -10,4 +11,21 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}"
 loader=/usr/lib/wine/wine64
 [ -x "$loader" ] || { echo "wine-run: $loader is missing (scripts/deps.sh windows)" >&2; exit 1; }
+# --wait waits until the prefix's Wine session has ended by itself (a new
+# prefix goes on setting itself up after wineboot returns; a program started
+# meanwhile on a display cannot open a window). --restart ends the session
+# now: a session keeps the display it started on and lingers a while after
+# its last program, so a run on another display, such as a new xvfb-run,
+# starts one afresh.
+case "${1:-}" in
+  --wait)
+    /usr/lib/wine/wineserver -w 2>/dev/null || true
+    exit 0
+    ;;
+  --restart)
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    /usr/lib/wine/wineserver -w 2>/dev/null || true
+    exit 0
+    ;;
+esac
 exec "$loader" "$@"

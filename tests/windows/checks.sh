@@ -5,6 +5,9 @@
 checks_name=$1
 wine="$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../scripts/windows/wine-run.sh")"
 [ -n "${DISPLAY:-}" ] || { echo "$checks_name: Wine needs an X display (run under xvfb-run)" >&2; exit 1; }
+# A Wine session left from another display would keep this one's windows
+# from opening.
+"$wine" --restart
 work="$(mktemp -d)"
 player=""
 background=""

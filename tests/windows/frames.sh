@@ -14,6 +14,8 @@ shift 2
 moments=("$@")
 [ ${#moments[@]} -gt 0 ] || moments=(4.5 44 72)
 wine="$here/../../scripts/windows/wine-run.sh"
+# A Wine session left from another display would keep the windows from opening.
+"$wine" --restart
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 passed=0
