@@ -82,20 +82,27 @@ press_until_gone() {
   done
 }
 
+# open_dialog DIR CHECK: starts the player in DIR and sets `dialog` to its
+# display-mode dialog; without one, fails CHECK and leaves `dialog` empty.
+open_dialog() {
+  xdotool mousemove 0 0  # a pointer over the list would pick items
+  start "$1"
+  dialog="$(window 'Choose!' 60)"
+  if [ -z "$dialog" ]; then
+    fail "$2: no window \"Choose!\" appeared: $(tail -n 1 "$work/err")"
+    finish 5
+    return
+  fi
+  sleep 0.5
+}
+
 # A warm wineserver keeps each start short.
 "$wine" wineboot >/dev/null 2>&1
 
 # 1. The dialog cancelled.
 for how in Escape Argh; do
-  xdotool mousemove 0 0
-  start "$work"
-  dialog="$(window 'Choose!' 60)"
-  if [ -z "$dialog" ]; then
-    fail "dialog ($how): no window \"Choose!\" appeared: $(tail -n 1 "$work/err")"
-    finish 5
-    continue
-  fi
-  sleep 0.5
+  open_dialog "$work" "dialog ($how)"
+  [ -n "$dialog" ] || continue
   if [ $how = Escape ]; then
     press "$dialog" Escape
   else
@@ -116,14 +123,8 @@ for how in Escape Argh; do
 done
 
 # 2. Enter starts the show at the preselected 1920 x 1080; Escape ends it.
-xdotool mousemove 0 0
-start "$music"
-dialog="$(window 'Choose!' 60)"
-if [ -z "$dialog" ]; then
-  fail "show: no dialog: $(tail -n 1 "$work/err")"
-  finish 5
-else
-  sleep 0.5
+open_dialog "$music" show
+if [ -n "$dialog" ]; then
   press "$dialog" Return
   show="$(window Vantorix 120)"
   if [ -z "$show" ]; then
