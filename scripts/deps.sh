@@ -9,8 +9,10 @@ build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpng-dev)
 test_pkgs=(xvfb xauth xdotool glslang-tools libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev ffmpeg)
-# The browser build and its tests: emscripten (with node), headless Chromium.
-web_pkgs=(emscripten chromium)
+# The browser build and its tests: emscripten (with node), headless Chromium,
+# and for listening to what it plays a PulseAudio null sink, its recorder and
+# Debian's python3 with numpy.
+web_pkgs=(emscripten chromium pulseaudio pulseaudio-utils python3 python3-numpy)
 # The Windows build: MinGW-w64, the tools that unpack Debian's source
 # packages, and Wine to run the result (scripts/build-windows.sh).
 windows_pkgs=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev wine64 wine

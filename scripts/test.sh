@@ -18,10 +18,8 @@ fi
 if [ $# -eq 0 ]; then
   scripts/build-web.sh
   tests/web/browser_frames.sh build-web/vantorix.html build/vantorix
-  scripts/serve-web.sh 8731 >/dev/null 2>&1 &
-  server=$!
-  trap 'kill $server 2>/dev/null' EXIT
-  tests/web/live_show_check.py "http://localhost:8731/vantorix.html?scale=0.25"
+  # Serves the page with music of its own (scripts/serve-web.sh) and listens.
+  tests/web/live_show_check.py build-web/vantorix.html 8731
 fi
 # The Windows build, cross-built here and run under Wine on Xvfb: its unit
 # tests, its frames against the Linux player's, the offline modes, the live

@@ -4,6 +4,8 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,9 @@ struct LiveShow {
     ClockSmoother clock;
     bool started = false;
     bool paused = false;
+    bool overlay = false;
+    double lastFrameSeconds = -1.0;
+    double frameMs = 0.0;  // a short running mean, for the overlay
 };
 
 LiveShow* show = nullptr;
@@ -51,6 +56,29 @@ EM_JS(void, publishShowTime, (double seconds, double heard, double rendered, boo
 EM_JS(void, showStartScreen, (bool visible), {
     document.getElementById('start').hidden = !visible;
 });
+
+// The time line under the picture (Tab); an empty text hides it.
+EM_JS(void, showOverlay, (const char* text), {
+    const line = document.getElementById('overlay');
+    line.textContent = UTF8ToString(text);
+    line.hidden = !line.textContent;
+});
+
+// As the native overlay: the picture's time as m:ss.cc and its place in
+// the 128 s cycle, "paused", frames per second and frame time.
+std::string overlayText(double seconds, bool paused, double frameMs)
+{
+    const auto clockText = [](double s) {
+        const long hundredths = std::lround(std::floor(std::max(0.0, s) * 100.0));
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+        return std::string(text);
+    };
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "  %.1f fps  %.1f ms", frameMs > 0.0 ? 1000.0 / frameMs : 0.0, frameMs);
+    return clockText(seconds) + "  cycle " + clockText(std::fmod(std::max(0.0, seconds), 128.0)) + " / 2:08" +
+           (paused ? "  paused" : "") + rate;
+}
 
 // Follows the window: the canvas gets its size times the pixel ratio and
 // the scale, and the show letterboxes into it.
@@ -87,8 +115,16 @@ EM_BOOL onFrame(double, void*)
     graph.clock = &show->clock;
     graph.evaluateFrame();
     ++graph.frameCounter;
-    publishShowTime(show->clock.position() / kFramesPerSecond, heard / kFramesPerSecond,
-                    rendered / kFramesPerSecond, show->paused, vxAudioState());
+    const double seconds = show->clock.position() / kFramesPerSecond;
+    publishShowTime(seconds, heard / kFramesPerSecond, rendered / kFramesPerSecond, show->paused, vxAudioState());
+    const double now = vxNowSeconds();
+    if (show->lastFrameSeconds >= 0.0) {
+        const double ms = (now - show->lastFrameSeconds) * 1000.0;
+        show->frameMs = show->frameMs > 0.0 ? show->frameMs + (ms - show->frameMs) * 0.1 : ms;
+    }
+    show->lastFrameSeconds = now;
+    if (show->overlay)
+        showOverlay(overlayText(seconds, show->paused, show->frameMs).c_str());
     return EM_TRUE;
 }
 
@@ -118,6 +154,10 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*)
         }
         return EM_FALSE;
     }
+    // Held keys repeat for seeking; pause, restart and the overlay act once
+    // per press (the repeats are still taken, so the page does not scroll).
+    if (e->repeat && (key == " " || key == "Home" || key == "Tab"))
+        return EM_TRUE;
     const double now = show->clock.position();
     if (key == " ") {
         if (show->paused) {
@@ -136,6 +176,12 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*)
         moveTo(now - 30 * kFramesPerSecond);
     } else if (key == "ArrowUp") {
         moveTo(now + 30 * kFramesPerSecond);
+    } else if (key == "Home") {
+        moveTo(0.0);
+    } else if (key == "Tab") {
+        show->overlay = !show->overlay;
+        if (!show->overlay)
+            showOverlay("");
     } else if (key == "f" || key == "F") {
         EmscriptenFullscreenStrategy strategy{};
         strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_STRETCH;

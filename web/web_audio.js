@@ -3,7 +3,8 @@
 //
 // The stream position counts frames at 44100 per second from the start of
 // the intro, on through the loop's repeats, like the native player's played
-// frames. Playing from position P schedules the intro from P (when P lies in
+// frames; each file's samples play at that rate whatever rate it records.
+// Playing from position P schedules the intro from P (when P lies in
 // it) and, sample-exactly after it, the loop as a looping buffer, so the
 // join has no gap. The position heard now comes from the context's output
 // timestamp; the position already rendered, from its currentTime.
@@ -19,8 +20,9 @@ mergeInto(LibraryManager.library, {
     heldFrame: 0,       // the position while paused
     state: 'loading',   // loading, ready, silent (no music found)
 
-    // The file's length from its last Ogg page (granule position): the
-    // browser's decoder may drop the last frames of a short file.
+    // The file's length from its last Ogg page (granule position), in the
+    // file's own frames: the browser's decoder may drop the last frames of a
+    // short file.
     oggFrames: function(bytes) {
       const view = new DataView(bytes);
       for (let i = bytes.byteLength - 27; i >= 0; --i) {
@@ -33,24 +35,40 @@ mergeInto(LibraryManager.library, {
       return 0;
     },
 
-    // The decoded buffer at exactly `frames` frames (padded with silence).
-    exactLength: function(buffer, frames) {
-      if (!frames || buffer.length >= frames) return buffer;
-      const padded = VxAudio.context.createBuffer(buffer.numberOfChannels, frames, buffer.sampleRate);
-      for (let c = 0; c < buffer.numberOfChannels; ++c) padded.copyToChannel(buffer.getChannelData(c), c);
-      return padded;
+    // The rate the file records, from its Vorbis identification header
+    // (packet type 1, "vorbis", version, channels, rate); 0 when not found.
+    vorbisRate: function(bytes) {
+      const view = new DataView(bytes);
+      const tag = [1, 0x76, 0x6f, 0x72, 0x62, 0x69, 0x73];
+      for (let i = 0; i + 16 <= Math.min(bytes.byteLength, 512); ++i) {
+        if (tag.every(function(b, k) { return view.getUint8(i + k) === b; }))
+          return view.getUint32(i + 12, true);
+      }
+      return 0;
+    },
+
+    // The file's samples as they are, whatever rate it records, in a buffer
+    // of exactly `frames` frames (padded with silence) that plays them at
+    // 44100 frames a second, as the native player does. decodeAudioData
+    // resamples to its context's rate, so it runs in a context at the
+    // file's rate.
+    decodeAsRecorded: function(bytes) {
+      const frames = VxAudio.oggFrames(bytes);
+      const rate = VxAudio.vorbisRate(bytes) || 44100;
+      const decoder = new OfflineAudioContext(1, 1, rate);
+      return decoder.decodeAudioData(bytes.slice(0)).then(function(decoded) {
+        const length = Math.max(decoded.length, frames);
+        const buffer = VxAudio.context.createBuffer(decoded.numberOfChannels, length, 44100);
+        for (let c = 0; c < decoded.numberOfChannels; ++c) buffer.copyToChannel(decoded.getChannelData(c), c);
+        return buffer;
+      });
     },
 
     load: function(name) {
       return fetch(name).then(function(response) {
         if (!response.ok) throw new Error(name + ': ' + response.status);
         return response.arrayBuffer();
-      }).then(function(bytes) {
-        const frames = VxAudio.oggFrames(bytes);
-        return VxAudio.context.decodeAudioData(bytes.slice(0)).then(function(buffer) {
-          return VxAudio.exactLength(buffer, frames);
-        });
-      });
+      }).then(VxAudio.decodeAsRecorded);
     },
 
     stopSources: function() {

@@ -1,24 +1,56 @@
-#!/usr/bin/env python3
-"""Drives the served browser show in headless Chromium over the DevTools pipe:
-clicks the start screen, then checks that the music was found, that the
-show's clock moves with the music position heard, and that the keys act:
-Space holds and resumes, Right +5 s, Up +30 s, Down -30 s but not below 0.
+#!/usr/bin/python3
+"""Drives the browser show in headless Chromium over the DevTools pipe and
+listens to what it plays.
 
-    live_show_check.py URL
+    live_show_check.py PAGE.html [PORT]
+
+The page is served by scripts/serve-web.sh from a folder of its own, with
+music made here that never repeats itself: a rising sweep as intro.ogg and a
+falling sweep as loop.ogg, both recorded at 48 kHz (the show plays their
+samples at 44100 frames a second, as the native player does). Chromium plays
+into a PulseAudio null sink of this check's own, whose monitor is recorded
+while the keys are pressed. Windows of the recorded stream are located in the
+music and compared with the show time the page reports at the same moments:
+the sound must be the music at the show's time from the start, across the
+intro's end and the loop's repeats, and after each seek; and the recorded
+stream itself must run through the music at 44100 frames a second without a
+gap. The keys: Space holds and resumes (a held Space acts once), Right +5 s,
+Up +30 s, Down -30 s but not below 0, Home back to 0, Tab the time line with
+the picture's time.
 
 Prints one line per check and "N passed, N failed"; exit 1 on a failure.
+Debian's python3 (for python3-numpy), chromium, pulseaudio, pulseaudio-utils
+and sox: scripts/deps.sh web.
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
+import numpy
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RATE = 44100             # the show's frames per second, and the sink's
+FILE_RATE = 48000        # the rate the music files record
+INTRO = "300-1500"       # Hz, rising, 3 s of the file's samples
+LOOP = "3000-1600"       # Hz, falling, 4 s
+WINDOW = 4096            # frames of the recording located at a time
+MATCH = 0.95             # least normalised correlation of a located window
+# Frames one step of the recording may slip against the music: an output
+# buffer the loaded machine did not fill in time (about 10 ms) is the sound
+# system's hiccup, while music at another rate slips 2000 frames a step and
+# a gap at a join thousands.
+SLIP = 1024
+TOLERANCE = 0.1          # seconds between the sound and the reported show time
+
 
 class Browser:
-    def __init__(self, url):
+    def __init__(self, url, env):
         self.profile = tempfile.mkdtemp()
         to_chrome_r, to_chrome_w = os.pipe()
         from_chrome_r, from_chrome_w = os.pipe()
@@ -28,7 +60,7 @@ class Browser:
              "--disable-component-update", "--disable-sync", "--no-first-run",
              "--autoplay-policy=no-user-gesture-required", "--window-size=480,270",
              "--user-data-dir=" + self.profile, "--remote-debugging-pipe", "about:blank"],
-            pass_fds=(3, 4), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            pass_fds=(3, 4), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
             preexec_fn=lambda: self._pipe_fds(to_chrome_r, from_chrome_w))
         os.close(to_chrome_r)
         os.close(from_chrome_w)
@@ -76,14 +108,121 @@ class Browser:
             self.call("Input.dispatchMouseEvent",
                       {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1}, self.session)
 
-    def key(self, key, code):
-        for kind in ("keyDown", "keyUp"):
-            self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code}, self.session)
+    def key(self, key, code, repeats=0):
+        """One press; `repeats` more key-downs marked as the held key's repeats."""
+        self.call("Input.dispatchKeyEvent", {"type": "keyDown", "key": key, "code": code}, self.session)
+        for _ in range(repeats):
+            self.call("Input.dispatchKeyEvent", {"type": "keyDown", "key": key, "code": code, "autoRepeat": True},
+                      self.session)
+        self.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code}, self.session)
 
     def close(self):
         self.proc.kill()
         self.proc.wait()
-        subprocess.run(["rm", "-rf", self.profile])
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class SoundSystem:
+    """A PulseAudio server of our own with a null sink at the show's rate,
+    and a recording of that sink's monitor: what the browser really plays."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=folder,
+                        PULSE_SERVER="unix:" + os.path.join(folder, "native"))
+        self.server = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--load=module-null-sink sink_name=check rate=%d format=s16le channels=2" % RATE,
+             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + os.path.join(folder, "native")],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "pulseaudio.log"), "wb"))
+        for _ in range(100):
+            if subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.1)
+        else:
+            raise RuntimeError("pulseaudio did not start (%s)" % os.path.join(folder, "pulseaudio.log"))
+        self.recorder = subprocess.Popen(
+            ["parec", "-d", "check.monitor", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=2",
+             "--latency-msec=10"], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.data = bytearray()
+        self.stamps = []  # (monotonic time, frames received by then)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        while True:
+            chunk = os.read(self.recorder.stdout.fileno(), 4096)
+            if not chunk:
+                return
+            now = time.monotonic()
+            self.data += chunk
+            self.stamps.append((now, len(self.data) // 4))
+
+    def stop(self):
+        self.recorder.kill()
+        self.recorder.wait()
+        self.reader.join()
+        self.server.kill()
+        self.server.wait()
+
+    def samples(self):
+        """The left channel as floats, and the monotonic time at which frame
+        0 reached the monitor: the read with the least delay tells it."""
+        left = numpy.frombuffer(bytes(self.data[: len(self.data) // 4 * 4]), dtype="<i2")[0::2].astype(float)
+        start = min(t - frames / RATE for t, frames in self.stamps)
+        return left, start
+
+
+class Music:
+    """The sweeps, as files for the page and as the samples the show plays."""
+
+    def __init__(self, folder):
+        self.parts = []
+        for name, sweep, seconds in (("intro", INTRO, 3), ("loop", LOOP, 4)):
+            path = os.path.join(folder, name + ".ogg")
+            subprocess.run(["sox", "-R", "-r", str(FILE_RATE), "-c", "2", "-n", path,
+                            "synth", str(seconds), "sine", sweep, "gain", "-6"], check=True, stderr=subprocess.DEVNULL)
+            raw = subprocess.run(["sox", path, "-t", "raw", "-e", "signed", "-b", "16", "-"],
+                                 check=True, stdout=subprocess.PIPE).stdout
+            self.parts.append(numpy.frombuffer(raw, dtype="<i2")[0::2].astype(float))
+        self.intro_frames = len(self.parts[0])
+        self.loop_frames = len(self.parts[1])
+        # Twice the loop, so that a window across the loop's join is found.
+        self.track = numpy.concatenate([self.parts[0], self.parts[1], self.parts[1]])
+        self.size = 1 << int(numpy.ceil(numpy.log2(len(self.track) + WINDOW)))
+        self.spectrum = numpy.fft.rfft(self.track, self.size)
+        self.energy = numpy.concatenate([[0.0], numpy.cumsum(self.track * self.track)])
+
+    def locate(self, window):
+        """(music position in frames within the intro or the first pass of
+        the loop, normalised correlation) of a recorded window."""
+        n = len(window)
+        corr = numpy.fft.irfft(self.spectrum * numpy.conj(numpy.fft.rfft(window, self.size)), self.size)
+        corr = corr[: len(self.track) - n]
+        norm = numpy.sqrt((self.energy[n:n + len(corr)] - self.energy[: len(corr)]) * (window * window).sum())
+        score = corr / numpy.maximum(norm, 1e-9)
+        best = int(numpy.argmax(score))
+        found = best
+        if found >= self.intro_frames:
+            found = self.intro_frames + (found - self.intro_frames) % self.loop_frames
+        return found, float(score[best])
+
+    def offset(self, found, expected):
+        """found - expected in frames, taking found in the loop's pass nearest
+        to expected."""
+        difference = found - expected
+        if found >= self.intro_frames and expected >= self.intro_frames:
+            difference = (difference + self.loop_frames / 2) % self.loop_frames - self.loop_frames / 2
+        return difference
+
+
+def clock_line(hundredths):
+    """The start of the paused time line at that time: m:ss.cc, its place in
+    the 128 s cycle, "paused"."""
+    def clock(h):
+        return "%d:%02d.%02d" % (h // 6000, h // 100 % 60, h % 100)
+    return "%s  cycle %s / 2:08  paused" % (clock(hundredths), clock(hundredths % 12800))
 
 
 def wait_for(browser, expression, seconds):
@@ -92,59 +231,88 @@ def wait_for(browser, expression, seconds):
         value = browser.evaluate(expression)
         if value:
             return value
-        time.sleep(0.5)
+        time.sleep(0.25)
     return None
 
 
-def main(url):
+def main(page, port):
     results = []
 
     def check(name, ok, detail):
         results.append(ok)
         print("%s %s: %s" % ("ok  " if ok else "FAIL", name, detail))
 
-    # The server may still be starting.
-    for _ in range(40):
-        try:
-            urllib.request.urlopen(url, timeout=5).close()
-            break
-        except OSError:
-            time.sleep(0.25)
-    browser = Browser(url)
+    work = tempfile.mkdtemp()
+    site = os.path.join(work, "site")
+    os.makedirs(site)
+    shutil.copy(page, os.path.join(site, "vantorix.html"))
+    music = Music(site)
+    url = "http://localhost:%d/vantorix.html?scale=0.25" % port
+    server = subprocess.Popen([os.path.join(HERE, "..", "..", "scripts", "serve-web.sh"), str(port)],
+                              env=dict(os.environ, VANTORIX_WEB_BUILD_DIR=site),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    sound = SoundSystem(work)
+    browser = None
+    # (monotonic time, show time, paused, seconds since the last key) as the
+    # page reported them.
+    reports = []
+    last_key = [time.monotonic()]
     try:
-        shown = wait_for(browser, "!document.getElementById('start').hidden", 300)
-        check("start screen", bool(shown), "shown after the programs compiled" if shown else "never shown")
-        if not shown:
-            return 1
-        browser.click(200, 100)
-        started = wait_for(browser, "document.body.dataset.showTime", 120)
-        check("click starts the show", started is not None, "show time %s" % started)
-        music = wait_for(browser, "document.body.dataset.music === 'playing' && 'playing'", 300)
-        check("music", music == "playing", "intro.ogg and loop.ogg decoded" if music else "not found")
+        # The server may still be starting.
+        for _ in range(40):
+            try:
+                urllib.request.urlopen(url, timeout=5).close()
+                break
+            except OSError:
+                time.sleep(0.25)
+        browser = Browser(url, sound.env)
 
-        # The page answers slowly while software rendering, so the checks
-        # compare the page's own figures: the show's time against the music
-        # position heard (data-heard), and exact seeks while paused.
-        samples = []
-        for _ in range(3):
-            data = browser.evaluate("JSON.stringify(document.body.dataset)")
-            samples.append(json.loads(data))
-            time.sleep(1.0)
-        shows = [float(d["showTime"]) for d in samples]
-        gaps = [abs(float(d["showTime"]) - float(d["heard"])) for d in samples]
-        moving = all(b > a for a, b in zip(shows, shows[1:]))
-        check("clock follows the music", moving and max(gaps) < 0.5,
-              "show times %s s, at most %.3f s from the music heard" % (shows, max(gaps)))
+        def report():
+            before = time.monotonic()
+            data = json.loads(browser.evaluate("JSON.stringify(document.body.dataset)"))
+            moment = (before + time.monotonic()) / 2
+            reports.append((moment, float(data["showTime"]), data["paused"] == "yes", moment - last_key[0]))
+            return data
+
+        def listen(seconds):
+            end = time.monotonic() + seconds
+            while time.monotonic() < end:
+                report()
+                time.sleep(0.25)
 
         def show_time():
             return float(browser.evaluate("document.body.dataset.showTime"))
 
-        browser.key(" ", "Space")
+        shown = wait_for(browser, "!document.getElementById('start').hidden", 300)
+        check("start screen", bool(shown), "shown after the programs compiled" if shown else "never shown")
+        if not shown:
+            return 1
+        last_key[0] = time.monotonic()
+        browser.click(200, 100)
+        started = wait_for(browser, "document.body.dataset.showTime", 120)
+        check("click starts the show", started is not None, "show time %s" % started)
+        decoded = wait_for(browser, "document.body.dataset.music === 'playing' && 'playing'", 300)
+        check("music found", decoded == "playing", "intro.ogg and loop.ogg decoded" if decoded else "not found")
+
+        # Through the intro's end and the loop's first join, then seeks
+        # while playing.
+        listen(9.0)
+        first_seek = time.monotonic()
+        for key in ("ArrowRight", "Home"):
+            last_key[0] = time.monotonic()
+            browser.key(key, key)
+            listen(2.0)
+
+        # A held Space: the first key-down pauses, its repeats do nothing.
+        last_key[0] = time.monotonic()
+        browser.key(" ", "Space", repeats=3)
         wait_for(browser, "document.body.dataset.paused === 'yes'", 120)
         held = show_time()
         time.sleep(2.0)
         still = show_time()
-        check("Space pauses", held == still, "%.3f then %.3f s" % (held, still))
+        paused = browser.evaluate("document.body.dataset.paused")
+        check("Space pauses, held or not", paused == "yes" and held == still,
+              "paused %s, %.3f then %.3f s" % (paused, held, still))
 
         browser.key("ArrowRight", "ArrowRight")
         wait_for(browser, "document.body.dataset.showTime !== '%.3f'" % held, 120)
@@ -156,6 +324,18 @@ def main(url):
         up = show_time()
         check("Up moves 30 s on", abs(up - right - 30.0) < 0.002, "%.3f -> %.3f s" % (right, up))
 
+        browser.key("Tab", "Tab")
+        line = wait_for(browser, "!document.getElementById('overlay').hidden && "
+                                 "document.getElementById('overlay').textContent", 120)
+        # data-show-time is rounded to the millisecond, the line cut to the
+        # hundredth: either hundredth next to it is the picture's time.
+        expected = [clock_line(int((up + d) * 100)) for d in (-0.0005, 0.0)]
+        check("Tab shows the picture's time", bool(line) and any(line.startswith(e) for e in expected),
+              "%r at %.3f s" % (line, up))
+        browser.key("Tab", "Tab")
+        hidden = wait_for(browser, "document.getElementById('overlay').hidden && 'hidden'", 120)
+        check("Tab hides it again", hidden == "hidden", "the time line is %s" % (hidden or "still shown"))
+
         presses = int(up // 30) + 1  # one more than it takes to reach 0
         for _ in range(presses):
             browser.key("ArrowDown", "ArrowDown")
@@ -163,15 +343,91 @@ def main(url):
         down = show_time()
         check("Down moves 30 s back, not below 0", down == 0.0, "%.3f -> %.3f s after %d presses" % (up, down, presses))
 
+        browser.key("ArrowUp", "ArrowUp")
+        wait_for(browser, "document.body.dataset.showTime === '30.000'", 120)
+        browser.key("Home", "Home")
+        home = wait_for(browser, "document.body.dataset.showTime === '0.000' && 'home'", 120)
+        check("Home goes back to 0", home == "home", "30.000 -> %.3f s" % show_time())
+
+        last_key[0] = time.monotonic()
         browser.key(" ", "Space")
         resumed = wait_for(browser, "parseFloat(document.body.dataset.showTime) > 0.5 && document.body.dataset.showTime", 120)
         check("Space resumes", resumed is not None, "%s s" % resumed)
+        listen(2.0)
     finally:
-        browser.close()
+        if browser:
+            browser.close()
+        sound.stop()
+        server.terminate()
+        server.wait()
+
+    recording, start = sound.samples()
+    sounding = numpy.flatnonzero(numpy.abs(recording) > 100)
+    check("sound reaches the sink", len(sounding) > 0, "%.2f s recorded, %d frames of sound"
+          % (len(recording) / RATE, len(sounding)))
+    if len(sounding):
+        check_stream(check, music, recording, sounding[0], (first_seek - start) * RATE)
+        check_moments(check, music, recording, sounding[0], start, reports)
+    shutil.rmtree(work, ignore_errors=True)
     passed = sum(results)
     print("live: %d passed, %d failed" % (passed, len(results) - passed))
     return 0 if all(results) else 1
 
 
+def check_stream(check, music, recording, first, until):
+    """From the first sound until the first seek, the recording runs through
+    the music at 44100 frames a second: windows a quarter second apart are
+    the music a quarter second apart, across the intro's end and the loop's
+    join, each found whole."""
+    step = RATE // 4
+    begin = first + WINDOW
+    positions = []
+    worst = (1.0, None)
+    for k in range(int(begin), int(min(until, len(recording))) - WINDOW, step):
+        found, score = music.locate(recording[k:k + WINDOW])
+        positions.append((k, found))
+        worst = min(worst, (score, k))
+    slips = [music.offset(b[1], a[1] + (b[0] - a[0])) for a, b in zip(positions, positions[1:])]
+    across = positions and positions[-1][1] >= music.intro_frames and positions[0][1] < music.intro_frames
+    if not positions:
+        check("the sound is the music, without a gap", False, "no recording before the first seek")
+        return
+    check("the sound is the music, without a gap",
+          worst[0] >= MATCH and max(abs(s) for s in slips) <= SLIP and across,
+          "%d windows from %.2f to %.2f s of the music, least match %.3f (at %.2f s of the recording), "
+          "largest slip %d frames%s"
+          % (len(positions), positions[0][1] / RATE, positions[-1][1] / RATE, worst[0], worst[1] / RATE,
+             max(abs(s) for s in slips), "" if across else ", never past the intro's end"))
+
+
+def check_moments(check, music, recording, first, start, reports):
+    """At each moment the page reported its show time while playing (and not
+    within half a second of a key, while the sound already queued plays
+    out), the sound at that moment is the music there. Moments before the
+    first sound are left out: Chromium's output to the sink may take a
+    moment to start (the stream check finds the music from there)."""
+    errors = []
+    weakest = 1.0
+    for moment, show, paused, since_key in reports:
+        if paused or since_key < 0.5:
+            continue
+        centre = int((moment - start) * RATE)
+        if centre - WINDOW // 2 < first or centre + WINDOW // 2 > len(recording):
+            continue
+        found, score = music.locate(recording[centre - WINDOW // 2:centre + WINDOW // 2])
+        weakest = min(weakest, score)
+        errors.append((music.offset(found, show * RATE) / RATE, show))
+    if not errors:
+        check("the sound is the music at the show time", False, "no moment to compare")
+        return
+    worst = max(errors, key=lambda e: abs(e[0]))
+    check("the sound is the music at the show time, after seeks too",
+          weakest >= MATCH and abs(worst[0]) <= TOLERANCE,
+          "%d moments, the sound at most %.3f s from the show time (at %.3f s), least match %.3f"
+          % (len(errors), abs(worst[0]), worst[1], weakest))
+
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    if len(sys.argv) < 2:
+        sys.exit("usage: live_show_check.py PAGE.html [PORT]")
+    sys.exit(main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 8731))
