@@ -59,13 +59,46 @@ std::string quoted(const std::string& v)
 
 using Handler = std::function<std::string(const std::string& value, Options& o)>;
 
+// The modes an option does something in, as a set of RunMode bits.
+using ModeSet = unsigned;
+
+constexpr ModeSet bit(RunMode m)
+{
+    return 1u << static_cast<unsigned>(m);
+}
+
+constexpr ModeSet kAnyMode = ~0u;
+constexpr ModeSet kFixedClock = bit(RunMode::Capture) | bit(RunMode::Record);
+constexpr ModeSet kDrawsTheShow = bit(RunMode::Show) | kFixedClock | bit(RunMode::Benchmark);
+
 struct OptionRule {
     bool takesValue;
     Handler handle;  // returns an error text, or "" when the value is good
     bool selectsMode = false;
     bool repeatable = false;
     bool valueOptional = false;  // the value may be left out (no '-' next)
+    ModeSet appliesTo = kAnyMode;  // options that select no mode
+    const char* goesWith = "";     // the modes of appliesTo, for the refusal
 };
+
+// An option that only sets a value, for the modes it goes with.
+OptionRule setting(bool takesValue, Handler handle, ModeSet appliesTo, const char* goesWith,
+                   bool repeatable = false)
+{
+    OptionRule rule{takesValue, std::move(handle)};
+    rule.repeatable = repeatable;
+    rule.appliesTo = appliesTo;
+    rule.goesWith = goesWith;
+    return rule;
+}
+
+Handler flag(bool Options::*field)
+{
+    return [=](const std::string&, Options& o) {
+        o.*field = true;
+        return std::string();
+    };
+}
 
 Handler number(std::optional<double> Options::*field, const char* rule, bool (*accept)(double))
 {
@@ -74,6 +107,21 @@ Handler number(std::optional<double> Options::*field, const char* rule, bool (*a
         if (!parseDouble(v, &d) || !accept(d))
             return std::string("needs ") + rule + ", got " + quoted(v);
         o.*field = d;
+        return {};
+    };
+}
+
+// A show time: within the range the music clock counts (32 bits of frames).
+Handler showTime(std::optional<double> Options::*field, RunMode mode = RunMode::Show)
+{
+    return [=](const std::string& v, Options& o) -> std::string {
+        double d = 0;
+        if (!parseDouble(v, &d) || d < 0 || d > kMaxShowSeconds)
+            return "needs seconds from 0 to " + std::to_string(static_cast<long>(kMaxShowSeconds)) + ", got " +
+                   quoted(v);
+        o.*field = d;
+        if (mode != RunMode::Show)
+            o.mode = mode;
         return {};
     };
 }
@@ -110,8 +158,9 @@ Handler modeSwitch(RunMode mode)
 const std::map<std::string, OptionRule>& optionTable()
 {
     static const std::map<std::string, OptionRule> table = {
-        {"--mode", {true, size(&Options::displayMode)}},
-        {"--windowed", {false, [](const std::string&, Options& o) { o.windowed = true; return std::string(); }}},
+        {"--mode", setting(true, size(&Options::displayMode), kDrawsTheShow,
+                           "the show, --capture, --record or --benchmark")},
+        {"--windowed", setting(false, flag(&Options::windowed), bit(RunMode::Show), "the show")},
         {"--list-modes", {false, modeSwitch(RunMode::ListModes), true}},
         {"--help", {false, modeSwitch(RunMode::Help), true}},
         {"--version", {false, modeSwitch(RunMode::Version), true}},
@@ -122,6 +171,7 @@ const std::map<std::string, OptionRule>& optionTable()
              o.captureDir = v;
              return {};
          }, true}},
+        {"--overwrite", setting(false, flag(&Options::overwrite), bit(RunMode::Capture), "--capture DIR")},
         {"--record", {true, [](const std::string& v, Options& o) -> std::string {
              if (v.empty())
                  return "needs a file name";
@@ -129,62 +179,63 @@ const std::map<std::string, OptionRule>& optionTable()
              o.recordFile = v;
              return {};
          }, true}},
-        {"--quality", {true, [](const std::string& v, Options& o) -> std::string {
+        {"--quality", setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
              if (!parseLong(v, &n) || n < 0 || n > 100)
                  return "needs a whole number from 0 to 100, got " + quoted(v);
              o.quality = static_cast<int>(n);
              return {};
-         }}},
-        {"--fps", {true, number(&Options::fps, "a number above 0", [](double d) { return d > 0; })}},
-        {"--start", {true, number(&Options::startSeconds, "seconds of 0 or more", [](double d) { return d >= 0; })}},
-        {"--frames", {true, [](const std::string& v, Options& o) -> std::string {
+         }, bit(RunMode::Record), "--record FILE")},
+        {"--fps", setting(true, number(&Options::fps, "a number above 0", [](double d) { return d > 0; }),
+                          kFixedClock, "--capture or --record")},
+        {"--start", setting(true, showTime(&Options::startSeconds), bit(RunMode::Show) | kFixedClock,
+                            "the show, --capture or --record")},
+        {"--frames", setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
              if (!parseLong(v, &n) || n < 1)
                  return "needs a whole number above 0, got " + quoted(v);
              o.frames = n;
              return {};
-         }}},
-        {"--duration", {true, number(&Options::durationSeconds, "seconds above 0", [](double d) { return d > 0; })}},
-        {"--node", {true, [](const std::string& v, Options& o) -> std::string {
+         }, kFixedClock | bit(RunMode::Benchmark), "--capture, --record or --benchmark")},
+        {"--duration", setting(true, number(&Options::durationSeconds, "seconds above 0", [](double d) { return d > 0; }),
+                               kFixedClock, "--capture or --record")},
+        {"--node", setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
              if (!parseLong(v, &n) || n < 0 || n > 32767)
                  return "needs a node number from 0 to 32767, got " + quoted(v);
              o.captureNode = static_cast<int>(n);
              return {};
-         }}},
-        {"--inspect", {true, [](const std::string& v, Options& o) -> std::string {
-             double d = 0;
-             if (!parseDouble(v, &d) || d < 0)
-                 return "needs seconds of 0 or more, got " + quoted(v);
-             o.mode = RunMode::Inspect;
-             o.inspectSeconds = d;
-             return {};
-         }, true}},
+         }, bit(RunMode::Capture), "--capture DIR")},
+        {"--inspect", {true, showTime(&Options::inspectSeconds, RunMode::Inspect), true}},
         {"--render-program", {true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
-             if (!parseLong(v, &n) || n < 0 || n >= kBuiltInProgramCount)
-                 return "needs a program number from 0 to " + std::to_string(kBuiltInProgramCount - 1) +
-                        ", got " + quoted(v);
+             if (!parseLong(v, &n) || n < kFirstDrawableProgram || n >= kBuiltInProgramCount)
+                 return "needs a fullscreen program from " + std::to_string(kFirstDrawableProgram) + " to " +
+                        std::to_string(kBuiltInProgramCount - 1) + ", got " + quoted(v) +
+                        " (0 to 7 need compute, tessellation, points or mesh data)";
              o.mode = RunMode::RenderProgram;
              o.renderProgram = static_cast<int>(n);
              return {};
          }, true}},
-        {"--size", {true, size(&Options::size)}},
-        {"--out", {true, text(&Options::outFile, "a file name")}},
-        {"--set", {true, [](const std::string& v, Options& o) -> std::string {
+        {"--size", setting(true, size(&Options::size), bit(RunMode::RenderProgram), "--render-program N")},
+        {"--out", setting(true, text(&Options::outFile, "a file name"), bit(RunMode::RenderProgram),
+                          "--render-program N")},
+        {"--set", setting(true, [](const std::string& v, Options& o) -> std::string {
              size_t eq = v.find('=');
              if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
                  return "needs NAME=VALUE, got " + quoted(v);
              o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
              return {};
-         }, false, true}},
+         }, bit(RunMode::RenderProgram), "--render-program N", true)},
         {"--benchmark", {false, modeSwitch(RunMode::Benchmark), true}},
-        {"--json", {true, text(&Options::jsonFile, "a file name")}},
-        {"--av-offset", {true, number(&Options::avOffsetMs, "milliseconds from -10000 to 10000",
-                                      [](double d) { return d >= -kMaxAvOffsetMs && d <= kMaxAvOffsetMs; })}},
-        {"--silent", {false, [](const std::string&, Options& o) { o.silent = true; return std::string(); }}},
-        {"--verbose", {false, [](const std::string&, Options& o) { o.verbose = true; return std::string(); }}},
+        {"--json", setting(true, text(&Options::jsonFile, "a file name"),
+                           bit(RunMode::Benchmark) | bit(RunMode::MeasureClock), "--benchmark or --measure-clock")},
+        {"--av-offset", setting(true, number(&Options::avOffsetMs, "milliseconds from -10000 to 10000",
+                                             [](double d) { return d >= -kMaxAvOffsetMs && d <= kMaxAvOffsetMs; }),
+                                bit(RunMode::Show), "the show")},
+        {"--silent", setting(false, flag(&Options::silent), bit(RunMode::Show) | bit(RunMode::MeasureClock),
+                             "the show or --measure-clock")},
+        {"--verbose", {false, flag(&Options::verbose)}},
         {"--measure-clock", {true, [](const std::string& v, Options& o) -> std::string {
              double d = 5.0;
              if (!v.empty() && (!parseDouble(v, &d) || d <= 0 || d > 3600))
@@ -193,13 +244,13 @@ const std::map<std::string, OptionRule>& optionTable()
              o.measureClockSeconds = d;
              return {};
          }, true, false, true}},
-        {"--vsync", {true, [](const std::string& v, Options& o) -> std::string {
+        {"--vsync", setting(true, [](const std::string& v, Options& o) -> std::string {
              if (v != "on" && v != "off")
                  return "needs on or off, got " + quoted(v);
              o.vsync = v == "on";
              return {};
-         }}},
-        {"--scale", {true, [](const std::string& v, Options& o) -> std::string {
+         }, bit(RunMode::Show), "the show")},
+        {"--scale", setting(true, [](const std::string& v, Options& o) -> std::string {
              double d = 0;
              if (v == "screen") {
                  o.scale = RenderScale{true, 1.0};
@@ -209,7 +260,7 @@ const std::map<std::string, OptionRule>& optionTable()
                  return "needs a factor from 0.25 to 2 or 'screen', got " + quoted(v);
              o.scale = RenderScale{false, d};
              return {};
-         }}},
+         }, kDrawsTheShow, "the show, --capture, --record or --benchmark")},
     };
     return table;
 }
@@ -222,6 +273,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
     Options& o = r.options;
     std::string modeOption;  // the option that chose a mode other than the show
     std::set<std::string> seen;
+    std::vector<std::string> given;  // every option, in order
     auto fail = [&](std::string message) {
         r.ok = false;
         r.error = std::move(message);
@@ -263,18 +315,39 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
         }
         if (std::string e = rule.handle(value, o); !e.empty())
             return fail(name + " " + e);
+        given.push_back(name);
     }
 
+    // An option that would do nothing in the mode given is refused rather
+    // than ignored. Help and the version are given whatever else is there.
+    if (o.mode != RunMode::Help && o.mode != RunMode::Version) {
+        for (const std::string& name : given) {
+            const OptionRule& rule = optionTable().at(name);
+            if (rule.appliesTo & bit(o.mode))
+                continue;
+            std::string message = name + " goes with " + rule.goesWith;
+            if (!modeOption.empty())
+                message += ", not with " + modeOption;
+            return fail(message);
+        }
+    }
     if (o.frames && o.durationSeconds)
         return fail("--frames and --duration cannot be combined");
-    if (o.captureNode && o.mode != RunMode::Capture)
-        return fail("--node goes with --capture DIR");
+    if (o.mode == RunMode::RenderProgram && o.outFile.empty())
+        return fail("--render-program needs --out FILE.png (- for standard output)");
     if (o.mode == RunMode::Capture || o.mode == RunMode::Record) {
         const std::string option = o.mode == RunMode::Capture ? "--capture" : "--record";
         if (!o.displayMode && !o.captureNode)
             return fail(option + " needs --mode WIDTHxHEIGHT");
         if (!o.frames && !o.durationSeconds)
             return fail(option + " needs --frames N or --duration SECONDS");
+        // The last frame too must lie within the clock's range.
+        const double start = o.startSeconds.value_or(0.0);
+        const double length = o.durationSeconds ? *o.durationSeconds
+                                                : static_cast<double>(*o.frames - 1) / o.fps.value_or(kDefaultFps);
+        if (start + length > kMaxShowSeconds)
+            return fail(option + " would run past " + std::to_string(static_cast<long>(kMaxShowSeconds)) +
+                        " s, the end of the show's clock");
     }
     r.ok = true;
     return r;
@@ -287,40 +360,56 @@ std::string usageText()
            "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music, else\n"
            "music/ beside the program.\n"
            "\n"
+           "The show:\n"
            "  (no option)              choose a display mode in a dialog, then play fullscreen\n"
-           "  --mode WxH               play at this mode, no dialog (e.g. --mode 1920x1080)\n"
+           "  --mode WxH               play at this mode, no dialog (e.g. --mode 1920x1080); the\n"
+           "                           display must offer it (--list-modes)\n"
            "  --windowed               a window of the chosen size instead of a mode change\n"
+           "  --start SECONDS          start picture and music at that show time\n"
            "  --silent                 play without sound: the music's clock runs in real time\n"
            "                           on a silent device of the player's own\n"
            "  --av-offset MS           show the picture MS milliseconds later than the sound\n"
            "                           (-10000 to 10000; negative: earlier)\n"
            "  --vsync on|off           wait for the display's refresh (default on; off to measure)\n"
+           "  --scale F|screen         render the show at F x 1920x810 (0.25 to 2, default 1), or at\n"
+           "                           the screen's own width ('screen'); also for --capture,\n"
+           "                           --record and --benchmark. Without a GPU use --scale 0.5 or lower\n"
            "  --list-modes             print the dialog's list of display modes and exit\n"
-           "  --capture DIR|-          render frames offline on a fixed clock into PNGs\n"
-           "                           (- writes them to standard output); needs --mode and\n"
-           "                           --frames N or --duration SECONDS;\n"
-           "                           --fps N (frames per second), --start SECONDS\n"
+           "\n"
+           "Offline, on a fixed clock (no display needed):\n"
+           "  --capture DIR|-          frames as PNGs frame-000000.png... and the music's range as\n"
+           "                           audio.wav in DIR (- writes raw RGBA pictures to standard\n"
+           "                           output); needs --mode WxH and --frames N or --duration SECONDS;\n"
+           "                           --fps N (default 60), --start SECONDS\n"
+           "  --overwrite              with --capture DIR: replace the frames and audio.wav of an\n"
+           "                           earlier capture there (without it such a folder is refused)\n"
            "  --node N                 with --capture DIR: node N's first texture output at its\n"
            "                           own size instead of the screen (--mode optional)\n"
            "  --record FILE            the frames of --capture and the music encoded into one\n"
            "                           file: .mp4 (H.264, AAC), .mkv (H.264, FLAC) or .webm\n"
-           "                           (VP9, Opus); same options as --capture, and\n"
-           "                           --quality Q (0..100, higher is better; default 65)\n"
+           "                           (VP9, Opus); --mode, --frames or --duration, --fps, --start\n"
+           "                           and --scale as for --capture, and\n"
+           "  --quality Q              0..100, higher is better (default 65; 100 is lossless H.264,\n"
+           "                           which many players cannot decode)\n"
            "  --inspect SECONDS        print the graph's state at that show time\n"
-           "  --render-program N       draw fullscreen program N (8..41) once into a PNG;\n"
-           "                           --size WxH, --out FILE, --set NAME=VALUE (repeatable);\n"
+           "  --render-program N --out FILE|-\n"
+           "                           draw fullscreen program N (8 to 41) once into a PNG;\n"
+           "                           --size WxH (default 640x360), --set NAME=VALUE (repeatable);\n"
            "                           sampler inputs see a built-in test image\n"
-           "  --benchmark              time frames and passes and print a table; --json FILE\n"
+           "  --benchmark              time frames and passes and print a table; --mode WxH,\n"
+           "                           --frames N, --scale, --json FILE\n"
            "  --measure-clock [SECONDS] sample the show's clock for SECONDS (default 5) and print\n"
-           "                           its jitter and drift; --json FILE; needs no display\n"
-           "  --verbose                say more at start-up (the font face, the music files)\n"
-           "  --scale F|screen         render the show at F x 1920x810 (0.25 to 2, default 1), or at\n"
-           "                           the screen's own width ('screen'); for the show, --capture and\n"
-           "                           --benchmark. Without a GPU use --scale 0.5 or lower\n"
+           "                           its jitter and drift; --silent, --json FILE\n"
+           "\n"
+           "Show times (--start, --inspect) lie from 0 to 97391 seconds, the music clock's range.\n"
+           "An option that does nothing in the mode given is refused.\n"
+           "\n"
+           "  --verbose                say more: where the music and the font came from, the frame\n"
+           "                           pacing, each key's effect, FFmpeg's log with --record, and\n"
+           "                           the sound and video libraries' own messages\n"
            "  --help                   this text\n"
            "  --version                the version\n"
            "\n"
            "Keys in the show: Space pause/resume, Left/Right seek -5/+5 s, Down/Up -30/+30 s,\n"
-           "Home back to the start, Tab time line on/off, Escape end.\n"
-           "--start SECONDS also starts the show (picture and music) at that time.\n";
+           "Home back to the start, Tab time line on/off, Escape end.\n";
 }

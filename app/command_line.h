@@ -7,15 +7,16 @@
 //   --list-modes | --help | --version
 //   --capture DIR|-       offline frames as PNGs (- : to standard output);
 //                         needs --mode and one of --frames / --duration
+//   --overwrite           with --capture DIR: replace an earlier capture's files
 //   --record FILE         the same frames and the music encoded into one
 //                         .mp4, .mkv or .webm file; same needs as --capture
 //   --quality Q           --record's constant quality, 0..100 (higher is better)
 //   --fps N               frames per second of the fixed clock (> 0)
-//   --start SECONDS       (>= 0)
+//   --start SECONDS       (0..kMaxShowSeconds, as every show time)
 //   --frames N            (integer > 0)   --duration SECONDS (> 0); not both
 //   --node N              with --capture: node N's texture instead (--mode optional)
-//   --inspect SECONDS     (>= 0)
-//   --render-program N    one built-in program (0..41)
+//   --inspect SECONDS     (0..kMaxShowSeconds)
+//   --render-program N    one built-in program (0..41); needs --out
 //   --size WxH   --out FILE   --set NAME=VALUE (repeatable, in order)
 //   --benchmark  --json FILE
 //   --av-offset MS        (-10000..10000)
@@ -29,7 +30,9 @@
 // Values follow as the next argument or after '=' (--fps=30); the value of
 // --measure-clock may be left out. At most one of --capture, --record, --inspect,
 // --render-program, --benchmark, --measure-clock, --list-modes, --help,
-// --version may be given. A failure gives one line without the program name.
+// --version may be given, and an option that does nothing in the mode given
+// is refused ("--json goes with --benchmark or --measure-clock"); --help and
+// --version take anything. A failure gives one line without the program name.
 #pragma once
 #include <optional>
 #include <string>
@@ -69,11 +72,22 @@ struct Options {
     double measureClockSeconds = 5.0;  // --measure-clock
     bool vsync = true;                 // --vsync
     RenderScale scale;                 // --scale
+    bool overwrite = false;            // --overwrite, with --capture DIR
 };
 
 inline constexpr double kMaxAvOffsetMs = 10000.0;
 
+// The latest show time: the music clock counts 2^32 - 1 frames at 44100 a
+// second, 97391.5 s; whole seconds below that.
+inline constexpr double kMaxShowSeconds = 97391.0;
+
+// Frames per second of --capture and --record without --fps.
+inline constexpr double kDefaultFps = 60.0;
+
 inline constexpr int kBuiltInProgramCount = 42;
+// --render-program draws the fullscreen programs only: 0 to 7 need compute,
+// tessellation, points or mesh data.
+inline constexpr int kFirstDrawableProgram = 8;
 
 struct ParsedCommandLine {
     bool ok = false;

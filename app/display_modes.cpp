@@ -32,3 +32,30 @@ ScreenSize screenSizeFor(int32_t width, int32_t height)
 {
     return {width, height, computeLetterboxHeight(width)};
 }
+
+std::string modeRefusal(const DisplayModeList& list, const RawDisplayMode& desktop, uint32_t width, uint32_t height,
+                        bool windowed)
+{
+    const std::string asked = std::to_string(width) + "x" + std::to_string(height);
+    if (windowed) {
+        if (width <= desktop.width && height <= desktop.height)
+            return {};
+        return "a " + asked + " window does not fit on the " + std::to_string(desktop.width) + "x" +
+               std::to_string(desktop.height) + " screen; choose a smaller --mode";
+    }
+    for (const DisplayModeEntry& e : list.entries)
+        if (e.width == width && e.height == height)
+            return {};
+    // The list can be long: a few sizes and where to see them all.
+    constexpr size_t kShown = 8;
+    std::string offered;
+    for (size_t i = 0; i < list.entries.size() && i < kShown; ++i)
+        offered += (i ? ", " : "") + std::to_string(list.entries[i].width) + "x" +
+                   std::to_string(list.entries[i].height);
+    if (list.entries.size() > kShown)
+        offered += ", ...";
+    if (offered.empty())
+        offered = "none";
+    return "display 0 does not offer " + asked + " (it offers " + offered +
+           "; see --list-modes); choose one of those, or add --windowed";
+}

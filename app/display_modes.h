@@ -31,6 +31,12 @@ DisplayModeList buildDisplayModeList(const std::vector<RawDisplayMode>& modes);
 
 std::string displayModeLabel(uint32_t width, uint32_t height);
 
+// Why the show cannot run at --mode width x height on this display, or ""
+// when it can: fullscreen needs a mode the display offers (an entry of
+// `list`), a window must fit on the desktop's screen.
+std::string modeRefusal(const DisplayModeList& list, const RawDisplayMode& desktop, uint32_t width, uint32_t height,
+                        bool windowed);
+
 // The size the show runs at, fixed once by the dialog or --mode.
 struct ScreenSize {
     int32_t screenWidth = 0;

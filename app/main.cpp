@@ -7,6 +7,7 @@
 #include "app/modes.h"
 #include "offline/modes.h"
 #include "platform/interrupt.h"
+#include "platform/library_messages.h"
 #include "platform/process.h"
 
 #ifndef VANTORIX_VERSION
@@ -24,6 +25,7 @@ int run(int argc, char** argv)
         return 2;
     }
     const Options& options = parsed.options;
+    routeLibraryMessages(options.verbose);
     // The offline modes read no window events: SIGINT and SIGTERM reach
     // them as a flag they check between frames.
     if (options.mode != RunMode::Show && options.mode != RunMode::ListModes)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,8 +19,11 @@
 #include "app/show_session.h"
 #include "audio/music_location.h"
 #include "audio/music_player.h"
+#include "graph/clock.h"
 #include "graph/node_graph.h"
 #include "platform/gl_context.h"
+#include "project/embedded_project.h"
+#include "project/loader.h"
 #include "platform/mode_dialog.h"
 #include "platform/window.h"
 #include "render/screen.h"
@@ -78,15 +82,11 @@ private:
     Overlay overlay_;
 };
 
-enum class Choice { Chosen, Cancelled, Failed };
+enum class Choice { Chosen, Cancelled, Failed, Refused };
 
 // Step 1: the size from --mode, or from the dialog over display 0's modes.
 Choice chooseScreenSize(const Options& options, ScreenSize* screen)
 {
-    if (options.displayMode) {
-        *screen = screenSizeFor(options.displayMode->width, options.displayMode->height);
-        return Choice::Chosen;
-    }
     std::vector<RawDisplayMode> raw;
     std::string error;
     std::string driver;
@@ -95,6 +95,24 @@ Choice chooseScreenSize(const Options& options, ScreenSize* screen)
         return Choice::Failed;
     }
     DisplayModeList list = buildDisplayModeList(raw);
+    if (options.displayMode) {
+        // A mode the display does not offer would be replaced by another, and
+        // a window larger than the screen cropped: neither shows the show.
+        const uint32_t width = static_cast<uint32_t>(options.displayMode->width);
+        const uint32_t height = static_cast<uint32_t>(options.displayMode->height);
+        RawDisplayMode desktop;
+        if (options.windowed && !desktopDisplayMode(&desktop, &error)) {
+            std::fprintf(stderr, "VIDEO: %s\n", error.c_str());
+            return Choice::Failed;
+        }
+        if (const std::string refusal = modeRefusal(list, desktop, width, height, options.windowed);
+            !refusal.empty()) {
+            std::fprintf(stderr, "VIDEO: %s\n", refusal.c_str());
+            return Choice::Refused;
+        }
+        *screen = screenSizeFor(options.displayMode->width, options.displayMode->height);
+        return Choice::Chosen;
+    }
     if (list.entries.empty()) {
         std::fprintf(stderr, "VIDEO: display 0 offers no 32-bit mode (video driver: %s)\n", driver.c_str());
         return Choice::Failed;
@@ -118,6 +136,16 @@ Choice chooseScreenSize(const Options& options, ScreenSize* screen)
 
 int runShow(const Options& options)
 {
+    // A start past the show's end would end it at once, without a word.
+    if (options.startSeconds) {
+        const std::optional<float> end = projectEndTime(embeddedProjectBlob());
+        if (end && !(*end > graphTimeFromFrames(static_cast<uint32_t>(showFrameAt(*options.startSeconds))))) {
+            std::fprintf(stderr, "SHOW: --start %g s lies at or past the show's end, %g s\n", *options.startSeconds,
+                         double(*end) / 2.0);
+            return 2;
+        }
+    }
+
     // One connection to the display from the mode list to the end.
     std::string error;
     std::unique_ptr<VideoSession> video = VideoSession::start(&error);
@@ -133,6 +161,8 @@ int runShow(const Options& options)
         return 0;
     case Choice::Failed:
         return 1;
+    case Choice::Refused:
+        return 2;
     case Choice::Chosen:
         break;
     }

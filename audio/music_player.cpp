@@ -29,6 +29,13 @@ bool MusicPlayer::start(const MusicOptions& options)
         return false;
     }
     std::unique_ptr<WaveOut> device = CreateSdlWaveOut(options.silent, error);
+    if (!device && !options.silent) {
+        // SDL's audio did not even start: as when no device opens (see
+        // MusicThread), the silent device keeps the music's time.
+        std::fprintf(stderr, "AUDIO: no sound device: %s; the show plays on silently, in real time\n",
+                     error.c_str());
+        device = CreateSdlWaveOut(true, error);
+    }
     if (!device) {
         std::fprintf(stderr, "AUDIO: no sound: %s; the show stays at its first moment\n", error.c_str());
         return false;

@@ -124,6 +124,17 @@ MusicSession::~MusicSession()
         (void)wave_.release();  // deliberately leaked, see abandon()
 }
 
+bool MusicSession::fallBackToSilence()
+{
+    std::lock_guard lock(mutex_);
+    if (silentFallback_)
+        return false;
+    silentFallback_ = true;
+    refusedWave_ = std::move(wave_);
+    wave_ = CreateSilentWaveOut();
+    return true;
+}
+
 bool MusicSession::finished()
 {
     std::lock_guard lock(mutex_);
@@ -132,17 +143,20 @@ bool MusicSession::finished()
 
 int MusicThread(MusicSession& session)
 {
-    WaveOut& wave = session.wave();
     const PcmFormat format{session.music.channelCount, kMusicFramesPerSecond};
-    if (!wave.open(format, session.queue)) {
-        std::fprintf(stderr,
-                     "AUDIO: no sound device: %s; the show stays at its first moment (--silent plays it "
-                     "without sound)\n",
-                     wave.error().c_str());
-        session.markPrimed(false);
-        session.markFinished();
-        return 0;
+    if (!session.wave().open(format, session.queue)) {
+        // As a video player shows the picture without a sound device, the
+        // show plays on in real time, as after a device lost mid-show.
+        const std::string why = session.wave().error();
+        if (!session.fallBackToSilence() || !session.wave().open(format, session.queue)) {
+            std::fprintf(stderr, "AUDIO: no sound device: %s; the show stays at its first moment\n", why.c_str());
+            session.markPrimed(false);
+            session.markFinished();
+            return 0;
+        }
+        std::fprintf(stderr, "AUDIO: no sound device: %s; the show plays on silently, in real time\n", why.c_str());
     }
+    WaveOut& wave = session.wave();
     session.device.store(&wave);
     wave.reset();
 

@@ -36,6 +36,10 @@ public:
 
     const MusicBuffer music;  // read only once the thread runs
     WaveOut& wave() { return *wave_; }
+    // MusicThread, before `device` is set: the device that would not open
+    // gives way to a silent one of the player's own, which keeps the music's
+    // time as --silent does. False when the silent one was refused already.
+    bool fallBackToSilence();
     ThreadQueue queue;        // the device's notices for MusicThread
 
     // The open device, for restart and the clock; null until MusicThread has
@@ -87,6 +91,8 @@ public:
 
 private:
     std::unique_ptr<WaveOut> wave_;
+    std::unique_ptr<WaveOut> refusedWave_;  // kept until the end, as the owner may still look at it
+    bool silentFallback_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool primed_ = false;

@@ -158,11 +158,6 @@ bool measureShow(int width, int height, int frames, BenchmarkReport* report, std
 
 int runBenchmark(const Options& options)
 {
-    if (options.startSeconds || options.fps || options.durationSeconds) {
-        std::fprintf(stderr, "BENCHMARK: --benchmark picks its own moments; --start, --fps and --duration do not "
-                             "apply (use --frames N)\n");
-        return 2;
-    }
     const int width = options.displayMode ? options.displayMode->width : kDefaultWidth;
     const int height = options.displayMode ? options.displayMode->height : kDefaultHeight;
     const long frames = options.frames.value_or(kDefaultBenchmarkFrames);
@@ -170,6 +165,9 @@ int runBenchmark(const Options& options)
         std::fprintf(stderr, "BENCHMARK: --frames %ld is too many (at most 100000)\n", frames);
         return 2;
     }
+
+    if (!options.jsonFile.empty() && !reportFileWritable(options.jsonFile, "BENCHMARK"))
+        return 1;
 
     BenchmarkReport report;
     std::string error;

@@ -1,6 +1,7 @@
 #include "offline/capture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "offline/capture_sound.h"
@@ -21,21 +22,28 @@ int runCapture(const Options& options)
 
 namespace {
 
-// After SIGINT or SIGTERM: the frames written stay, and audio.wav is cut to
-// exactly their range, so the folder is a shorter capture of its own.
-int stopCapture(const Options& options, const OfflineSetup& setup, const OfflinePlan& plan, int64_t done,
-                CaptureSoundResult sound)
+// A capture cut short (by a signal or a failed write): the frames written
+// stay, and audio.wav is cut to exactly their range, so the folder is a
+// shorter capture of its own; with no frame, nothing stays. Returns what is
+// kept, for the one line that reports the stop.
+std::string keepFinishedFrames(const std::string& dir, const OfflineSetup& setup, const OfflinePlan& plan,
+                               int64_t done, CaptureSoundResult sound)
 {
-    if (options.captureDir == "-")
-        return reportInterruption("CAPTURE", done, plan.frames);
+    const std::filesystem::path wav = std::filesystem::path(dir) / kCaptureSoundFile;
+    std::error_code ec;
+    if (done == 0) {
+        std::filesystem::remove(wav, ec);
+        return "nothing kept in " + dir;
+    }
     std::string kept = std::to_string(done) + (done == 1 ? " frame" : " frames");
     if (sound == CaptureSoundResult::Written) {
         const SoundRange range = captureSoundRange(plan.start, plan.fps, done);
-        if (writeCaptureSoundFor(setup.introPath, setup.loopPath, range, options.captureDir)
-            == CaptureSoundResult::Written)
+        if (writeCaptureSoundFor(setup.introPath, setup.loopPath, range, dir) == CaptureSoundResult::Written)
             kept += " and audio.wav of their range";
+        else
+            std::filesystem::remove(wav, ec);  // a track longer than the frames would mislead
     }
-    return reportInterruption("CAPTURE", done, plan.frames, kept + " kept in " + options.captureDir);
+    return kept + " kept in " + dir;
 }
 
 }  // namespace
@@ -59,7 +67,7 @@ int runCapture(const Options& options, const OfflineSetup& setup)
         // message, not a silent death.
         useForBinaryOutput(stdout);
     } else {
-        if (!createFrameDirectory(options.captureDir))
+        if (!prepareCaptureDirectory(options.captureDir, options.overwrite))
             return 1;
         // The sound first: it is quick, and a failure shows before the long part.
         const SoundRange range = captureSoundRange(plan->start, plan->fps, plan->frames);
@@ -76,10 +84,13 @@ int runCapture(const Options& options, const OfflineSetup& setup)
             return writePngFile(image, captureFrameFileName(dir, k), why);
         };
     }
+    SettleFailure settle;
+    if (!toStdout)
+        settle = [&](int64_t done) { return keepFinishedFrames(options.captureDir, setup, *plan, done, sound); };
     int64_t done = 0;
-    const int status = renderOnFixedClock(*plan, setup, std::move(write), "CAPTURE", &done);
+    const int status = renderOnFixedClock(*plan, setup, std::move(write), "CAPTURE", &done, settle);
     if (status != 0 && interruptSignal() != 0 && done < plan->frames)
-        return stopCapture(options, setup, *plan, done, sound);
+        return reportInterruption("CAPTURE", done, plan->frames, settle ? settle(done) : std::string());
     if (status != 0)
         return status;
     if (!toStdout)

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kDefaultFps = 60.0;
 // Frames that may wait for the writer: enough to ride out an uneven PNG, few
 // enough to keep memory small at large sizes.
 constexpr size_t kWriterQueue = 3;
@@ -64,7 +63,7 @@ std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* ta
 }
 
 int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, FrameWriterThread::WriteFrame write,
-                       const char* tag, int64_t* framesWritten)
+                       const char* tag, int64_t* framesWritten, const SettleFailure& settle)
 {
     OfflineShow show = openOfflineShow(plan.width, plan.height, plan.scale);
     if (!show.session)
@@ -95,8 +94,10 @@ int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, Frame
     if (framesWritten)
         *framesWritten = writer.written();
     if (!written) {
-        std::fprintf(stderr, "%s: %s after %lld of %lld frames\n", tag, error.c_str(),
-                     static_cast<long long>(writer.written()), static_cast<long long>(plan.frames));
+        const std::string kept = settle ? settle(writer.written()) : std::string();
+        std::fprintf(stderr, "%s: %s after %lld of %lld frames%s%s\n", tag, error.c_str(),
+                     static_cast<long long>(writer.written()), static_cast<long long>(plan.frames),
+                     kept.empty() ? "" : "; ", kept.c_str());
         return 1;
     }
     if (writer.written() < plan.frames && interruptSignal())

@@ -41,11 +41,16 @@ OfflineSetup offlineSetupWithMusic(const Options& options);
 // ("TAG: --capture needs --mode WxH"); `option` is the mode's option.
 std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* tag, const char* option);
 
+// After a failed write: settles what stays of the output, given how many
+// frames were written, and says what that is ("3 frames kept in out").
+using SettleFailure = std::function<std::string(int64_t framesWritten)>;
+
 // Opens the offscreen context, starts the show and renders the plan's frames
 // into `write`. 0 when every frame was written; 1 after one line on stderr
-// ("GL: ...", or "TAG: <why> after n of N frames"). Stopped by SIGINT or
-// SIGTERM (platform/interrupt), it finishes writing the frames drawn and
-// returns the signal's exit status without a word: what is kept is the
-// caller's to say. `framesWritten`, when given, receives how many were.
+// ("GL: ...", or "TAG: <why> after n of N frames", and "; " plus what
+// `settle` says when given). Stopped by SIGINT or SIGTERM
+// (platform/interrupt), it finishes writing the frames drawn and returns the
+// signal's exit status without a word: what is kept is the caller's to say.
+// `framesWritten`, when given, receives how many were.
 int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, FrameWriterThread::WriteFrame write,
-                       const char* tag, int64_t* framesWritten = nullptr);
+                       const char* tag, int64_t* framesWritten = nullptr, const SettleFailure& settle = {});

@@ -1,9 +1,12 @@
 #include "offline/frame_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
+#include "offline/capture_sound.h"
 #include "offline/png_writer.h"
 
 std::string captureFrameFileName(const std::string& dir, int64_t k)
@@ -21,6 +24,76 @@ bool createFrameDirectory(const std::string& dir)
         std::fprintf(stderr, "CAPTURE: cannot create the directory %s\n", dir.c_str());
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// "frame-" digits ".png", or that name with ".partial" after it.
+bool isFrameFileName(std::string name)
+{
+    constexpr std::string_view partial = ".partial", prefix = "frame-", suffix = ".png";
+    if (name.ends_with(partial))
+        name.resize(name.size() - partial.size());
+    if (!name.starts_with(prefix) || !name.ends_with(suffix) || name.size() == prefix.size() + suffix.size())
+        return false;
+    const std::string_view digits(name.data() + prefix.size(), name.size() - prefix.size() - suffix.size());
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string describe(const EarlierCapture& earlier)
+{
+    const size_t n = earlier.frameFiles.size();
+    std::string what = n == 0 ? "" : std::to_string(n) + (n == 1 ? " frame" : " frames");
+    if (earlier.sound)
+        what += n == 0 ? kCaptureSoundFile : std::string(" and ") + kCaptureSoundFile;
+    return what;
+}
+
+}  // namespace
+
+EarlierCapture findEarlierCapture(const std::string& dir)
+{
+    EarlierCapture earlier;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (isFrameFileName(name))
+            earlier.frameFiles.push_back(it->path().string());
+        else if (name == kCaptureSoundFile)
+            earlier.sound = true;
+    }
+    std::sort(earlier.frameFiles.begin(), earlier.frameFiles.end());
+    return earlier;
+}
+
+bool prepareCaptureDirectory(const std::string& dir, bool overwrite)
+{
+    if (!createFrameDirectory(dir))
+        return false;
+    const EarlierCapture earlier = findEarlierCapture(dir);
+    if (earlier.empty())
+        return true;
+    if (!overwrite) {
+        std::fprintf(stderr,
+                     "CAPTURE: %s already holds %s of an earlier capture; add --overwrite to replace them, or "
+                     "capture into another folder\n",
+                     dir.c_str(), describe(earlier).c_str());
+        return false;
+    }
+    std::error_code ec;
+    std::vector<std::string> files = earlier.frameFiles;
+    if (earlier.sound)
+        files.push_back((std::filesystem::path(dir) / kCaptureSoundFile).string());
+    for (const std::string& file : files) {
+        if (!std::filesystem::remove(file, ec) && ec) {
+            std::fprintf(stderr, "CAPTURE: cannot remove %s (%s)\n", file.c_str(), ec.message().c_str());
+            return false;
+        }
+    }
+    std::fprintf(stderr, "CAPTURE: removed the %s of an earlier capture from %s\n", describe(earlier).c_str(),
+                 dir.c_str());
     return true;
 }
 

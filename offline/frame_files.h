@@ -18,6 +18,21 @@ std::string captureFrameFileName(const std::string& dir, int64_t k);
 // "CAPTURE:" line on stderr, when it cannot be made.
 bool createFrameDirectory(const std::string& dir);
 
+// What an earlier capture left in a folder: its frame files (frame-N.png,
+// and the .partial of one cut short) and its audio.wav.
+struct EarlierCapture {
+    std::vector<std::string> frameFiles;
+    bool sound = false;
+    bool empty() const { return frameFiles.empty() && !sound; }
+};
+EarlierCapture findEarlierCapture(const std::string& dir);
+
+// Creates `dir` and makes sure it will hold this capture's files only: a
+// folder with an earlier capture in it is refused, or with `overwrite`
+// emptied of that capture first; either way one "CAPTURE:" line says so.
+// False when the capture must not go on.
+bool prepareCaptureDirectory(const std::string& dir, bool overwrite);
+
 // Writes `image` as an RGB PNG (alpha dropped).
 bool writePngFile(const RgbaImage& image, const std::string& path, std::string* error);
 // The same for rows of RGB bytes, top-down (a node's texture). Both write

@@ -59,6 +59,8 @@ ClockSample sampleClock(const MusicPlayer& player)
 
 int runMeasureClock(const Options& options)
 {
+    if (!options.jsonFile.empty() && !reportFileWritable(options.jsonFile, "MEASURE"))
+        return 1;
     MusicBuffer music;
     std::string error;
     std::vector<std::string> warnings;

@@ -119,7 +119,7 @@ int runNodePreview(const Options& options)
     const double fps = plan->fps;
     const double start = plan->start;
     const int64_t frames = plan->frames;
-    if (!createFrameDirectory(options.captureDir))
+    if (!prepareCaptureDirectory(options.captureDir, options.overwrite))
         return 1;
 
     OfflineShow show = openOfflineShow(plan->width, plan->height, plan->scale);
@@ -145,7 +145,9 @@ int runNodePreview(const Options& options)
         const std::string path = captureFrameFileName(options.captureDir, k);
         std::string error;
         if (!writeRgbFrameFile(rgb, picture.width, picture.height, path, &error)) {
-            std::fprintf(stderr, "CAPTURE: %s\n", error.c_str());
+            std::fprintf(stderr, "CAPTURE: %s after %lld of %lld frames; %lld kept in %s\n", error.c_str(),
+                         static_cast<long long>(k), static_cast<long long>(frames), static_cast<long long>(k),
+                         options.captureDir.c_str());
             return 1;
         }
     }

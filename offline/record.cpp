@@ -64,8 +64,6 @@ int runRecord(const Options& options, const OfflineSetup& setup)
         std::fprintf(stderr, "AUDIO: %s; recording without sound\n", error.c_str());
     }
 
-    // A file over its size limit must fail a write, not end the process.
-    signal(SIGXFSZ, SIG_IGN);
     const std::string partial = partialRecordingName(path);
     VideoSettings settings;
     settings.container = *container;

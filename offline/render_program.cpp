@@ -12,7 +12,9 @@
 #include "offline/png_writer.h"
 #include "platform/gl_context.h"
 #include "platform/interrupt.h"
+#include "platform/process.h"
 #include "render/library_draw.h"
+#include "render/program_table.h"
 #include "render/programs.h"
 #include "render/uniform_settings.h"
 
@@ -37,16 +39,15 @@ bool writePicture(const std::vector<uint8_t>& rgb, int width, int height, const 
 
 int runRenderProgram(const Options& options)
 {
+    static_assert(kFirstDrawableProgram == kFirstFullscreenProgram && kBuiltInProgramCount == kProgramCount);
     const int program = options.renderProgram.value_or(-1);
     if (!isFullscreenProgram(program)) {
-        std::fprintf(stderr,
-                     "RENDER: program %d is not a fullscreen program (0 to 7 need compute, tessellation, "
-                     "points or mesh data); choose 8 to 41\n",
-                     program);
+        std::fprintf(stderr, "RENDER: program %d is not a fullscreen program\n", program);
         return 2;
     }
-    if (options.outFile.empty()) {
-        std::fprintf(stderr, "RENDER: --render-program needs --out FILE.png (- for standard output)\n");
+    if (options.outFile == "-" && isTerminal(stdout)) {
+        std::fprintf(stderr, "RENDER: --out - writes a PNG to standard output; redirect it into a file or a "
+                             "program\n");
         return 2;
     }
     const Size2 size = options.size.value_or(kDefaultSize);

@@ -18,7 +18,8 @@ std::optional<std::string> homeDirectory();
 // First thing in main. Windows: attaches to the console of the program that
 // started this one (the player is a windowed program), makes the process
 // DPI-aware so a display mode is the pixels it names, and asks for 1 ms
-// timer and sleep resolution. Linux: nothing to do.
+// timer and sleep resolution. Linux: a write past the shell's file-size
+// limit fails (and is reported) instead of ending the process.
 void prepareProcess();
 
 // Last thing in main, with its exit status. Windows: when the process had

@@ -32,6 +32,9 @@ std::optional<std::string> homeDirectory()
 
 void prepareProcess()
 {
+    // A file over the shell's size limit must fail a write, which each mode
+    // reports, not end the process with a core dump.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int finishProcess(int status)

@@ -89,6 +89,24 @@ bool listDisplayModes(std::vector<RawDisplayMode>* modes, std::string* error, st
     return true;
 }
 
+bool desktopDisplayMode(RawDisplayMode* mode, std::string* error)
+{
+    if (!startDisplayVideo(error))
+        return false;
+    SDL_DisplayMode m{};
+    const bool ok = SDL_GetDesktopDisplayMode(0, &m) == 0;
+    if (ok) {
+        mode->width = static_cast<uint32_t>(m.w);
+        mode->height = static_cast<uint32_t>(m.h);
+        mode->bytesPerPixel = SDL_BYTESPERPIXEL(m.format);
+        mode->refreshRate = m.refresh_rate;
+    } else if (error) {
+        *error = std::string("cannot read the desktop's display mode: ") + SDL_GetError();
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error)
 {
     if (options.width <= 0 || options.height <= 0) {

@@ -28,6 +28,10 @@ struct RawDisplayMode {
 // receives the name of SDL's video driver ("x11", "wayland", "offscreen").
 bool listDisplayModes(std::vector<RawDisplayMode>* modes, std::string* error, std::string* driver = nullptr);
 
+// The mode display 0's desktop runs in (the size of the screen a window
+// opens on). False with `error` set as for listDisplayModes.
+bool desktopDisplayMode(RawDisplayMode* mode, std::string* error);
+
 // Keeps SDL's video system (and so the connection to the display) up while
 // it lives. A display server may reset when its last client disconnects, so
 // start-up holds one across the mode list, the dialog and the window.

@@ -418,3 +418,13 @@ bool LoadProject(NodeGraph& graph, std::span<const uint8_t> blob, std::string* e
         *error = loader.error();
     return false;
 }
+
+std::optional<float> projectEndTime(std::span<const uint8_t> blob)
+{
+    if (blob.size() < pf::kEndTimeOffset + 4)
+        return std::nullopt;
+    uint32_t bits = 0;
+    for (size_t i = 0; i < 4; ++i)
+        bits |= static_cast<uint32_t>(blob[pf::kEndTimeOffset + i]) << (8 * i);
+    return std::bit_cast<float>(bits);
+}

@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -32,6 +33,10 @@ struct ProjectLoadInfo {
     StreamUse used;
     std::vector<std::pair<int32_t, const char*>> texts;  // text node index, its string in the blob
 };
+
+// The show's end in graph time (two units a second) as the blob's header
+// gives it, without loading anything; nothing for a blob too short to hold it.
+std::optional<float> projectEndTime(std::span<const uint8_t> blob);
 
 bool LoadProject(NodeGraph& graph, std::span<const uint8_t> blob, std::string* error,
                  const OutlineFontHook& createOutlineFont = {}, ProjectLoadInfo* info = nullptr);

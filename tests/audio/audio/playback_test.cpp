@@ -123,19 +123,21 @@ INSTANTIATE_TEST_SUITE_P(Music, DiskPlayback, testing::ValuesIn(kCases),
 
 // Plays in silent mode for about a second: the clock keeps real time and the
 // disk driver (the test's default) writes nothing.
-void expectSilentRealTime(const std::string& name)
+// The music's clock runs in real time on the silent device: asked for
+// (--silent), or in place of a sound device that cannot be had. `out` is
+// where the disk driver would write (a missing folder: it cannot open).
+void expectSilentRealTime(const std::string& name, bool askForSilence = true, const std::string& out = "out.raw")
 {
     const fs::path dir = fixtures::freshDir(name);
-    const fs::path out = dir / "out.raw";
     ASSERT_TRUE(fixtures::makeOgg(dir / "intro.ogg", 2000));
     ASSERT_TRUE(fixtures::makeOgg(dir / "loop.ogg", 5000));
-    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", out.c_str(), 1), 0);
+    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", (dir / out).c_str(), 1), 0);
 
     MusicPlayer player;
     MusicOptions options;
     options.introPath = (dir / "intro.ogg").string();
     options.loopPath = (dir / "loop.ogg").string();
-    options.silent = true;
+    options.silent = askForSilence;
     ASSERT_TRUE(player.start(options));
     ASSERT_TRUE(player.waitUntilPrimed(2s));
     EXPECT_EQ(player.clock().framesPlayed(), 0u);
@@ -149,7 +151,7 @@ void expectSilentRealTime(const std::string& name)
     EXPECT_GT(rate, 44100 * 0.75);
     EXPECT_LT(rate, 44100 * 1.25);
     EXPECT_TRUE(player.StopMusic());
-    EXPECT_FALSE(fs::exists(out)) << "the silent device must not use the disk driver";
+    EXPECT_FALSE(fs::exists(dir / out)) << "the silent device must not use the disk driver";
 }
 
 TEST(SilentPlayback, KeepsRealTimeWithoutWritingSound)
@@ -166,49 +168,32 @@ TEST(SilentPlayback, SwitchesAudioThatAlreadyRunsOnAnotherDriver)
     expectSilentRealTime("silent_switch");
 }
 
-TEST(NoSoundDevice, WarnsOnceAndTheClockStaysAtZero)
+// Without a sound device the show plays on in real time, silently, as a
+// video player shows its picture; one line says so.
+TEST(NoSoundDevice, PlaysOnSilentlyInRealTimeAfterOneLine)
 {
-    const fs::path dir = fixtures::freshDir("no_device");
-    ASSERT_TRUE(fixtures::makeOgg(dir / "intro.ogg", 2000));
-    ASSERT_TRUE(fixtures::makeOgg(dir / "loop.ogg", 5000));
-    // The disk driver cannot create its file, so no device opens.
-    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", (dir / "missing-dir" / "out.raw").c_str(), 1), 0);
-
-    testing::internal::CaptureStderr();
-    MusicPlayer player;
-    MusicOptions options;
-    options.introPath = (dir / "intro.ogg").string();
-    options.loopPath = (dir / "loop.ogg").string();
-    ASSERT_TRUE(player.start(options));
-    EXPECT_FALSE(player.waitUntilPrimed(2s));
-    player.restart();
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(player.clock().framesPlayed(), 0u);
-    EXPECT_TRUE(player.StopMusic());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("AUDIO: no sound device: ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-}
-
-TEST(NoSoundDevice, AnUnknownDriverIsReportedAtStart)
-{
-    const fs::path dir = fixtures::freshDir("no_driver");
-    ASSERT_TRUE(fixtures::makeOgg(dir / "intro.ogg", 2000));
-    ASSERT_TRUE(fixtures::makeOgg(dir / "loop.ogg", 5000));
     const std::string saved = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
-    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
-
-    testing::internal::CaptureStderr();
-    MusicPlayer player;
-    MusicOptions options;
-    options.introPath = (dir / "intro.ogg").string();
-    options.loopPath = (dir / "loop.ogg").string();
-    EXPECT_FALSE(player.start(options));
-    const std::string err = testing::internal::GetCapturedStderr();
+    struct Case {
+        const char* name;
+        const char* driver;
+        const char* diskFile;
+    } cases[] = {
+        // The disk driver cannot create its file, so no device opens.
+        {"no_device", "disk", "missing-dir/out.raw"},
+        // SDL's audio does not start at all.
+        {"no_driver", "no-such-driver", "out.raw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(setenv("SDL_AUDIODRIVER", c.driver, 1), 0);
+        testing::internal::CaptureStderr();
+        expectSilentRealTime(c.name, false, c.diskFile);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("AUDIO: no sound device: ", 0), 0u) << err;
+        EXPECT_NE(err.find("; the show plays on silently, in real time\n"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    EXPECT_EQ(err.rfind("AUDIO: no sound: ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(player.clock().framesPlayed(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // xdotool; the close request is the window manager's WM_DELETE_WINDOW.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <chrono>
 #include <cstdio>
 #include <regex>
@@ -125,6 +127,72 @@ TEST_F(PrivateX, DisplayWithoutA32BitModeIsAnError)
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(std::string::npos, lines.back().find("VIDEO: display 0 offers no 32-bit mode")) << r.err;
         EXPECT_EQ("", r.out);
+    }
+}
+
+// --mode asks for what the display cannot show: a fullscreen mode it does
+// not offer (it would be swapped for another) or a window larger than the
+// screen (it would be cropped). Refused with one line, before any window.
+TEST_F(PrivateX, ModesTheDisplayCannotShowAreRefused)
+{
+    startServer(1024, 768);
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"--mode", "800x600"}, "VIDEO: display 0 does not offer 800x600 (it offers 1024x768; see --list-modes)"},
+        {{"--mode", "1280x720", "--windowed"}, "VIDEO: a 1280x720 window does not fit on the 1024x768 screen"},
+        {{"--mode", "1024x769", "--windowed"}, "VIDEO: a 1024x769 window does not fit on the 1024x768 screen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> args = {kVantorix};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = runProcess(args, env(), 30);
+        EXPECT_EQ(2, r.status.value_or(-1)) << r.err;
+        std::vector<std::string> lines = splitLines(r.err);
+        ASSERT_EQ(1u, lines.size()) << r.err;
+        EXPECT_EQ(0u, lines[0].rfind(c.said, 0)) << lines[0];
+    }
+}
+
+// No sound device at all: one AUDIO: line and nothing of ALSA's own, and
+// the show plays on in real time, silently.
+TEST_F(PrivateX, WithoutASoundDeviceTheShowPlaysOnAfterOneLine)
+{
+    startServer(1024, 768);
+    const std::string noConfig = std::string(VX_TEST_DATA_DIR) + "/no-alsa-devices.conf";
+    std::ofstream(noConfig) << "# no PCM defined\n";
+    const std::vector<std::string> noSound = {"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + noConfig};
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        std::vector<std::string> args = {kVantorix, "--mode", "320x240", "--windowed"};
+        if (verbose)
+            args.push_back("--verbose");
+        ChildProcess show(args, env(noSound));
+        std::string window = waitForWindow("Vantorix", show);
+        ASSERT_FALSE(window.empty()) << show.err();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        pressKey(window, "space");
+        pressKey(window, "Escape");
+        EXPECT_EQ(0, show.wait(30)) << show.err();
+        const std::string err = show.err();
+        std::vector<std::string> audio;
+        for (const std::string& line : splitLines(err))
+            if (line.rfind("AUDIO: no sound device: ", 0) == 0)
+                audio.push_back(line);
+        ASSERT_EQ(1u, audio.size()) << err;
+        EXPECT_NE(std::string::npos, audio[0].find("; the show plays on silently, in real time")) << err;
+        EXPECT_EQ(std::string::npos, err.find("ALSA lib")) << err;
+        if (!verbose) {
+            EXPECT_EQ(1u, splitLines(err).size()) << err;
+            continue;
+        }
+        // --verbose shows the library's own lines, tagged, and the clock ran.
+        EXPECT_NE(std::string::npos, err.find("AUDIO: ALSA: ")) << err;
+        std::smatch held;
+        ASSERT_TRUE(std::regex_search(err, held, std::regex("KEYS: paused at ([0-9]+\\.[0-9]+) s"))) << err;
+        EXPECT_GT(std::stod(held[1]), 0.0) << err;
     }
 }
 

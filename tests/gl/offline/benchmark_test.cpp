@@ -3,11 +3,13 @@
 // add up to the frame's GPU time within a few percent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "offline/modes.h"
 #include "unit/app/run_process.h"
@@ -59,15 +61,30 @@ TEST(Benchmark, PrintsTheTableAndNodeTimesAddUpToTheFrame)
     EXPECT_EQ(2, jsonNumber(j, "runs", "\"program_name\": \"scene\""));
 }
 
-TEST(Benchmark, RefusesTheCaptureClockOptions)
+// What the benchmark cannot do is said before any frame is drawn: one
+// line on stderr, nothing on stdout.
+TEST(Benchmark, RefusesBeforeItMeasures)
 {
-    Options o;
-    o.mode = RunMode::Benchmark;
-    o.startSeconds = 3.0;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(2, runBenchmark(o));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(0u, err.rfind("BENCHMARK: ", 0)) << err;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* said;
+    } cases[] = {
+        {{"--start", "3"}, 2, "vantorix: --start goes with the show, --capture or --record, not with --benchmark"},
+        {{"--fps", "30"}, 2, "vantorix: --fps goes with --capture or --record, not with --benchmark"},
+        {{"--json", "/no/such/dir/b.json"}, 1, "BENCHMARK: cannot write /no/such/dir/b.json"},
+        {{"--json", VX_TEST_DATA_DIR}, 1, "BENCHMARK: cannot write " VX_TEST_DATA_DIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> args = {VX_BINARY_DIR "/vantorix", "--benchmark", "--mode", "48x27", "--frames", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = runProcess(args, {"DISPLAY", "WAYLAND_DISPLAY"}, 300);
+        EXPECT_EQ(c.status, r.status) << r.err;
+        EXPECT_EQ(0u, r.err.rfind(c.said, 0)) << r.err;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+        EXPECT_EQ("", r.out);
+    }
 }
 
 }  // namespace

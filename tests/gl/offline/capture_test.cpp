@@ -2,6 +2,7 @@
 // of exactly the requested size, letterboxed like the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +214,86 @@ TEST(Capture, SameFrameCapturedTwiceGivesIdenticalBytes)
     EXPECT_FALSE(a == bytes(twice / "frame-000001.png"));
 }
 
+// The capture's lines on stderr and its status, run by a shell in `dir`
+// with `setup` before it (a file-size limit, say).
+std::string captureThroughShell(const fs::path& dir, const std::string& setup, const std::string& args)
+{
+    std::ofstream(dir / "run.sh") << "cd \"" << dir.string() << "\"\n"
+                                  << setup << "\n"
+                                  << "env -u DISPLAY -u WAYLAND_DISPLAY " << VX_BINARY_DIR << "/vantorix --capture "
+                                  << args << " 2>&1 | grep -v -e '^FONT:' -e '^AUDIO:'\n"
+                                  << "echo \"status ${PIPESTATUS[0]}\"\n";
+    return shellOutput("bash \"" + (dir / "run.sh").string() + "\"");
+}
+
+std::vector<std::string> filesIn(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A second capture into a folder never mixes with the first: refused as it
+// stands, and with --overwrite the folder holds exactly the new frames.
+TEST(Capture, AFolderHoldsOneCaptureOnly)
+{
+    const fs::path dir = freshDir("again");
+    fs::create_directories(dir);
+    std::string out = captureThroughShell(dir, "", "out --mode 32x18 --fps 10 --frames 3");
+    EXPECT_NE(std::string::npos, out.find("status 0")) << out;
+    EXPECT_EQ((std::vector<std::string>{"audio.wav", "frame-000000.png", "frame-000001.png", "frame-000002.png"}),
+              filesIn(dir / "out"));
+
+    out = captureThroughShell(dir, "", "out --mode 32x18 --fps 10 --frames 1");
+    EXPECT_EQ("CAPTURE: out already holds 3 frames and audio.wav of an earlier capture; add --overwrite to replace "
+              "them, or capture into another folder\nstatus 1\n",
+              out);
+    EXPECT_EQ(4u, filesIn(dir / "out").size());
+
+    out = captureThroughShell(dir, "", "out --mode 32x18 --fps 10 --frames 1 --overwrite");
+    EXPECT_EQ(0u, out.find("CAPTURE: removed the 3 frames and audio.wav of an earlier capture from out\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("status 0")) << out;
+    EXPECT_EQ((std::vector<std::string>{"audio.wav", "frame-000000.png"}), filesIn(dir / "out"));
+}
+
+// A frame that cannot be written (here the shell's file-size limit, as a
+// full disk would do): one line saying what stays, status 1, and no track
+// longer than the frames kept.
+TEST(Capture, AFailedWriteSaysWhatItLeaves)
+{
+    struct Case {
+        const char* name;
+        bool music;        // a playable pair in the folder, or a broken one
+        const char* args;  // the frames after the first are too big to write
+        const char* said;
+        std::vector<std::string> left;
+    } cases[] = {
+        // At 320x180 the picture at 0 s is 53 KB, those at 4 and 4.5 s over 70 KB:
+        // the limit is 60 KB. A thousandth of a second of sound fits.
+        {"no frame fits", true, "out --mode 320x180 --start 4.5 --fps 1000 --frames 3",
+         " after 0 of 3 frames; nothing kept in out\n", {}},
+        // Without music, the black first frame fits and the second does not.
+        {"the first frame fits", false, "out --mode 320x180 --start 0 --fps 0.25 --frames 3",
+         " after 1 of 3 frames; 1 frame kept in out\n", {"frame-000000.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = freshDir(std::string("full-") + (c.music ? "music" : "silent"));
+        fs::create_directories(dir);
+        if (!c.music) {
+            std::ofstream(dir / "intro.ogg") << "not ogg";
+            std::ofstream(dir / "loop.ogg") << "not ogg";
+        }
+        const std::string out = captureThroughShell(dir, "ulimit -f 60", c.args);
+        EXPECT_EQ(0u, out.find("CAPTURE: ")) << out;
+        EXPECT_NE(std::string::npos, out.find(std::string(c.said) + "status 1\n")) << out;
+        EXPECT_EQ(2, std::count(out.begin(), out.end(), '\n')) << out;  // the failure and the status
+        EXPECT_EQ(c.left, filesIn(dir / "out"));
+    }
+}
+
 TEST(Capture, RawOutputRefusesATerminalAndReportsAClosedPipe)
 {
     const std::string vantorix = std::string(VX_BINARY_DIR) + "/vantorix";
@@ -228,11 +309,19 @@ TEST(Capture, RawOutputRefusesATerminalAndReportsAClosedPipe)
     EXPECT_NE(std::string::npos, message.find("CAPTURE: cannot write to the output stream (Broken pipe) after"))
         << message;
 
-    // Standard output on a terminal (script gives the program a pseudo-terminal).
-    const std::string tty = shellOutput("script -qec \"" + vantorix + " --capture - --mode 64x36 --frames 1\" "
-                                        "/dev/null; echo \"status $?\"");
-    EXPECT_NE(std::string::npos, tty.find("CAPTURE: --capture - writes raw pictures")) << tty;
-    EXPECT_NE(std::string::npos, tty.find("status 2")) << tty;
+    // Standard output on a terminal (script gives the program a pseudo-terminal):
+    // binary output is refused, whether raw pictures or a PNG.
+    for (const auto& [args, said] : {std::pair<std::string, std::string>{"--capture - --mode 64x36 --frames 1",
+                                                                         "CAPTURE: --capture - writes raw pictures"},
+                                     {"--render-program 30 --size 16x16 --out -",
+                                      "RENDER: --out - writes a PNG to standard output"}}) {
+        SCOPED_TRACE(args);
+        const std::string tty =
+            shellOutput("script -qec \"" + vantorix + " " + args + "\" /dev/null; echo \"status $?\"");
+        EXPECT_NE(std::string::npos, tty.find(said)) << tty;
+        EXPECT_NE(std::string::npos, tty.find("status 2")) << tty;
+        EXPECT_EQ(std::string::npos, tty.find("\x89PNG")) << "no picture bytes on the terminal: " << tty;
+    }
 }
 
 TEST(OfflineFrame, ClockCountIsRoundedToTheNearestFrame)

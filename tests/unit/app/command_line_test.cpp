@@ -12,6 +12,14 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+std::string joined(const Args& args)
+{
+    std::string line;
+    for (const auto& a : args)
+        line += a + " ";
+    return line;
+}
+
 struct GoodCase {
     Args args;
     std::function<void(const Options&)> check;
@@ -135,10 +143,7 @@ TEST(CommandLine, AcceptsEveryOption)
         {{"--scale", "screen"}, [](const Options& o) { EXPECT_TRUE(o.scale.fitScreen); }},
     };
     for (const GoodCase& c : cases) {
-        std::string line;
-        for (const auto& a : c.args)
-            line += a + " ";
-        SCOPED_TRACE(line);
+        SCOPED_TRACE(joined(c.args));
         ParsedCommandLine r = parseCommandLine(c.args);
         ASSERT_TRUE(r.ok) << r.error;
         c.check(r.options);
@@ -149,6 +154,18 @@ struct BadCase {
     Args args;
     const char* errorPart;  // a piece of the one-line message
 };
+
+// Each case is refused with one line holding its piece of the message.
+void expectRefusals(const std::vector<BadCase>& cases)
+{
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        ParsedCommandLine r = parseCommandLine(c.args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(std::string::npos, r.error.find(c.errorPart)) << r.error;
+        EXPECT_EQ(std::string::npos, r.error.find('\n')) << r.error;
+    }
+}
 
 TEST(CommandLine, RefusesBadOptionsWithOneLine)
 {
@@ -173,13 +190,14 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--fps", "nan"}, "--fps needs a number above 0"},
         {{"--fps", "inf"}, "--fps needs a number above 0"},
         {{"--fps", "30fps"}, "--fps needs a number above 0"},
-        {{"--start", "-1"}, "--start needs seconds of 0 or more"},
+        {{"--start", "-1"}, "--start needs seconds from 0 to 97391, got '-1'"},
         {{"--frames", "0"}, "--frames needs a whole number above 0"},
         {{"--frames", "2.5"}, "--frames needs a whole number above 0"},
         {{"--duration", "0"}, "--duration needs seconds above 0"},
-        {{"--inspect", "-0.5"}, "--inspect needs seconds of 0 or more"},
-        {{"--render-program", "42"}, "--render-program needs a program number from 0 to 41"},
-        {{"--render-program", "-1"}, "--render-program needs a program number from 0 to 41"},
+        {{"--inspect", "-0.5"}, "--inspect needs seconds from 0 to 97391"},
+        {{"--render-program", "42"}, "--render-program needs a fullscreen program from 8 to 41, got '42'"},
+        {{"--render-program", "-1"}, "--render-program needs a fullscreen program from 8 to 41"},
+        {{"--render-program", "7"}, "--render-program needs a fullscreen program from 8 to 41, got '7' (0 to 7"},
         {{"--size", "64"}, "--size needs WIDTHxHEIGHT"},
         {{"--out", ""}, "--out needs a file name"},
         {{"--json", ""}, "--json needs a file name"},
@@ -201,6 +219,7 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
          "--frames and --duration cannot be combined"},
         {{"--capture", "a", "--inspect", "3"}, "--capture and --inspect cannot be combined"},
         {{"--node", "11"}, "--node goes with --capture DIR"},
+        {{"--render-program", "12"}, "--render-program needs --out FILE.png"},
         {{"--capture", "out", "--frames", "1", "--node", "-1"}, "--node needs a node number from 0 to 32767"},
         {{"--capture", "out", "--frames", "1", "--node", "x"}, "--node needs a node number"},
         {{"--record", ""}, "--record needs a file name"},
@@ -225,15 +244,96 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--scale"}, "--scale needs a value"},
         {{"--scale", "1", "--scale", "1"}, "--scale is given twice"},
     };
-    for (const BadCase& c : cases) {
-        std::string line;
-        for (const auto& a : c.args)
-            line += a + " ";
-        SCOPED_TRACE(line);
+    expectRefusals(cases);
+}
+
+// One range for every show time, whichever mode reads it: the music clock's
+// 32 bits of frames at 44100 a second.
+TEST(CommandLine, ShowTimesShareOneRange)
+{
+    struct Case {
+        Args args;
+        bool ok;
+        const char* errorPart;
+    };
+    const std::vector<Case> cases = {
+        {{"--start", "97391"}, true, ""},
+        {{"--inspect", "97391"}, true, ""},
+        {{"--capture", "d", "--mode", "64x36", "--start", "97391", "--frames", "1"}, true, ""},
+        {{"--start", "97391.5"}, false, "--start needs seconds from 0 to 97391, got '97391.5'"},
+        {{"--inspect", "1e9"}, false, "--inspect needs seconds from 0 to 97391"},
+        {{"--capture", "d", "--mode", "64x36", "--start", "1e9", "--frames", "1"}, false,
+         "--start needs seconds from 0 to 97391"},
+        {{"--record", "a.mp4", "--mode", "64x36", "--start", "3e14", "--frames", "1"}, false,
+         "--start needs seconds from 0 to 97391"},
+        {{"--start", "2e14"}, false, "--start needs seconds from 0 to 97391"},
+        // The last frame must lie in range too: at 2 fps, frame 2 of a run
+        // from 97390 s is drawn at 97390.5 s, frame 4 at 97391.5 s.
+        {{"--capture", "d", "--mode", "64x36", "--start", "97390", "--fps", "2", "--frames", "3"}, true, ""},
+        {{"--capture", "d", "--mode", "64x36", "--start", "97390", "--fps", "2", "--frames", "4"}, false,
+         "--capture would run past 97391 s"},
+        {{"--record", "a.mkv", "--mode", "64x36", "--start", "97000", "--duration", "400"}, false,
+         "--record would run past 97391 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
         ParsedCommandLine r = parseCommandLine(c.args);
-        EXPECT_FALSE(r.ok);
-        EXPECT_NE(std::string::npos, r.error.find(c.errorPart)) << r.error;
-        EXPECT_EQ(std::string::npos, r.error.find('\n')) << r.error;
+        EXPECT_EQ(c.ok, r.ok) << r.error;
+        if (!c.ok)
+            EXPECT_NE(std::string::npos, r.error.find(c.errorPart)) << r.error;
+    }
+}
+
+// An option that does nothing in the mode given is refused, naming what it
+// goes with; the same option in its own mode is taken.
+TEST(CommandLine, RefusesOptionsThatDoNotApply)
+{
+    const std::vector<BadCase> refused = {
+        {{"--json", "b.json"}, "--json goes with --benchmark or --measure-clock"},
+        {{"--fps", "30"}, "--fps goes with --capture or --record"},
+        {{"--frames", "10"}, "--frames goes with --capture, --record or --benchmark"},
+        {{"--duration", "2"}, "--duration goes with --capture or --record"},
+        {{"--out", "p.png"}, "--out goes with --render-program N"},
+        {{"--set", "a=1"}, "--set goes with --render-program N"},
+        {{"--size", "64x32"}, "--size goes with --render-program N"},
+        {{"--quality", "80"}, "--quality goes with --record FILE"},
+        {{"--overwrite"}, "--overwrite goes with --capture DIR"},
+        {{"--capture", "d", "--mode", "64x36", "--frames", "1", "--size", "64x32"},
+         "--size goes with --render-program N, not with --capture"},
+        {{"--capture", "d", "--mode", "64x36", "--frames", "1", "--quality", "80"},
+         "--quality goes with --record FILE, not with --capture"},
+        {{"--render-program", "12", "--out", "p.png", "--mode", "64x36"},
+         "--mode goes with the show, --capture, --record or --benchmark, not with --render-program"},
+        {{"--render-program", "12", "--out", "p.png", "--scale", "0.5"}, "--scale goes with the show"},
+        {{"--benchmark", "--start", "3"}, "--start goes with the show, --capture or --record, not with --benchmark"},
+        {{"--benchmark", "--fps", "30"}, "--fps goes with --capture or --record, not with --benchmark"},
+        {{"--benchmark", "--windowed"}, "--windowed goes with the show, not with --benchmark"},
+        {{"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--overwrite"},
+         "--overwrite goes with --capture DIR, not with --record"},
+        {{"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--node", "3"},
+         "--node goes with --capture DIR, not with --record"},
+        {{"--inspect", "3", "--silent"}, "--silent goes with the show or --measure-clock, not with --inspect"},
+        {{"--measure-clock", "--av-offset", "40"}, "--av-offset goes with the show, not with --measure-clock"},
+        {{"--list-modes", "--mode", "64x36"}, "--mode goes with the show"},
+        {{"--capture", "d", "--mode", "64x36", "--frames", "1", "--vsync", "off"},
+         "--vsync goes with the show, not with --capture"},
+    };
+    expectRefusals(refused);
+    const std::vector<Args> taken = {
+        {"--benchmark", "--frames", "10", "--mode", "64x36", "--scale", "0.5", "--json", "b.json", "--verbose"},
+        {"--measure-clock", "--silent", "--json", "c.json", "--verbose"},
+        {"--capture", "d", "--mode", "64x36", "--frames", "1", "--overwrite", "--scale", "0.5", "--fps", "30"},
+        {"--capture", "d", "--node", "3", "--frames", "1", "--scale", "0.5"},
+        {"--start", "3", "--silent", "--av-offset", "20", "--vsync", "off", "--windowed", "--mode", "64x36"},
+        {"--list-modes", "--verbose"},
+        // Help is given whatever else is asked.
+        {"--help", "--json", "b.json"},
+        {"--version", "--quality", "10"},
+    };
+    for (const Args& args : taken) {
+        SCOPED_TRACE(joined(args));
+        ParsedCommandLine r = parseCommandLine(args);
+        EXPECT_TRUE(r.ok) << r.error;
     }
 }
 
@@ -244,7 +344,7 @@ TEST(CommandLine, HelpNamesEveryOption)
                                "--start", "--frames", "--duration", "--inspect", "--render-program", "--size",
                                "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent",
                                "--verbose", "--measure-clock", "--vsync", "--node", "--scale", "--record",
-                               "--quality"}) {
+                               "--quality", "--overwrite"}) {
         EXPECT_NE(std::string::npos, help.find(option)) << option;
         // And each of them is known to the parser (values are checked elsewhere).
         ParsedCommandLine r = parseCommandLine({option});

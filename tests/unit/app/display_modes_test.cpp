@@ -91,3 +91,51 @@ TEST(ScreenSize, LetterboxHeightIsWidthTimes810Over1920)
 }
 
 }  // namespace
+
+namespace {
+
+// --mode against what the display can show: fullscreen needs an offered
+// mode, a window must fit on the desktop; a refusal names the sizes offered
+// (the first eight of a long list).
+TEST(DisplayModes, ModeRefusalNamesWhatTheDisplayOffers)
+{
+    auto listOf = [](std::vector<std::pair<uint32_t, uint32_t>> sizes) {
+        std::vector<RawDisplayMode> raw;
+        for (auto [w, h] : sizes)
+            raw.push_back({w, h, 4, 60});
+        return buildDisplayModeList(raw);
+    };
+    const DisplayModeList two = listOf({{1920, 1080}, {1280, 720}});
+    const DisplayModeList many = listOf({{3840, 2160}, {2560, 1440}, {1920, 1200}, {1920, 1080}, {1680, 1050},
+                                         {1600, 900}, {1440, 900}, {1366, 768}, {1280, 720}, {1024, 768}});
+    const RawDisplayMode desktop{1920, 1080, 4, 60};
+    struct Case {
+        const DisplayModeList* list;
+        uint32_t width, height;
+        bool windowed;
+        const char* refusal;
+    } cases[] = {
+        {&two, 1280, 720, false, ""},
+        {&two, 1920, 1080, true, ""},
+        {&two, 1000, 500, true, ""},
+        {&two, 1921, 1080, true, "a 1921x1080 window does not fit on the 1920x1080 screen; choose a smaller --mode"},
+        {&two, 1920, 1081, true, "a 1920x1081 window does not fit on the 1920x1080 screen"},
+        {&two, 800, 600, false,
+         "display 0 does not offer 800x600 (it offers 1920x1080, 1280x720; see --list-modes); choose one of those, "
+         "or add --windowed"},
+        {&many, 1024, 768, false, ""},
+        {&many, 640, 480, false,
+         "display 0 does not offer 640x480 (it offers 3840x2160, 2560x1440, 1920x1200, 1920x1080, 1680x1050, "
+         "1600x900, 1440x900, 1366x768, ...; see --list-modes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.windowed ? " windowed" : ""));
+        const std::string refusal = modeRefusal(*c.list, desktop, c.width, c.height, c.windowed);
+        if (*c.refusal == '\0')
+            EXPECT_EQ("", refusal);
+        else
+            EXPECT_EQ(0u, refusal.rfind(c.refusal, 0)) << refusal;
+    }
+}
+
+}  // namespace

@@ -57,6 +57,9 @@ TEST(VantorixBinary, NoDisplayMeansNoShow)
     const std::string xdg = std::string("XDG_RUNTIME_DIR=") + runtimeDir;
     const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", xdg, "SDL_VIDEODRIVER"};
     const std::vector<std::string> offscreen = {"DISPLAY", "WAYLAND_DISPLAY", xdg, "SDL_VIDEODRIVER=offscreen"};
+    // Without a runtime directory libwayland has its own complaint, which
+    // the player keeps off the screen (--verbose shows it).
+    const std::vector<std::string> noRuntimeDir = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
     const struct {
         std::vector<std::string> args;
         const std::vector<std::string>* env;
@@ -66,6 +69,7 @@ TEST(VantorixBinary, NoDisplayMeansNoShow)
         {{"--list-modes"}, &noDisplay},
         {{"--mode", "64x36", "--windowed"}, &offscreen},
         {{"--list-modes"}, &offscreen},
+        {{"--mode", "64x36"}, &noRuntimeDir},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {kVantorix};
@@ -82,6 +86,32 @@ TEST(VantorixBinary, NoDisplayMeansNoShow)
         EXPECT_NE(std::string::npos, lines[0].find("--benchmark")) << lines[0];
     }
     rmdir(runtimeDir);
+}
+
+// A start at or past the show's end (99999 graph units, 49999.5 s) would end
+// the show at once: refused before anything opens. Just before it, the show
+// goes on to look for a display.
+TEST(VantorixBinary, AStartPastTheShowsEndIsRefused)
+{
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const struct {
+        const char* start;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"50000", 2, "SHOW: --start 50000 s lies at or past the show's end, 49999.5 s"},
+        {"49999.5", 2, "SHOW: --start 49999.5 s lies at or past the show's end, 49999.5 s"},
+        {"49999", 1, "VIDEO: no display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        ProcessResult r = runProcess({kVantorix, "--mode", "64x36", "--start", c.start}, noDisplay, 30);
+        ASSERT_TRUE(r.status.has_value());
+        EXPECT_EQ(c.status, *r.status) << r.err;
+        std::vector<std::string> lines = splitLines(r.err);
+        ASSERT_EQ(1u, lines.size()) << r.err;
+        EXPECT_EQ(0u, lines[0].rfind(c.said, 0)) << lines[0];
+    }
 }
 
 // The offline clock measurement needs no display either, and reports every

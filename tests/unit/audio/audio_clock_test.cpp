@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/audio_clock.h"
+#include "audio/music_buffer.h"
 #include "unit/audio/fake_wave_out.h"
 
 namespace {
@@ -49,6 +50,34 @@ TEST(AudioClock, GivesGraphTimeTwoUnitsPerSecondOfSound)
     AudioClock clock(&device, 0);
     fake.setPosition(3 * 44100);
     EXPECT_FLOAT_EQ(graphTimeFromFrames(clock.framesPlayed()), 6.0f);
+}
+
+// 2^31 frames is 48695.49 s: a count held signed anywhere would turn
+// negative there. The clock, seeked on either side and played across it,
+// counts on as the 32-bit count the graph reads, and graph time keeps rising.
+TEST(AudioClock, CountsOnAcrossTwoToTheThirtyOneFrames)
+{
+    FakeWaveOut fake;
+    std::atomic<WaveOut*> device{&fake};
+    AudioClock clock(&device, 0);
+    const uint64_t edge = uint64_t(1) << 31;
+    float lastGraphTime = 0.0f;
+    for (double seconds : {48694.0, 48695.0, 48696.0, 49000.0}) {
+        SCOPED_TRACE(seconds);
+        const uint64_t target = showFrameAt(seconds);
+        EXPECT_EQ(target, uint64_t(std::llround(seconds * 44100.0)));
+        clock.seekTo(target);
+        for (uint64_t played : {uint64_t(0), uint64_t(22050), uint64_t(44100)}) {
+            fake.setPosition(played);
+            const uint32_t frames = clock.framesPlayed();
+            EXPECT_EQ(frames, uint32_t(target + played));
+            EXPECT_EQ(clock.position(), double(target + played));
+            const float graphTime = graphTimeFromFrames(frames);
+            EXPECT_GE(graphTime, lastGraphTime) << (target + played >= edge ? "past" : "before") << " 2^31";
+            EXPECT_LT(graphTime, 99999.0f) << "inside the invitation's end";
+            lastGraphTime = graphTime;
+        }
+    }
 }
 
 // The steady time as the tests script it.

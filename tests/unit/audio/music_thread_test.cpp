@@ -205,19 +205,25 @@ TEST(MusicThread, RestartAfterPrimingReachesTheDeviceOnce)
     EXPECT_TRUE(s.player.StopMusic());
 }
 
-TEST(MusicThread, WithoutADeviceWarnsAndKeepsTheClockAtZero)
+TEST(MusicThread, WithoutADeviceWarnsAndPlaysOnTheSilentOne)
 {
     testing::internal::CaptureStderr();
     Started s(numbered(0, 30000), [](FakeWaveOut& fake) { fake.failOpen = true; });
-    EXPECT_FALSE(s.player.waitUntilPrimed(2s));
+    // The silent device stands in: primed, and its clock moves once restarted.
+    EXPECT_TRUE(s.player.waitUntilPrimed(2s));
     s.player.restart();
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (s.player.clock().framesPlayed() == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_GT(s.player.clock().framesPlayed(), 0u);
     EXPECT_TRUE(s.player.StopMusic(2s));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("AUDIO: no sound device: fake device refuses"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("AUDIO: no sound device: fake device refuses; the show plays on silently, in real time\n", 0),
+              0u)
+        << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     const std::vector<Op> onlyOpen = {Op::Open};
-    EXPECT_EQ(ops(s.fake->events()), onlyOpen);
-    EXPECT_EQ(s.player.clock().framesPlayed(), 0u);
+    EXPECT_EQ(ops(s.fake->events()), onlyOpen) << "nothing more reaches the device that would not open";
 }
 
 TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEndAndLeavesItsDeviceAlone)

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 #ifdef _WIN32
@@ -105,6 +107,72 @@ TEST(FrameFiles, PngDecodesToTheSameColours)
 
     EXPECT_FALSE(writePngFile(image, (dir / "no-such-dir" / "x.png").string(), &error));
     EXPECT_NE(std::string::npos, error.find("cannot write")) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// A capture folder holds one capture's files only: an earlier capture's
+// frames and audio.wav are refused, or removed with --overwrite; anything
+// else in the folder is left alone.
+TEST(FrameFiles, CaptureFolderHoldsOneCaptureOnly)
+{
+    const std::vector<std::string> earlier = {"frame-000000.png", "frame-000001.png", "frame-000002.png.partial",
+                                              "audio.wav"};
+    const std::vector<std::string> others = {"notes.txt", "frame-x.png", "frame-.png", "frame-000001.jpg",
+                                             "audio.wav.txt"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        bool overwrite;
+        bool ready;
+        const char* said;  // start of the line on stderr, "" for none
+        std::vector<std::string> left;
+    } cases[] = {
+        {"a new folder", {}, false, true, "", {}},
+        {"other files only", others, false, true, "", others},
+        {"an earlier capture is refused", earlier, false, false,
+         "CAPTURE: %s already holds 3 frames and audio.wav of an earlier capture; add --overwrite", earlier},
+        {"a lone partial frame counts", {"frame-000007.png.partial"}, false, false, "CAPTURE: %s already holds 1 frame of",
+         {"frame-000007.png.partial"}},
+        {"a lone audio.wav counts", {"audio.wav"}, false, false, "CAPTURE: %s already holds audio.wav of", {"audio.wav"}},
+        {"--overwrite removes that capture only", [&] {
+             std::vector<std::string> all = earlier;
+             all.insert(all.end(), others.begin(), others.end());
+             return all;
+         }(),
+         true, true, "CAPTURE: removed the 3 frames and audio.wav of an earlier capture from %s", others},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::path(VX_TEST_DATA_DIR) / "capture-folder" / std::to_string(n++);
+        fs::remove_all(dir);
+        if (!c.files.empty())
+            fs::create_directories(dir);
+        for (const std::string& f : c.files)
+            std::ofstream(dir / f) << f;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.ready, prepareCaptureDirectory(dir.string(), c.overwrite));
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (*c.said == '\0') {
+            EXPECT_EQ("", err);
+        } else {
+            char said[512];
+            std::snprintf(said, sizeof said, c.said, dir.string().c_str());
+            EXPECT_EQ(0u, err.rfind(said, 0)) << err;
+            EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+        }
+        ASSERT_TRUE(fs::is_directory(dir));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir))
+            left.push_back(entry.path().filename().string());
+        std::vector<std::string> want = c.left;
+        std::sort(left.begin(), left.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(want, left);
+    }
 }
 
 }  // namespace
