@@ -24,7 +24,10 @@ uint64_t showFrameAt(double seconds)
 {
     if (!(seconds > 0))
         return 0;
-    return uint64_t(std::llround(seconds * kMusicFramesPerSecond));
+    // Held at the clock's last count, as offline frames are: beyond it
+    // llround has no answer.
+    constexpr double kLastFrame = 4294967295.0;
+    return uint64_t(std::llround(std::min(seconds * kMusicFramesPerSecond, kLastFrame)));
 }
 
 void copyPlayedFrames(const MusicBuffer& music, uint64_t firstPlayed, std::size_t frames, int16_t* out)

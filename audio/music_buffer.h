@@ -34,7 +34,8 @@ bool isPlayable(const MusicBuffer& music);
 int64_t musicFrameAt(const MusicBuffer& music, uint64_t played);
 
 // The played-stream frame of show time `seconds`: quantised to the nearest
-// whole frame at 44100 Hz, negative times clamped to 0.
+// whole frame at 44100 Hz, negative times clamped to 0, times past the
+// clock's 32-bit count (97391.5 s) held at its last frame.
 uint64_t showFrameAt(double seconds);
 
 // Copies `frames` frames of the played stream, starting at frame

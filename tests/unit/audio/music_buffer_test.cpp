@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "audio/music_buffer.h"
 
 namespace {
@@ -109,6 +111,13 @@ TEST(Seeking, TargetsTheMusicFrameThatBelongsToTheShowTime)
         EXPECT_EQ(frame, c.streamFrame);
         EXPECT_EQ(musicFrameAt(music, frame), c.bufferFrame);
     }
+    // Past the clock's 32-bit count (97391.5 s) the frame holds at its last
+    // one instead of overflowing; so does a time no double can round.
+    for (double seconds : {97391.6, 2e14, 1e300, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_EQ(showFrameAt(seconds), 4294967295u);
+    }
+    EXPECT_EQ(showFrameAt(std::numeric_limits<double>::quiet_NaN()), 0u);
 }
 
 }  // namespace
