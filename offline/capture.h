@@ -1,6 +1,7 @@
 // --capture DIR|- : the show rendered offline on a fixed clock. Frame k shows
-// music position start + k / fps and is drawn with frameCounter k, so the
-// same k at the same start always gives the same bytes.
+// music position start + k / fps and is drawn with frame number
+// round(start x fps) + k, counted from time 0, so a frame at a given time is
+// the same bytes whichever capture drew it.
 //   DIR: DIR/frame-000000.png ... (RGB, written on a worker thread) and
 //        DIR/audio.wav, the music of exactly the captured range.
 //   - :  raw RGBA frames on standard output, rows top-down, nothing else, for

@@ -59,6 +59,13 @@ std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* ta
         return std::nullopt;
     }
     plan.frames = static_cast<int64_t>(wanted);
+    // Frames are numbered from time 0.
+    if (offlineFrameNumber(plan.start, plan.fps, plan.frames - 1) > static_cast<int64_t>(kMaxFrames)) {
+        std::fprintf(stderr, "%s: at %g frames per second the frames from %g s are numbered past %.0f; use a lower "
+                             "--fps\n",
+                     tag, plan.fps, plan.start, kMaxFrames);
+        return std::nullopt;
+    }
     return plan;
 }
 

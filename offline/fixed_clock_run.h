@@ -1,5 +1,6 @@
 // The render loop shared by --capture and --record: the show drawn offline on
-// the fixed clock (frame k at music position start + k / fps, frameCounter k),
+// the fixed clock (frame k at music position start + k / fps, frame number
+// round(start x fps) + k),
 // every picture read back and handed, in order, to a write function on a
 // worker thread (FrameWriterThread), with the capture progress line on stderr.
 // What becomes of the pictures (PNGs, raw bytes, a video file) is the

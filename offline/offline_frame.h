@@ -13,8 +13,14 @@
 inline constexpr double kClockFramesPerSecond = 44100.0;
 
 // The clock count of music position start + k / fps, rounded to the nearest
-// frame and kept within 0..2^32-1.
+// frame and kept within 0..2^32-1. A start on the frame grid of a run from 0
+// (n / fps) is timed as (n + k) / fps, exactly as that run times its frame.
 uint32_t offlineClockFrames(double startSeconds, double fps, int64_t k);
+
+// The frame number frame k of a run from `startSeconds` is drawn with,
+// counted from time 0 (round(start x fps) + k): grain and dither follow it,
+// so a frame at a given time is the same bytes however a capture is split.
+int64_t offlineFrameNumber(double startSeconds, double fps, int64_t k);
 
 // Evaluates one frame that is not kept (frameCounter -1), at a clock one
 // frame interval after frame 0. Call once before frame 0. Change detection
@@ -25,8 +31,8 @@ uint32_t offlineClockFrames(double startSeconds, double fps, int64_t k);
 // k shows exactly the moment start + k / fps.
 void primeOfflineClock(NodeGraph& graph, FixedClock& clock, double startSeconds, double fps);
 
-// Draws frame k: the clock at offlineClockFrames, frameCounter = k, one
-// evaluation of the graph.
+// Draws frame k: the clock at offlineClockFrames, frameCounter at
+// offlineFrameNumber, one evaluation of the graph.
 void renderOfflineFrame(NodeGraph& graph, FixedClock& clock, double startSeconds, double fps, int64_t k);
 
 // One evaluation with the clock at `clockFrames` and the given frameCounter

@@ -12,6 +12,7 @@
 
 #include <stb_image.h>
 
+#include "offline/frame_files.h"
 #include "offline/modes.h"
 #include "offline/offline_frame.h"
 #include "app/show_session.h"
@@ -344,6 +345,60 @@ TEST(OfflineFrame, ClockCountIsRoundedToTheNearestFrame)
         EXPECT_EQ(c.frames, offlineClockFrames(c.start, c.fps, c.k)) << c.start << " " << c.fps << " " << c.k;
 }
 
+// Frame k of a run from START is frame round(START x FPS) + k of a run from
+// 0: the same number, and, when START lies on that run's frame grid, the same
+// clock count to the last bit, whatever the rounding of START itself.
+TEST(OfflineFrame, ARunFromLaterIsTheRunFromZeroFurtherOn)
+{
+    const struct {
+        double fps;
+        int64_t later;  // the frame the second run starts at
+    } cases[] = {{60, 3600}, {24, 1537}, {30000.0 / 1001.0, 1799}, {0.25, 3}, {7, 100000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fps);
+        const double start = static_cast<double>(c.later) / c.fps;
+        for (int64_t k : {0, 1, 2, 999}) {
+            EXPECT_EQ(c.later + k, offlineFrameNumber(start, c.fps, k));
+            EXPECT_EQ(offlineClockFrames(0.0, c.fps, c.later + k), offlineClockFrames(start, c.fps, k)) << k;
+        }
+    }
+    // Between two frames the clock keeps the moment asked for; the number is
+    // the nearest frame's.
+    EXPECT_EQ(198450u, offlineClockFrames(4.5, 1, 0));
+    EXPECT_EQ(5, offlineFrameNumber(4.5, 1, 0));  // 4.5 rounds to 5
+    EXPECT_EQ(4, offlineFrameNumber(4.4, 1, 0));
+}
+
+// A capture split in two by time gives the same files as one capture.
+TEST(Capture, ASplitCaptureIsTheSameBytesAsOneCapture)
+{
+    const fs::path one = freshDir("split-one"), first = freshDir("split-first"), second = freshDir("split-second");
+    auto options = [](const fs::path& dir, double start, long frames) {
+        Options o = captureOptions(dir, 64, 36, start, frames);
+        o.fps = 24;
+        return o;
+    };
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(0, runCapture(options(one, 40.0, 5)));
+    ASSERT_EQ(0, runCapture(options(first, 40.0, 2)));
+    ASSERT_EQ(0, runCapture(options(second, 40.0 + 2.0 / 24.0, 3)));
+    ::testing::internal::GetCapturedStderr();
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        const std::string whole = bytes(captureFrameFileName(one.string(), k));
+        ASSERT_FALSE(whole.empty());
+        const std::string part = k < 2 ? bytes(captureFrameFileName(first.string(), k))
+                                       : bytes(captureFrameFileName(second.string(), k - 2));
+        EXPECT_TRUE(whole == part);
+    }
+    // Grain moves from frame to frame: neighbours differ.
+    EXPECT_FALSE(bytes(captureFrameFileName(one.string(), 0)) == bytes(captureFrameFileName(one.string(), 1)));
+}
+
 TEST(OfflineFrame, TheFirstFrameAlreadyDrawsTheText)
 {
     // Passes leave textures bound; the first frame's text must still be drawn
@@ -355,7 +410,7 @@ TEST(OfflineFrame, TheFirstFrameAlreadyDrawsTheText)
     ASSERT_TRUE(session) << error;
     FixedClock clock;
     renderOfflineFrame(session->graph(), clock, 44.0, 60, 0);
-    EXPECT_EQ(0, session->graph().frameCounter);
+    EXPECT_EQ(44 * 60, session->graph().frameCounter) << "frames are numbered from time 0";
     EXPECT_EQ(44u * 44100u, clock.framesPlayed());
     auto* textTarget = dynamic_cast<TargetNode*>(session->graph().node(8));
     ASSERT_NE(nullptr, textTarget);
