@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vantorix needs, only those that are missing.
-# Usage: scripts/deps.sh build|test|package|web|windows (test includes the others)
+# Usage: scripts/deps.sh build|test|package|web|windows|render (test includes the others)
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
@@ -18,6 +18,10 @@ web_pkgs=(emscripten chromium pulseaudio pulseaudio-utils python3 python3-numpy)
 windows_pkgs=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev wine64 wine
   xvfb xauth xdotool)
 
+# scripts/render-parallel.sh: GNU parallel runs the segments, sox and ffmpeg
+# join them.
+render_pkgs=(parallel sox ffmpeg)
+
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then
   want+=("${test_pkgs[@]}")
@@ -32,6 +36,9 @@ if [ "${1:-build}" = test ]; then
 fi
 if [ "${1:-build}" = test ] || [ "${1:-build}" = web ]; then
   want+=("${web_pkgs[@]}")
+fi
+if [ "${1:-build}" = test ] || [ "${1:-build}" = render ]; then
+  want+=("${render_pkgs[@]}")
 fi
 if [ "${1:-build}" = test ] || [ "${1:-build}" = windows ]; then
   want+=("${windows_pkgs[@]}")
