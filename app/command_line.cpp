@@ -210,6 +210,16 @@ const std::map<std::string, OptionRule>& optionTable()
              o.scale = RenderScale{false, d};
              return {};
          }}},
+        {"--project", {true, text(&Options::projectFile, "a .vxshow file or a project blob")}},
+        {"--export-project", {true, [](const std::string& v, Options& o) -> std::string {
+             if (v.empty())
+                 return "needs a file name";
+             o.mode = RunMode::ExportProject;
+             o.exportFile = v;
+             return {};
+         }, true}},
+        {"--watch", {false, [](const std::string&, Options& o) { o.watch = true; return std::string(); }}},
+        {"--shader-dir", {true, text(&Options::shaderDir, "a directory")}},
     };
     return table;
 }
@@ -269,6 +279,17 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
         return fail("--frames and --duration cannot be combined");
     if (o.captureNode && o.mode != RunMode::Capture)
         return fail("--node goes with --capture DIR");
+    // --project: the modes that load a show.
+    if (!o.projectFile.empty() && o.mode != RunMode::Show && o.mode != RunMode::Capture &&
+        o.mode != RunMode::Record && o.mode != RunMode::Inspect && o.mode != RunMode::Benchmark &&
+        o.mode != RunMode::ExportProject)
+        return fail("--project goes with the show, --capture, --record, --inspect, --benchmark or --export-project");
+    if (o.watch && o.mode != RunMode::Show)
+        return fail("--watch goes with the live show");
+    if (!o.shaderDir.empty() && !o.watch)
+        return fail("--shader-dir goes with --watch");
+    if (o.watch && o.projectFile.empty() && o.shaderDir.empty())
+        return fail("--watch needs --project FILE or --shader-dir DIR to watch");
     if (o.mode == RunMode::Capture || o.mode == RunMode::Record) {
         const std::string option = o.mode == RunMode::Capture ? "--capture" : "--record";
         if (!o.displayMode && !o.captureNode)
@@ -317,6 +338,15 @@ std::string usageText()
            "  --scale F|screen         render the show at F x 1920x810 (0.25 to 2, default 1), or at\n"
            "                           the screen's own width ('screen'); for the show, --capture and\n"
            "                           --benchmark. Without a GPU use --scale 0.5 or lower\n"
+           "  --project FILE           play another show: a .vxshow file (see --export-project) or a\n"
+           "                           project blob; for the show, --capture, --record, --inspect\n"
+           "                           and --benchmark\n"
+           "  --export-project FILE    write the show's project (the invitation, or --project's) as\n"
+           "                           readable .vxshow text and exit\n"
+           "  --watch                  with the show: reload --project FILE and the shaders in\n"
+           "                           --shader-dir DIR when they change on disk, at the same time\n"
+           "  --shader-dir DIR         with --watch: shader sources named as in shaders/ that take\n"
+           "                           the place of the built-in ones\n"
            "  --help                   this text\n"
            "  --version                the version\n"
            "\n"

@@ -6,7 +6,7 @@
 
 #include "app/progress_bar.h"
 #include "platform/outline_font.h"
-#include "project/embedded_project.h"
+#include "project/show_project.h"
 #include "project/loader.h"
 #include "project/operators.h"
 #include "render/operators.h"
@@ -30,7 +30,7 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
         fontFailed = !CreateOutlineFont(e, verbose);
         return !fontFailed;
     };
-    if (!LoadProject(session->graph_, embeddedProjectBlob(), &why, createFont)) {
+    if (!LoadProject(session->graph_, showProjectBlob(), &why, createFont)) {
         // The font's own message carries its tag already.
         *error = fontFailed ? why : "PROJECT: " + why;
         return nullptr;

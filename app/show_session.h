@@ -1,6 +1,6 @@
 // The start-up steps between a current OpenGL context (entry table loaded)
 // and the first frame, shared by the show and the offline modes: the screen
-// size, every operator kind, the embedded project with its outline font and
+// size, every operator kind, the show's project (project/show_project.h) with its outline font and
 // its sizes moved to the render scale, the 42 programs, and the warm-up draws
 // of the programs the project uses (render/program_warmup.h), with one
 // progress step after each program and each warm-up draw.

@@ -671,6 +671,15 @@ bool readShowText(std::string_view text, ProjectDesc& project, std::string* erro
         if (error)
             *error = syntaxError(e.what());
         return false;
+    } catch (const Json::exception& e) {
+        // A number too large for a float: the library gives no place, only
+        // the number, which may be long.
+        if (error) {
+            std::string what = e.what();
+            what = what.substr(what.find(']') + 2);
+            *error = "the file: " + (what.size() > 80 ? what.substr(0, 77) + "..." : what);
+        }
+        return false;
     }
     ProjectDesc read;
     Reader reader(read);

@@ -169,7 +169,7 @@ TEST(ShowText, TheSmallShowLoadsAndNamesAreIndices)
 struct Malformed {
     const char* what;
     std::string text;
-    const char* message;
+    std::string message;
 };
 
 TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
@@ -181,6 +181,10 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
          "show.vxshow:3:10: syntax error while parsing object key - invalid string: missing closing quote; last read: "
          "'\"versio'; expected string literal"},
         {"not an object", "[]", "show.vxshow: the file: must be an object {...}, got []"},
+        {"a number no float holds", edited(R"("endTime": 60)", R"("endTime": 1e39)"),
+         "show.vxshow: the file: number overflow parsing '1e39'"},
+        {"a very long one", edited(R"("endTime": 60)", R"("endTime": )" + std::string(100, '9')),
+         "show.vxshow: the file: number overflow parsing '" + std::string(52, '9') + "..."},
         {"no format", edited(R"("format": "vantorix-show",)", ""), "show.vxshow: the file: needs \"format\""},
         {"a newer version", edited(R"("version": 1)", R"("version": 2)"),
          "show.vxshow: \"version\": the file is of version 2, newer than this player reads (1): use a newer vantorix"},
