@@ -71,6 +71,8 @@ std::unique_ptr<LiveReload> LiveReload::start(const Options& options, ShowSessio
         // The folder's stage files replace the built-in ones from the start.
         live->reloadShaders(session, "");
     }
+    std::fprintf(stderr, "WATCH: following %s%s%s\n", live->projectFile_.c_str(),
+                 live->projectFile_.empty() || live->shaderDir_.empty() ? "" : " and ", live->shaderDir_.c_str());
     return live;
 }
 
