@@ -24,9 +24,15 @@ std::optional<std::string> readText(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string firstLine(const std::string& text)
+// A message as the bar shows it: its first line and, for a shader, the
+// first line of the driver's log, which holds the line number.
+std::string shortForm(const std::string& text)
 {
-    return text.substr(0, text.find('\n'));
+    const size_t first = text.find('\n');
+    if (first == std::string::npos)
+        return text;
+    const size_t second = text.find('\n', first + 1);
+    return text.substr(0, first) + " " + text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
 }
 
 // The programs that compile `file` as one of their stages.
@@ -96,7 +102,7 @@ std::string LiveReload::problem() const
 {
     std::string all;
     for (const auto& [key, message] : problems_)
-        all += (all.empty() ? "" : "  |  ") + firstLine(message);
+        all += (all.empty() ? "" : "  |  ") + shortForm(message);
     return all;
 }
 

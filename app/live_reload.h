@@ -30,7 +30,8 @@ public:
     // log line. Call before a frame, with the context current.
     void poll(ShowSession& session, double showSeconds);
 
-    // The first line of each unsolved problem, joined; "" when all is well.
+    // Each unsolved problem in short (a shader's with the first line of its
+    // log), joined; "" when all is well.
     std::string problem() const;
 
 private:
