@@ -1,6 +1,6 @@
-# nlohmann/json is headers only. The cross builds (MinGW, emscripten) take
-# Debian's copy through an include folder that holds nothing but a link to
-# /usr/include/nlohmann, so no other host header reaches their compilers.
+# nlohmann/json is headers only. The Windows cross build takes Debian's copy
+# through an include folder that holds nothing but a link to
+# /usr/include/nlohmann, so no other host header reaches the MinGW compiler.
 # Offers the target name the library's own package config gives.
 if(NOT TARGET nlohmann_json::nlohmann_json)
   if(NOT EXISTS /usr/include/nlohmann/json.hpp)
