@@ -1,7 +1,6 @@
 #include "project/show_file.h"
 
 #include <bit>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -54,8 +53,7 @@ bool compileShowText(const std::string& text, const std::string& name, std::vect
     ProjectDesc project;
     std::string why;
     if (!readShowText(text, project, &why))
-        return failWith(error, name + ":" + (why.empty() || !std::isdigit(static_cast<unsigned char>(why[0])) ? " " : "") +
-                                   why);
+        return failWith(error, inFile(name, why));
     if (!writeProjectBlob(project, blob, nullptr, &why))
         return failWith(error, name + ": " + why);
     return trialLoad(blob, name, error);

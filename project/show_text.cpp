@@ -692,6 +692,12 @@ bool readShowText(std::string_view text, ProjectDesc& project, std::string* erro
     return true;
 }
 
+std::string inFile(const std::string& file, const std::string& message)
+{
+    const bool syntax = !message.empty() && message[0] >= '0' && message[0] <= '9';
+    return file + (syntax ? ":" : ": ") + message;
+}
+
 std::string writeShowText(const ProjectDesc& project)
 {
     std::string s =

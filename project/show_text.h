@@ -25,5 +25,9 @@ inline constexpr int kShowTextVersion = 1;
 
 bool readShowText(std::string_view text, ProjectDesc& project, std::string* error);
 
+// "FILE:LINE:COLUMN: ..." or "FILE: node ...": a reader's message with the
+// file's name in front.
+std::string inFile(const std::string& file, const std::string& message);
+
 // The project as .vxshow text, ending in a newline.
 std::string writeShowText(const ProjectDesc& project);

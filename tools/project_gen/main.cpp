@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     ProjectDesc project;
     std::string error;
     if (!readShowText(text, project, &error))
-        return fail(source + (!error.empty() && error[0] >= '0' && error[0] <= '9' ? ":" : ": ") + error);
+        return fail(inFile(source, error));
     std::vector<uint8_t> blob;
     if (!writeProjectBlob(project, blob, nullptr, &error))
         return fail(source + ": " + error);
