@@ -261,6 +261,19 @@ const std::map<std::string, OptionRule>& optionTable()
              o.scale = RenderScale{false, d};
              return {};
          }, kDrawsTheShow, "the show, --capture, --record or --benchmark")},
+        {"--project", setting(true, text(&Options::projectFile, "a .vxshow file or a project blob"),
+                              bit(RunMode::Show) | kFixedClock | bit(RunMode::Inspect) | bit(RunMode::Benchmark) |
+                                  bit(RunMode::ExportProject),
+                              "the show, --capture, --record, --inspect, --benchmark or --export-project")},
+        {"--export-project", {true, [](const std::string& v, Options& o) -> std::string {
+             if (v.empty())
+                 return "needs a file name";
+             o.mode = RunMode::ExportProject;
+             o.exportFile = v;
+             return {};
+         }, true}},
+        {"--watch", setting(false, flag(&Options::watch), bit(RunMode::Show), "the live show")},
+        {"--shader-dir", setting(true, text(&Options::shaderDir, "a directory"), bit(RunMode::Show), "--watch")},
     };
     return table;
 }
@@ -335,6 +348,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
         return fail("--frames and --duration cannot be combined");
     if (o.mode == RunMode::RenderProgram && o.outFile.empty())
         return fail("--render-program needs --out FILE.png (- for standard output)");
+    if (!o.shaderDir.empty() && !o.watch)
+        return fail("--shader-dir goes with --watch");
+    if (o.watch && o.projectFile.empty() && o.shaderDir.empty())
+        return fail("--watch needs --project FILE or --shader-dir DIR to watch");
     if (o.mode == RunMode::Capture || o.mode == RunMode::Record) {
         const std::string option = o.mode == RunMode::Capture ? "--capture" : "--record";
         if (!o.displayMode && !o.captureNode)
@@ -400,6 +417,17 @@ std::string usageText()
            "                           --frames N, --scale, --json FILE\n"
            "  --measure-clock [SECONDS] sample the show's clock for SECONDS (default 5) and print\n"
            "                           its jitter and drift; --silent, --json FILE\n"
+           "\n"
+           "Other shows, for their makers:\n"
+           "  --project FILE           play another show: a .vxshow file (see --export-project) or a\n"
+           "                           project blob; for the show, --capture, --record, --inspect\n"
+           "                           and --benchmark\n"
+           "  --export-project FILE    write the show's project (the invitation, or --project's) as\n"
+           "                           readable .vxshow text and exit\n"
+           "  --watch                  with the show: reload --project FILE and the shaders in\n"
+           "                           --shader-dir DIR when they change on disk, at the same time\n"
+           "  --shader-dir DIR         with --watch: shader sources named as in shaders/ that take\n"
+           "                           the place of the built-in ones\n"
            "\n"
            "Show times (--start, --inspect) lie from 0 to 97391 seconds, the music clock's range.\n"
            "An option that does nothing in the mode given is refused.\n"

@@ -26,13 +26,19 @@
 //   --vsync on|off        wait for the display's refresh (default on)
 //   --scale F|screen      render-target size: F x 1920x810 (0.25..2), or the
 //                         screen's letterbox
+//   --project FILE        another show (.vxshow or a blob) for the show, capture,
+//                         record, inspect and benchmark modes
+//   --export-project FILE the show's project as .vxshow text
+//   --watch               with the live show: reload --project FILE and the
+//                         shaders of --shader-dir DIR when they change
 //
 // Values follow as the next argument or after '=' (--fps=30); the value of
 // --measure-clock may be left out. At most one of --capture, --record, --inspect,
-// --render-program, --benchmark, --measure-clock, --list-modes, --help,
-// --version may be given, and an option that does nothing in the mode given
-// is refused ("--json goes with --benchmark or --measure-clock"); --help and
-// --version take anything. A failure gives one line without the program name.
+// --render-program, --benchmark, --measure-clock, --export-project,
+// --list-modes, --help, --version may be given, and an option that does
+// nothing in the mode given is refused ("--json goes with --benchmark or
+// --measure-clock"); --help and --version take anything. A failure gives one
+// line without the program name.
 #pragma once
 #include <optional>
 #include <string>
@@ -41,7 +47,8 @@
 
 #include "project/render_scale.h"
 
-enum class RunMode { Show, ListModes, Help, Version, Capture, Record, Inspect, RenderProgram, Benchmark, MeasureClock };
+enum class RunMode { Show, ListModes, Help, Version, Capture, Record, Inspect, RenderProgram, Benchmark, MeasureClock,
+                     ExportProject };
 
 struct Size2 {
     int width = 0;
@@ -73,6 +80,10 @@ struct Options {
     bool vsync = true;                 // --vsync
     RenderScale scale;                 // --scale
     bool overwrite = false;            // --overwrite, with --capture DIR
+    std::string projectFile;           // --project
+    std::string exportFile;            // --export-project
+    bool watch = false;                // --watch
+    std::string shaderDir;             // --shader-dir
 };
 
 inline constexpr double kMaxAvOffsetMs = 10000.0;

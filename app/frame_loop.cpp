@@ -34,6 +34,7 @@ FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph)
         const WindowEvent event = idle ? host.waitEvent() : host.pollEvent();
         switch (event) {
         case WindowEvent::None:
+            host.beforeFrame();
             graph.evaluateFrame();
             host.drawOverlay();
             host.present();

@@ -34,6 +34,8 @@ public:
     virtual void seekBy(double) {}
     virtual void seekToStart() {}
     virtual void toggleOverlay() {}
+    // Before each frame is evaluated (live reload swaps the graph's nodes here).
+    virtual void beforeFrame() {}
     // Drawn over the finished frame, before it is presented.
     virtual void drawOverlay() {}
 };

@@ -9,6 +9,8 @@
 #include "platform/interrupt.h"
 #include "platform/library_messages.h"
 #include "platform/process.h"
+#include "project/show_file.h"
+#include "project/show_project.h"
 
 #ifndef VANTORIX_VERSION
 #define VANTORIX_VERSION "unknown"
@@ -26,6 +28,17 @@ int run(int argc, char** argv)
     }
     const Options& options = parsed.options;
     routeLibraryMessages(options.verbose);
+    // --project: read and checked once, before any mode starts; a file that
+    // does not load is a bad argument.
+    if (!options.projectFile.empty()) {
+        std::vector<uint8_t> blob;
+        std::string error;
+        if (!readShowFile(options.projectFile, blob, &error)) {
+            std::fprintf(stderr, "PROJECT: %s\n", error.c_str());
+            return 2;
+        }
+        chooseShowProject(std::move(blob));
+    }
     // The offline modes read no window events: SIGINT and SIGTERM reach
     // them as a flag they check between frames.
     if (options.mode != RunMode::Show && options.mode != RunMode::ListModes)
@@ -51,6 +64,8 @@ int run(int argc, char** argv)
         return runBenchmark(options);
     case RunMode::MeasureClock:
         return runMeasureClock(options);
+    case RunMode::ExportProject:
+        return runExportProject(options);
     case RunMode::Show:
         break;
     }

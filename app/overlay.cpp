@@ -49,7 +49,9 @@ void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowS
         frameMs_ = frameMs_ > 0.0 ? frameMs_ + (ms - frameMs_) * 0.1 : ms;
     }
     lastFrameSeconds_ = nowSeconds;
-    if (shown_) {
+    if (!problem_.empty()) {
+        drawOverlayText(s, problem_);
+    } else if (shown_) {
         drawOverlayText(s, formatOverlayText(showSeconds, paused, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, frameMs_));
     } else if (clearFrames_ > 0) {
         --clearFrames_;

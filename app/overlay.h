@@ -26,11 +26,20 @@ class Overlay {
 public:
     void toggle() { shown_ = !shown_; clearFrames_ = 2; }
     bool shown() const { return shown_; }
+    // A problem to show in the bar in place of the time line, shown or not,
+    // until it is set back to "" (live reload: a file that does not load).
+    void setProblem(std::string text)
+    {
+        if (text.empty() && !problem_.empty())
+            clearFrames_ = 2;
+        problem_ = std::move(text);
+    }
     // Once per presented frame, before present; `nowSeconds` is steady time.
     void draw(const Screen& s, double showSeconds, bool paused, double nowSeconds);
 
 private:
     bool shown_ = false;
+    std::string problem_;
     int clearFrames_ = 0;
     double lastFrameSeconds_ = -1.0;
     double frameMs_ = 0.0;

@@ -13,6 +13,7 @@
 
 #include "app/display_modes.h"
 #include "app/frame_loop.h"
+#include "app/live_reload.h"
 #include "app/overlay.h"
 #include "app/modes.h"
 #include "app/progress_bar.h"
@@ -22,18 +23,19 @@
 #include "graph/clock.h"
 #include "graph/node_graph.h"
 #include "platform/gl_context.h"
-#include "project/embedded_project.h"
-#include "project/loader.h"
 #include "platform/mode_dialog.h"
 #include "platform/window.h"
+#include "project/loader.h"
+#include "project/show_project.h"
 #include "render/screen.h"
 
 namespace {
 
 class ShowHost final : public FrameLoopHost {
 public:
-    ShowHost(Window& window, GlContext& context, MusicPlayer& music, bool verbose)
-        : window_(window), context_(context), music_(music), verbose_(verbose)
+    ShowHost(Window& window, GlContext& context, MusicPlayer& music, ShowSession& session, LiveReload* live,
+             bool verbose)
+        : window_(window), context_(context), music_(music), session_(session), live_(live), verbose_(verbose)
     {
     }
     WindowEvent pollEvent() override { return window_.pollEvent(); }
@@ -59,6 +61,13 @@ public:
     void seekBy(double seconds) override { seekTo(showSeconds() + seconds); }
     void seekToStart() override { seekTo(0.0); }
     void toggleOverlay() override { overlay_.toggle(); }
+    void beforeFrame() override
+    {
+        if (!live_)
+            return;
+        live_->poll(session_, showSeconds());
+        overlay_.setProblem(live_->problem());
+    }
     void drawOverlay() override
     {
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -78,6 +87,8 @@ private:
     Window& window_;
     GlContext& context_;
     MusicPlayer& music_;
+    ShowSession& session_;
+    LiveReload* live_;  // --watch; null without it
     const bool verbose_;
     Overlay overlay_;
 };
@@ -138,7 +149,7 @@ int runShow(const Options& options)
 {
     // A start past the show's end would end it at once, without a word.
     if (options.startSeconds) {
-        const std::optional<float> end = projectEndTime(embeddedProjectBlob());
+        const std::optional<float> end = projectEndTime(showProjectBlob());
         if (end && !(*end > graphTimeFromFrames(static_cast<uint32_t>(showFrameAt(*options.startSeconds))))) {
             std::fprintf(stderr, "SHOW: --start %g s lies at or past the show's end, %g s\n", *options.startSeconds,
                          double(*end) / 2.0);
@@ -146,8 +157,14 @@ int runShow(const Options& options)
         }
     }
 
-    // One connection to the display from the mode list to the end.
     std::string error;
+    // A build that cannot watch files says so before any window opens.
+    if (options.watch && !FileWatch::create(&error)) {
+        std::fprintf(stderr, "WATCH: %s\n", error.c_str());
+        return 2;
+    }
+
+    // One connection to the display from the mode list to the end.
     std::unique_ptr<VideoSession> video = VideoSession::start(&error);
     if (!video) {
         std::fprintf(stderr, "VIDEO: %s\n", error.c_str());
@@ -220,6 +237,16 @@ int runShow(const Options& options)
     }
     NodeGraph& graph = session->graph();
 
+    // --watch: the project file and --shader-dir followed from here on.
+    std::unique_ptr<LiveReload> live;
+    if (options.watch) {
+        live = LiveReload::start(options, *session, &error);
+        if (!live) {
+            std::fprintf(stderr, "WATCH: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     // 14-16. LoadMusic starts the music thread, which opens the device,
     // queues the first blocks and pauses; after the pause the sound starts
     // and the clock runs. Without music the show stands at time 0.
@@ -244,7 +271,7 @@ int runShow(const Options& options)
 
     // 17. The frame loop, until Escape or the end time; a closed window
     // ends the process inside it.
-    ShowHost host(*window, *context, music, options.verbose);
+    ShowHost host(*window, *context, music, *session, live.get(), options.verbose);
     runFrameLoop(host, graph);
 
     // 18. Stop the music thread (at most 10 s). A thread that did not end

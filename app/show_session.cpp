@@ -6,7 +6,7 @@
 
 #include "app/progress_bar.h"
 #include "platform/outline_font.h"
-#include "project/embedded_project.h"
+#include "project/show_project.h"
 #include "project/loader.h"
 #include "project/operators.h"
 #include "render/operators.h"
@@ -30,7 +30,7 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
         fontFailed = !CreateOutlineFont(e, verbose);
         return !fontFailed;
     };
-    if (!LoadProject(session->graph_, embeddedProjectBlob(), &why, createFont)) {
+    if (!LoadProject(session->graph_, showProjectBlob(), &why, createFont)) {
         // The font's own message carries its tag already.
         *error = fontFailed ? why : "PROJECT: " + why;
         return nullptr;
@@ -57,13 +57,42 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
     return session;
 }
 
-ShowSession::~ShowSession()
+namespace {
+
+void deleteNodes(NodeGraph& graph)
 {
-    // Nodes own render targets: delete them while the context is current.
-    for (Node*& n : graph_.nodes) {
+    for (Node*& n : graph.nodes) {
         delete n;
         n = nullptr;
     }
+}
+
+}  // namespace
+
+bool ShowSession::reloadProject(std::vector<uint8_t> blob, std::string* error)
+{
+    // The outline font is made once: the new text nodes draw with it.
+    NodeGraph fresh;
+    if (!LoadProject(fresh, blob, error)) {
+        deleteNodes(fresh);
+        return false;
+    }
+    scaleProjectSizes(fresh, renderSize_);
+    deleteNodes(graph_);
+    graph_.nodes.reset();
+    for (Node* n : fresh.nodes)
+        graph_.append(n);
+    fresh.nodes.reset();
+    graph_.endTime = fresh.endTime;
+    graph_.rootIndex = fresh.rootIndex;
+    blob_ = std::move(blob);
+    return true;
+}
+
+ShowSession::~ShowSession()
+{
+    // Nodes own render targets: delete them while the context is current.
+    deleteNodes(graph_);
     releasePrograms();
     DestroyOutlineFont();
 }

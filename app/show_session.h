@@ -1,6 +1,6 @@
 // The start-up steps between a current OpenGL context (entry table loaded)
 // and the first frame, shared by the show and the offline modes: the screen
-// size, every operator kind, the embedded project with its outline font and
+// size, every operator kind, the show's project (project/show_project.h) with its outline font and
 // its sizes moved to the render scale, the 42 programs, and the warm-up draws
 // of the programs the project uses (render/program_warmup.h), with one
 // progress step after each program and each warm-up draw.
@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graph/node_graph.h"
 #include "project/render_scale.h"
@@ -34,6 +35,12 @@ public:
     ShowSession& operator=(const ShowSession&) = delete;
 
     NodeGraph& graph() { return graph_; }
+    // Replaces the graph's nodes with those of `blob` (live reload), sized
+    // for the same render scale; the clock, the frame count and the programs
+    // stay. On failure returns false with the loader's message and the old
+    // nodes stay in place. The session keeps the blob (text nodes point
+    // into it).
+    bool reloadProject(std::vector<uint8_t> blob, std::string* error);
     // The size of the show's render targets.
     RenderSize renderSize() const { return renderSize_; }
     // How long the warm-up draws took, in seconds.
@@ -42,6 +49,7 @@ public:
 private:
     ShowSession() = default;
     NodeGraph graph_;
+    std::vector<uint8_t> blob_;  // after a reload; before, the show's project
     RenderSize renderSize_;
     double warmUpSeconds_ = 0;
 };

@@ -9,3 +9,4 @@ int runRecord(const Options& options);         // --record FILE
 int runRenderProgram(const Options& options);  // --render-program N
 int runBenchmark(const Options& options);      // --benchmark
 int runMeasureClock(const Options& options);   // --measure-clock [SECONDS]
+int runExportProject(const Options& options);  // --export-project FILE

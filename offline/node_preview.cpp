@@ -15,7 +15,7 @@
 #include "platform/gl_context.h"
 #include "platform/gl_entry.h"
 #include "platform/interrupt.h"
-#include "project/embedded_project.h"
+#include "project/show_project.h"
 #include "project/loader.h"
 #include "render/library_draw.h"
 
@@ -100,7 +100,7 @@ int runNodePreview(const Options& options)
     {
         NodeGraph kinds;
         std::string error;
-        if (!LoadProject(kinds, embeddedProjectBlob(), &error)) {
+        if (!LoadProject(kinds, showProjectBlob(), &error)) {
             std::fprintf(stderr, "PROJECT: %s\n", error.c_str());
             return 1;
         }

@@ -7,7 +7,7 @@
 
 #include "graph/node_graph.h"
 #include "graph/registry.h"
-#include "project/embedded_project.h"
+#include "project/show_project.h"
 #include "project/loader.h"
 #include "project/operators.h"
 
@@ -77,7 +77,7 @@ int inspectShow(double seconds, std::ostream& out, std::ostream& err)
     FixedClock clock(frames);
     graph.clock = &clock;
     std::string error;
-    if (!LoadProject(graph, embeddedProjectBlob(), &error)) {
+    if (!LoadProject(graph, showProjectBlob(), &error)) {
         err << "PROJECT: invalid project data: " << error << '\n';
         return 1;
     }

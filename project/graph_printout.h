@@ -1,4 +1,4 @@
-// The --inspect mode: load the embedded show, evaluate one frame at a music
+// The --inspect mode: load the show's project (embedded or --project), evaluate one frame at a music
 // position on a fixed clock and print every node's outputs, with no window,
 // no display server and no OpenGL. Only the animation operators run (scalar
 // and clip); drawing and text nodes are inert here, so their outputs show

@@ -41,6 +41,7 @@ struct ClipDesc {
 
 struct NodeDesc {
     int32_t kind = 0;  // NodeKind
+    std::string name;  // readable form only; the blob has none
     std::vector<InputDesc> inputs;
     std::vector<OutputDesc> outputs;
     std::vector<ClipDesc> clips;  // ClipNode only

@@ -31,6 +31,9 @@ inline constexpr size_t kFloatStreamEnd = kNodeCountOffset;
 inline constexpr size_t kShortStreamEnd = kIntStreamOffset;
 inline constexpr size_t kIntStreamEnd = kByteStreamOffset;
 
+// Program inputs name one of the player's built-in programs, 0..41.
+inline constexpr int32_t kProgramCount = 42;
+
 // References are stored plus one, so a stored 0 means none (-1).
 inline constexpr int32_t kStoredOffset = 1;
 

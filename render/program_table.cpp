@@ -1,5 +1,10 @@
 #include "render/program_table.h"
 
+#include "project/project_format.h"
+
+// A show file may name exactly the programs this table holds.
+static_assert(kProgramCount == project_format::kProgramCount);
+
 // Program by program, as the shader library defines them. Stage entries of
 // programs 8-41 begin with the shared fullscreen vertex stage; programs 6 and
 // 7 share one fragment stage.

@@ -119,9 +119,10 @@ void submitProgram(int index, const ShaderSourceLookup& lookup, bool* missing)
 }
 
 // Waits for the submitted program `index` (the status queries block until
-// the driver is done), reports failures and empties the slot of a failed
-// program. True for a linked program or an empty slot.
-bool finishProgram(int index)
+// the driver is done), reports failures (on stderr, and in *report when
+// given) and empties the slot of a failed program. True for a linked program
+// or an empty slot.
+bool finishProgram(int index, std::string* report = nullptr)
 {
     CompiledProgram& slot = compiled[index];
     if (slot.program == 0)
@@ -132,8 +133,12 @@ bool finishProgram(int index)
         GLint status = GL_FALSE;
         gl.glGetShaderiv(slot.shaders[s], GL_COMPILE_STATUS, &status);
         if (status != GL_TRUE) {
-            std::fprintf(stderr, "GL: program %d: the %s stage %s does not compile:\n%s\n", index,
-                         stageName(stages[s].type), stages[s].file, shaderLog(slot.shaders[s]).c_str());
+            const std::string message = "GL: program " + std::to_string(index) + ": the " +
+                                        stageName(stages[s].type) + " stage " + stages[s].file +
+                                        " does not compile:\n" + shaderLog(slot.shaders[s]);
+            std::fprintf(stderr, "%s\n", message.c_str());
+            if (report && ok)
+                *report = message;
             ok = false;
         }
     }
@@ -144,8 +149,11 @@ bool finishProgram(int index)
     GLint status = GL_FALSE;
     gl.glGetProgramiv(slot.program, GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
-        std::fprintf(stderr, "GL: program %d (%s) does not link:\n%s\n", index, stages.back().file,
-                     programLog(slot.program).c_str());
+        const std::string message = "GL: program " + std::to_string(index) + " (" + stages.back().file +
+                                    ") does not link:\n" + programLog(slot.program);
+        std::fprintf(stderr, "%s\n", message.c_str());
+        if (report)
+            *report = message;
         releaseProgram(slot);
         return false;
     }
@@ -195,6 +203,26 @@ bool compileProgram(int index, const ShaderSourceLookup& lookup, bool* missing)
     if (missing)
         *missing = absent;
     return absent || finishProgram(index);
+}
+
+bool recompileProgram(int index, const ShaderSourceLookup& lookup, std::string* report)
+{
+    if (index < 0 || index >= kProgramCount)
+        return false;
+    CompiledProgram previous = std::move(compiled[index]);
+    compiled[index] = {};
+    bool missing = false;
+    submitProgram(index, lookup, &missing);
+    std::string why = "GL: program " + std::to_string(index) + ": a stage source is missing";
+    if (!missing && finishProgram(index, &why)) {
+        releaseProgram(previous);
+        return true;
+    }
+    releaseProgram(compiled[index]);
+    compiled[index] = std::move(previous);
+    if (report)
+        *report = why;
+    return false;
 }
 
 void collectUniformLocations(NodeGraph& graph, int index)

@@ -6,6 +6,7 @@
 // (ProgramsReleaser does it on scope exit). Main thread, context current.
 #pragma once
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "graph/node_graph.h"
@@ -35,6 +36,12 @@ bool compileAllPrograms(NodeGraph& graph, const std::function<void(int)>& afterE
 // compile or link failure (reported on stderr); a missing source leaves the
 // program at 0 and sets *missing (when given).
 bool compileProgram(int index, const ShaderSourceLookup& lookup, bool* missing = nullptr);
+
+// Compiles program `index` again from `lookup` (live reload). When it links
+// it takes the old one's place; otherwise the old one stays in use and
+// *report gets the failure, "GL: program N: ..." and the driver's log (also
+// printed on stderr). The caller collects the uniform locations again.
+bool recompileProgram(int index, const ShaderSourceLookup& lookup, std::string* report);
 
 // Rebuilds program `index`'s list of active uniform locations in
 // graph.programUniforms (locations above 0 only), creating the lists up to

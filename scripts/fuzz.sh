@@ -3,7 +3,9 @@
 #  - the music loader and the playback ring (fuzz/music_loader_fuzz.cpp),
 #    from the seed corpus of scripts/make_fuzz_corpus.sh;
 #  - the project loader and a few frames of the graph it builds
-#    (fuzz/project_loader_fuzz.cpp), from the embedded invitation.
+#    (fuzz/project_loader_fuzz.cpp), from the embedded invitation;
+#  - the .vxshow text reader with the same loader (fuzz/show_text_fuzz.cpp),
+#    from project/invitation.vxshow.
 # Builds with clang in build-fuzz/ (or $VANTORIX_FUZZ_DIR), apart from the
 # player's own build. Exits non-zero on a finding; the input that caused it
 # is left in build-fuzz/findings/.
@@ -16,15 +18,16 @@ dir="${VANTORIX_FUZZ_DIR:-build-fuzz}"
 
 cmake -S fuzz -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target music_loader_fuzz project_loader_fuzz
+cmake --build "$dir" -j"$(nproc)" --target music_loader_fuzz project_loader_fuzz show_text_fuzz
 
 # The seeds are remade every run (sox output may change between versions);
 # what the fuzzer found on earlier runs stays in corpus/.
-rm -rf "$dir/seeds" "$dir/project-seeds"
+rm -rf "$dir/seeds" "$dir/project-seeds" "$dir/show-text-seeds"
 scripts/make_fuzz_corpus.sh "$dir/seeds"
-mkdir -p "$dir/project-seeds"
+mkdir -p "$dir/project-seeds" "$dir/show-text-seeds"
 cp "$dir/invitation.blob" "$dir/project-seeds/invitation"
-mkdir -p "$dir/corpus" "$dir/project-corpus" "$dir/findings"
+cp project/invitation.vxshow "$dir/show-text-seeds/invitation"
+mkdir -p "$dir/corpus" "$dir/project-corpus" "$dir/show-text-corpus" "$dir/findings"
 
 # fuzz NAME TARGET MAX_LEN CORPUS SEEDS [options...]
 fuzz() {
@@ -49,4 +52,6 @@ failed=0
 fuzz "music loader" music_loader_fuzz 65536 "$dir/corpus" "$dir/seeds" "$@" || failed=1
 # A little more than the invitation's 6400 bytes: room for longer streams.
 fuzz "project loader" project_loader_fuzz 8192 "$dir/project-corpus" "$dir/project-seeds" "$@" || failed=1
+# Room for the whole invitation file and a little more.
+fuzz "show text reader" show_text_fuzz 65536 "$dir/show-text-corpus" "$dir/show-text-seeds" "$@" || failed=1
 exit "$failed"

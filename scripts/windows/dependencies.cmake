@@ -33,6 +33,9 @@ vx_windows_dependency(FREETYPE freetype)
 vx_windows_dependency(GLU glu32 OpenGL::GL)
 vx_windows_dependency(PNG PNG::PNG)
 
+# The .vxshow reader's JSON library: Debian's headers, nothing else of /usr/include.
+include(${CMAKE_CURRENT_LIST_DIR}/../json_headers.cmake)
+
 # FFmpeg is not cross-built: --record says so in the Windows build.
 set(VANTORIX_RECORD OFF CACHE BOOL "" FORCE)
 

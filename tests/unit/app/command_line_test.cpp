@@ -141,6 +141,33 @@ TEST(CommandLine, AcceptsEveryOption)
         {{"--scale", "2", "--capture", "d", "--mode", "64x36", "--frames", "1"},
          [](const Options& o) { EXPECT_EQ(2.0, o.scale.factor); }},
         {{"--scale", "screen"}, [](const Options& o) { EXPECT_TRUE(o.scale.fitScreen); }},
+        {{"--project", "my.vxshow"}, [](const Options& o) {
+             EXPECT_EQ(RunMode::Show, o.mode);
+             EXPECT_EQ("my.vxshow", o.projectFile);
+             EXPECT_FALSE(o.watch);
+         }},
+        {{"--project=b.bin", "--inspect", "3"}, [](const Options& o) { EXPECT_EQ("b.bin", o.projectFile); }},
+        {{"--project", "s.vxshow", "--benchmark"}, [](const Options& o) { EXPECT_EQ("s.vxshow", o.projectFile); }},
+        {{"--project", "s.vxshow", "--record", "a.mkv", "--mode", "64x36", "--frames", "1"},
+         [](const Options& o) { EXPECT_EQ("s.vxshow", o.projectFile); }},
+        {{"--export-project", "out.vxshow"}, [](const Options& o) {
+             EXPECT_EQ(RunMode::ExportProject, o.mode);
+             EXPECT_EQ("out.vxshow", o.exportFile);
+         }},
+        {{"--project", "b.bin", "--export-project", "b.vxshow"}, [](const Options& o) {
+             EXPECT_EQ(RunMode::ExportProject, o.mode);
+             EXPECT_EQ("b.bin", o.projectFile);
+         }},
+        {{"--project", "s.vxshow", "--watch", "--mode", "640x360", "--windowed"}, [](const Options& o) {
+             EXPECT_EQ(RunMode::Show, o.mode);
+             EXPECT_TRUE(o.watch);
+             EXPECT_TRUE(o.shaderDir.empty());
+         }},
+        {{"--watch", "--shader-dir", "my-shaders"}, [](const Options& o) {
+             EXPECT_TRUE(o.watch);
+             EXPECT_TRUE(o.projectFile.empty());
+             EXPECT_EQ("my-shaders", o.shaderDir);
+         }},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -243,6 +270,22 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--scale", ""}, "--scale needs a factor from 0.25 to 2"},
         {{"--scale"}, "--scale needs a value"},
         {{"--scale", "1", "--scale", "1"}, "--scale is given twice"},
+        {{"--project", ""}, "--project needs a .vxshow file or a project blob"},
+        {{"--project"}, "--project needs a value"},
+        {{"--project", "a", "--project", "b"}, "--project is given twice"},
+        {{"--project", "a", "--render-program", "9"},
+         "--project goes with the show, --capture, --record, --inspect, --benchmark or --export-project"},
+        {{"--project", "a", "--measure-clock"}, "--project goes with the show"},
+        {{"--project", "a", "--list-modes"}, "--project goes with the show"},
+        {{"--export-project", ""}, "--export-project needs a file name"},
+        {{"--export-project", "a", "--inspect", "1"}, "--export-project and --inspect cannot be combined"},
+        {{"--watch"}, "--watch needs --project FILE or --shader-dir DIR to watch"},
+        {{"--watch=1", "--project", "a"}, "--watch takes no value"},
+        {{"--watch", "--project", "a", "--capture", "d", "--mode", "64x36", "--frames", "1"},
+         "--watch goes with the live show"},
+        {{"--watch", "--project", "a", "--benchmark"}, "--watch goes with the live show"},
+        {{"--shader-dir", "s"}, "--shader-dir goes with --watch"},
+        {{"--shader-dir", "", "--watch"}, "--shader-dir needs a directory"},
     };
     expectRefusals(cases);
 }
@@ -344,7 +387,8 @@ TEST(CommandLine, HelpNamesEveryOption)
                                "--start", "--frames", "--duration", "--inspect", "--render-program", "--size",
                                "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent",
                                "--verbose", "--measure-clock", "--vsync", "--node", "--scale", "--record",
-                               "--quality", "--overwrite"}) {
+                               "--quality", "--overwrite", "--project", "--export-project", "--watch",
+                               "--shader-dir"}) {
         EXPECT_NE(std::string::npos, help.find(option)) << option;
         // And each of them is known to the parser (values are checked elsewhere).
         ParsedCommandLine r = parseCommandLine({option});

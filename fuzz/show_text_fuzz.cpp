@@ -1,0 +1,72 @@
+// libFuzzer target: arbitrary bytes as a .vxshow file through the text
+// reader, the blob writer and the loader, as --project takes them. Whatever
+// the text, it is either refused with one line or compiles to a blob that
+// loads; a compiled blob written back as text compiles to the same bytes,
+// and a few frames of its graph evaluate without reading or writing outside
+// its nodes (ASan, UBSan).
+//
+// Input: the text itself (project/invitation.vxshow is the seed).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "graph/clock.h"
+#include "graph/node_graph.h"
+#include "project/loader.h"
+#include "project/operators.h"
+#include "project/show_file.h"
+#include "project/show_text.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::string& detail = {})
+{
+    std::fprintf(stderr, "FUZZ: %s %s\n", what, detail.c_str());
+    std::abort();
+}
+
+constexpr uint32_t kFrames[] = {0, 44100 * 40, 44100 * 128, 0xfffff000u};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool registered = (registerAnimationOperators(), true);
+    (void)registered;
+
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<uint8_t> blob;
+    std::string error;
+    if (!compileShowText(text, "fuzz.vxshow", blob, &error)) {
+        if (error.rfind("fuzz.vxshow:", 0) != 0 || error.find('\n') != std::string::npos)
+            fail("a refusal that is not one line naming the file:", error);
+        return 0;
+    }
+
+    ProjectDesc described;
+    if (!describeProjectBlob(blob, described, &error))
+        fail("a compiled blob that does not describe:", error);
+    std::vector<uint8_t> again;
+    if (!compileShowText(writeShowText(described), "again.vxshow", again, &error))
+        fail("the written text does not compile:", error);
+    if (again != blob)
+        fail("the written text compiles to other bytes");
+
+    NodeGraph graph;
+    FixedClock clock;
+    graph.clock = &clock;
+    if (!LoadProject(graph, blob, &error))
+        fail("a compiled blob that does not load:", error);
+    for (uint32_t frames : kFrames) {
+        clock.set(frames);
+        graph.evaluateFrame();
+        ++graph.frameCounter;
+    }
+    for (Node*& n : graph.nodes) {
+        delete n;
+        n = nullptr;
+    }
+    return 0;
+}

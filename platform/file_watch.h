@@ -1,0 +1,29 @@
+// Change notices for files and folders, for live reload: a save in place and
+// a save through a temporary file renamed over the old one both count as one
+// change of that file. Polled (the show asks once a frame); never blocks.
+// Linux: inotify on the folders. The Windows build has none: create() says so.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+class FileWatch {
+public:
+    static std::unique_ptr<FileWatch> create(std::string* error);
+    ~FileWatch();
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+
+    // Watches the folder that holds `path` for changes to that name.
+    bool addFile(const std::string& path, std::string* error);
+    // Watches every file directly inside `folder`.
+    bool addFolder(const std::string& folder, std::string* error);
+    // The watched paths changed since the last call, each once, as
+    // folder + "/" + name for folders and as given for files.
+    std::vector<std::string> changes();
+
+private:
+    struct Impl;
+    explicit FileWatch(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};

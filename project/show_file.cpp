@@ -1,0 +1,137 @@
+#include "project/show_file.h"
+
+#include <bit>
+#include <fstream>
+#include <iterator>
+
+#include "graph/node_graph.h"
+#include "project/blob_writer.h"
+#include "project/clip_node.h"
+#include "project/loader.h"
+#include "project/operators.h"
+#include "project/show_text.h"
+
+namespace {
+
+// Text starts with an object or a comment; a blob with its int32 1.
+bool looksLikeText(const std::string& bytes)
+{
+    for (char c : bytes) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        return c == '{' || c == '/';
+    }
+    return true;  // empty: let the text reader say what is missing
+}
+
+bool failWith(std::string* error, const std::string& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+// The loader's own checks (kinds, slot counts against what each kind reads,
+// links, streams), on a graph of plain nodes that is thrown away.
+bool trialLoad(std::span<const uint8_t> blob, const std::string& name, std::string* error)
+{
+    NodeGraph graph;
+    std::string why;
+    const bool ok = LoadProject(graph, blob, &why);
+    for (Node*& n : graph.nodes) {
+        delete n;
+        n = nullptr;
+    }
+    return ok || failWith(error, name + ": " + why);
+}
+
+}  // namespace
+
+bool compileShowText(const std::string& text, const std::string& name, std::vector<uint8_t>& blob,
+                     std::string* error)
+{
+    ProjectDesc project;
+    std::string why;
+    if (!readShowText(text, project, &why))
+        return failWith(error, inFile(name, why));
+    if (!writeProjectBlob(project, blob, nullptr, &why))
+        return failWith(error, name + ": " + why);
+    return trialLoad(blob, name, error);
+}
+
+bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::string* error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return failWith(error, path + ": cannot be opened");
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return failWith(error, path + ": cannot be read");
+    if (looksLikeText(bytes))
+        return compileShowText(bytes, path, blob, error);
+    blob.assign(bytes.begin(), bytes.end());
+    return trialLoad(blob, path, error);
+}
+
+bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, std::string* error)
+{
+    // Real clip nodes, so the clips are kept; the other kinds stay plain.
+    registerAnimationOperators();
+    NodeGraph graph;
+    ProjectLoadInfo info;
+    std::string why;
+    const bool loaded = LoadProject(graph, blob, &why, {}, &info);
+    if (loaded) {
+        project = ProjectDesc{};
+        project.endTime = graph.endTime;
+        project.rootIndex = graph.rootIndex;
+        for (int32_t i = 0; i < graph.nodeCount(); ++i) {
+            const Node& node = *graph.node(i);
+            NodeDesc& d = project.nodes.emplace_back();
+            d.kind = node.kind;
+            for (int j = 0; j < node.inputCount; ++j)
+                d.inputs.push_back({node.inputs[j].type, node.inputs[j].source, node.inputs[j].value});
+            for (int j = 0; j < node.outputCount; ++j)
+                d.outputs.push_back({node.outputs[j].type, node.outputs[j].passThrough});
+            if (const auto* clipNode = dynamic_cast<const ClipNode*>(&node))
+                for (const AnimationClip& clip : clipNode->clips) {
+                    ClipDesc& c = d.clips.emplace_back();
+                    c.start = std::bit_cast<uint32_t>(clip.start);
+                    c.duration = std::bit_cast<uint32_t>(clip.duration);
+                    c.interpolation = clip.interpolation;
+                    c.blend = clip.blend;
+                    for (const ClipTrack& track : clip.tracks) {
+                        TrackDesc& t = c.tracks.emplace_back();
+                        t.firstOutput = track.firstOutput;
+                        t.componentCount = track.componentCount;
+                        for (const ClipKey& key : track.keys) {
+                            KeyDesc& k = t.keys.emplace_back();
+                            k.time = std::bit_cast<uint32_t>(key.time);
+                            k.flags = key.flags;
+                            for (float v : key.values)
+                                k.values.push_back(std::bit_cast<uint32_t>(v));
+                        }
+                    }
+                }
+        }
+        for (const auto& [index, text] : info.texts)
+            project.nodes[static_cast<size_t>(index)].text = text;
+    }
+    for (Node*& n : graph.nodes) {
+        delete n;
+        n = nullptr;
+    }
+    return loaded || failWith(error, why);
+}
+
+bool exportShowFile(std::span<const uint8_t> blob, const std::string& path, std::string* error)
+{
+    ProjectDesc project;
+    if (!describeProjectBlob(blob, project, error))
+        return false;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << writeShowText(project);
+    if (!file.flush())
+        return failWith(error, path + ": cannot be written");
+    return true;
+}

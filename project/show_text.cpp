@@ -1,0 +1,729 @@
+#include "project/show_text.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <optional>
+
+// The library parses numbers into float directly (strtof), so a float written
+// as its shortest decimal reads back to the same bits without passing through
+// a double.
+#include <nlohmann/json.hpp>
+
+#include "graph/node.h"
+#include "project/project_format.h"
+
+namespace {
+
+using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+
+constexpr const char* kFormatName = "vantorix-show";
+
+struct NamedValue {
+    const char* name;
+    int32_t value;
+};
+constexpr NamedValue kTypeNames[] = {
+    {"int", 0}, {"float", 1}, {"texture", 2}, {"image", 3}, {"storageBuffer", 4}, {"program", 8}, {"framebuffer", 9},
+};
+constexpr NamedValue kInterpolationNames[] = {
+    {"step", 0}, {"linear", 1}, {"catmull-rom", 2}, {"cosine", 3}, {"hermite", 4},
+};
+constexpr NamedValue kBlendNames[] = {{"set", 0}, {"add", 1}, {"multiply", 2}};
+
+template <size_t N>
+const char* nameOf(const NamedValue (&table)[N], int32_t value)
+{
+    for (const NamedValue& e : table)
+        if (e.value == value)
+            return e.name;
+    return nullptr;
+}
+
+template <size_t N>
+std::string listOf(const NamedValue (&table)[N])
+{
+    std::string s;
+    for (const NamedValue& e : table)
+        s += (s.empty() ? "" : ", ") + std::string(e.name);
+    return s;
+}
+
+constexpr int32_t kFloat = static_cast<int32_t>(ParamType::Float);
+constexpr int32_t kInt = static_cast<int32_t>(ParamType::Int);
+constexpr int32_t kProgram = static_cast<int32_t>(ParamType::Program);
+constexpr int32_t kClipKind = static_cast<int32_t>(NodeKind::Clip);
+constexpr int32_t kTextKind = static_cast<int32_t>(NodeKind::Text);
+
+// ------------------------------------------------------------------ writing
+
+std::string floatText(uint32_t word)
+{
+    const float v = std::bit_cast<float>(word);
+    if (!std::isfinite(v)) {
+        char bits[16];
+        std::snprintf(bits, sizeof bits, "\"0x%08x\"", word);
+        return bits;
+    }
+    if (word == 0x80000000u)
+        return "-0.0";  // "-0" would read as the integer 0
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::string quote(const std::string& s)
+{
+    return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string typeText(int32_t type)
+{
+    const char* name = nameOf(kTypeNames, type);
+    return name ? quote(name) : std::to_string(type);
+}
+
+std::string inputText(const InputDesc& in)
+{
+    std::string s = "{\"type\": " + typeText(in.type);
+    if (in.source >= 0)
+        return s + ", \"from\": " + std::to_string(in.source) + ", \"output\": " + std::to_string(in.value) + "}";
+    if (in.source != -1)
+        s += ", \"source\": " + std::to_string(in.source);
+    std::string value;
+    if (in.type == kFloat && in.source == -1)
+        value = floatText(in.value);
+    else if (in.type == kInt || in.source != -1)
+        value = std::to_string(static_cast<int32_t>(in.value));
+    else
+        value = std::to_string(in.value);
+    return s + ", \"value\": " + value + "}";
+}
+
+std::string outputText(const OutputDesc& out)
+{
+    if (out.passThrough == -1)
+        return typeText(out.type);
+    return "{\"type\": " + typeText(out.type) + ", \"passThrough\": " + std::to_string(out.passThrough) + "}";
+}
+
+template <typename T, typename F>
+std::string joined(const std::vector<T>& items, F text, const std::string& separator)
+{
+    std::string s;
+    for (size_t i = 0; i < items.size(); ++i)
+        s += (i ? separator : "") + text(items[i]);
+    return s;
+}
+
+std::string namedOrNumber(const char* name, int32_t value)
+{
+    return name ? quote(name) : std::to_string(value);
+}
+
+void writeClip(std::string& s, const ClipDesc& clip, bool last)
+{
+    s += "        {\"start\": " + floatText(clip.start) + ", \"duration\": " + floatText(clip.duration) +
+         ", \"interpolation\": " + namedOrNumber(nameOf(kInterpolationNames, clip.interpolation), clip.interpolation) +
+         ", \"blend\": " + namedOrNumber(nameOf(kBlendNames, clip.blend), clip.blend) + ",\n";
+    s += "         \"tracks\": [\n";
+    for (size_t t = 0; t < clip.tracks.size(); ++t) {
+        const TrackDesc& track = clip.tracks[t];
+        s += "           {\"firstOutput\": " + std::to_string(track.firstOutput) +
+             ", \"components\": " + std::to_string(track.componentCount) + ", \"keys\": [\n";
+        for (size_t k = 0; k < track.keys.size(); ++k) {
+            const KeyDesc& key = track.keys[k];
+            s += "             {\"time\": " + floatText(key.time) + ", \"flags\": " + std::to_string(key.flags) +
+                 ", \"values\": [" + joined(key.values, floatText, ", ") + "]}" +
+                 (k + 1 < track.keys.size() ? ",\n" : "\n");
+        }
+        s += std::string("           ]}") + (t + 1 < clip.tracks.size() ? ",\n" : "\n");
+    }
+    s += std::string("         ]}") + (last ? "\n" : ",\n");
+}
+
+// ------------------------------------------------------------------ reading
+
+// The first problem found, with its place.
+class Reader {
+public:
+    explicit Reader(ProjectDesc& project) : project_(project) {}
+
+    bool read(const Json& root);
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(const std::string& place, const std::string& what)
+    {
+        if (error_.empty())
+            error_ = place.empty() ? what : place + ": " + what;
+        return false;
+    }
+    // Refuses fields this format does not have: a misspelt one would
+    // otherwise be dropped without a word.
+    bool onlyFields(const Json& object, std::initializer_list<const char*> known, const std::string& place)
+    {
+        for (const auto& [key, value] : object.items()) {
+            bool found = false;
+            for (const char* k : known)
+                found = found || key == k;
+            if (!found)
+                return fail(place, "unknown field " + quote(key));
+        }
+        return true;
+    }
+    const Json* field(const Json& object, const char* name, const std::string& place, bool required = true)
+    {
+        auto it = object.find(name);
+        if (it == object.end()) {
+            if (required)
+                fail(place, std::string("needs \"") + name + "\"");
+            return nullptr;
+        }
+        return &*it;
+    }
+    bool integer(const Json& v, int64_t lo, int64_t hi, int64_t* out, const std::string& place, const char* what)
+    {
+        if (v.is_number_integer() || v.is_number_unsigned()) {
+            const bool negative = v.is_number_integer() && v.get<int64_t>() < 0;
+            if (negative ? v.get<int64_t>() >= lo : v.get<uint64_t>() <= static_cast<uint64_t>(hi)) {
+                *out = negative ? v.get<int64_t>() : static_cast<int64_t>(v.get<uint64_t>());
+                if (*out >= lo && *out <= hi)
+                    return true;
+            }
+        }
+        return fail(place, std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
+                               std::to_string(hi) + ", got " + v.dump());
+    }
+    bool floatWord(const Json& v, uint32_t* out, const std::string& place, const char* what)
+    {
+        if (v.is_number_float()) {
+            *out = std::bit_cast<uint32_t>(v.get<float>());
+            return true;
+        }
+        if (v.is_number_integer()) {
+            *out = std::bit_cast<uint32_t>(static_cast<float>(v.get<int64_t>()));
+            return true;
+        }
+        if (v.is_number_unsigned()) {
+            *out = std::bit_cast<uint32_t>(static_cast<float>(v.get<uint64_t>()));
+            return true;
+        }
+        if (v.is_string()) {
+            const std::string& s = v.get_ref<const std::string&>();
+            uint32_t bits = 0;
+            if (s.size() == 10 && s.rfind("0x", 0) == 0) {
+                auto [end, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), bits, 16);
+                if (ec == std::errc() && end == s.data() + s.size()) {
+                    *out = bits;
+                    return true;
+                }
+            }
+        }
+        return fail(place, std::string(what) + " must be a number (or a word's bits as \"0x\" and 8 hex digits), got " +
+                               v.dump());
+    }
+    template <size_t N>
+    bool named(const Json& v, const NamedValue (&table)[N], int64_t lo, int64_t hi, int32_t* out,
+               const std::string& place, const char* what)
+    {
+        if (v.is_string()) {
+            for (const NamedValue& e : table)
+                if (v.get_ref<const std::string&>() == e.name) {
+                    *out = e.value;
+                    return true;
+                }
+            return fail(place, std::string("unknown ") + what + " " + v.dump() + " (known: " + listOf(table) + ")");
+        }
+        int64_t n = 0;
+        if (!integer(v, lo, hi, &n, place, what))
+            return false;
+        *out = static_cast<int32_t>(n);
+        return true;
+    }
+    bool array(const Json& v, const std::string& place, const char* what)
+    {
+        return v.is_array() || fail(place, std::string(what) + " must be a list, got " + v.dump());
+    }
+    bool object(const Json& v, const std::string& place)
+    {
+        return v.is_object() || fail(place, "must be an object {...}, got " + v.dump());
+    }
+
+    bool readNode(const Json& j, size_t index);
+    bool readInput(const Json& j, InputDesc& in, const std::string& place);
+    bool readOutput(const Json& j, OutputDesc& out, const std::string& place);
+    bool readClip(const Json& j, ClipDesc& clip, const std::string& place);
+    bool readTrack(const Json& j, TrackDesc& track, const std::string& place);
+    bool nodeRef(const Json& v, int32_t* out, const std::string& place, const char* what);
+    bool resolve();
+    bool checkClips(size_t index);
+
+    std::string nodePlace(size_t index) const
+    {
+        return "node " + std::to_string(index) + " (" + nodeKindName(project_.nodes[index].kind) + ")";
+    }
+
+    ProjectDesc& project_;
+    std::string error_;
+    std::map<std::string, int32_t> names_;
+    // Links by name, resolved once every node is known.
+    struct PendingRef {
+        std::string name;
+        int32_t* target;
+        std::string place;
+    };
+    std::vector<PendingRef> pending_;
+};
+
+bool Reader::read(const Json& root)
+{
+    if (!object(root, "the file"))
+        return false;
+    if (!onlyFields(root, {"format", "version", "endTime", "root", "nodes"}, "the file"))
+        return false;
+    const Json* format = field(root, "format", "the file");
+    if (!format)
+        return false;
+    if (!format->is_string() || format->get_ref<const std::string&>() != kFormatName)
+        return fail("\"format\"", std::string("must be \"") + kFormatName + "\", got " + format->dump());
+    const Json* version = field(root, "version", "the file");
+    if (!version)
+        return false;
+    int64_t v = 0;
+    if (!integer(*version, 1, INT32_MAX, &v, "\"version\"", "the version"))
+        return false;
+    if (v > kShowTextVersion)
+        return fail("\"version\"", "the file is of version " + std::to_string(v) + ", newer than this player reads (" +
+                                       std::to_string(kShowTextVersion) + "): use a newer vantorix");
+
+    const Json* endTime = field(root, "endTime", "the file");
+    const Json* nodes = endTime ? field(root, "nodes", "the file") : nullptr;
+    if (!nodes)
+        return false;
+    uint32_t endWord = 0;
+    if (!floatWord(*endTime, &endWord, "\"endTime\"", "the end time"))
+        return false;
+    project_.endTime = std::bit_cast<float>(endWord);
+    if (!array(*nodes, "\"nodes\"", "the nodes"))
+        return false;
+    if (nodes->size() > static_cast<size_t>(INT16_MAX))
+        return fail("\"nodes\"", "holds " + std::to_string(nodes->size()) + " nodes, more than " +
+                                     std::to_string(INT16_MAX));
+    project_.nodes.assign(nodes->size(), NodeDesc{});
+    for (size_t i = 0; i < nodes->size(); ++i)
+        if (!readNode((*nodes)[i], i))
+            return false;
+
+    project_.rootIndex = -1;
+    if (const Json* root_ = field(root, "root", "the file", false))
+        if (!nodeRef(*root_, &project_.rootIndex, "\"root\"", "the root"))
+            return false;
+    if (!resolve())
+        return false;
+    if (project_.rootIndex < -1 || project_.rootIndex >= static_cast<int32_t>(project_.nodes.size()))
+        return fail("\"root\"", "names node " + std::to_string(project_.rootIndex) + ", outside the " +
+                                    std::to_string(project_.nodes.size()) + " nodes");
+
+    // Links, now that every node's outputs are known.
+    for (size_t i = 0; i < project_.nodes.size(); ++i) {
+        const NodeDesc& node = project_.nodes[i];
+        for (size_t j = 0; j < node.inputs.size(); ++j) {
+            const InputDesc& in = node.inputs[j];
+            if (in.source < 0)
+                continue;
+            const std::string place = nodePlace(i) + " input " + std::to_string(j);
+            if (in.source >= static_cast<int32_t>(project_.nodes.size()))
+                return fail(place, "links to node " + std::to_string(in.source) + ", outside the " +
+                                       std::to_string(project_.nodes.size()) + " nodes");
+            const NodeDesc& from = project_.nodes[static_cast<size_t>(in.source)];
+            if (in.value >= from.outputs.size())
+                return fail(place, "links to output " + std::to_string(in.value) + " of " +
+                                       nodePlace(static_cast<size_t>(in.source)) + ", which has " +
+                                       std::to_string(from.outputs.size()) + " outputs");
+            const int32_t fromType = from.outputs[in.value].type;
+            if (fromType != in.type)
+                return fail(place, "is of type " + typeText(in.type) + " but output " + std::to_string(in.value) +
+                                       " of " + nodePlace(static_cast<size_t>(in.source)) + " is of type " +
+                                       typeText(fromType));
+        }
+        if (!checkClips(i))
+            return false;
+    }
+    return true;
+}
+
+bool Reader::nodeRef(const Json& v, int32_t* out, const std::string& place, const char* what)
+{
+    if (v.is_string()) {
+        pending_.push_back({v.get<std::string>(), out, place});
+        return true;
+    }
+    int64_t n = 0;
+    if (!integer(v, -1, INT16_MAX, &n, place, what))
+        return false;
+    *out = static_cast<int32_t>(n);
+    return true;
+}
+
+bool Reader::resolve()
+{
+    for (const PendingRef& ref : pending_) {
+        auto it = names_.find(ref.name);
+        if (it == names_.end())
+            return fail(ref.place, "names node " + quote(ref.name) + ", which no node is called");
+        *ref.target = it->second;
+    }
+    return true;
+}
+
+bool Reader::readNode(const Json& j, size_t index)
+{
+    std::string place = "node " + std::to_string(index);
+    if (!object(j, place))
+        return false;
+    NodeDesc& node = project_.nodes[index];
+    const Json* kind = field(j, "kind", place);
+    if (!kind)
+        return false;
+    bool known = false;
+    if (kind->is_string())
+        for (int32_t k = 0; k < kNodeKindCount; ++k)
+            if (kind->get_ref<const std::string&>() == nodeKindName(k)) {
+                node.kind = k;
+                known = true;
+            }
+    if (!known) {
+        std::string kinds;
+        for (int32_t k = 0; k < kNodeKindCount; ++k)
+            kinds += (k ? ", " : "") + std::string(nodeKindName(k));
+        return fail(place, "unknown kind " + kind->dump() + " (known: " + kinds + ")");
+    }
+    place = nodePlace(index);
+    if (!onlyFields(j, {"index", "name", "kind", "inputs", "outputs", "clips", "text"}, place))
+        return false;
+    if (const Json* given = field(j, "index", place, false)) {
+        if (!given->is_number_integer() || given->get<int64_t>() != static_cast<int64_t>(index))
+            return fail(place, "says \"index\": " + given->dump() + " but is node " + std::to_string(index) +
+                                   " of the list");
+    }
+    if (const Json* name = field(j, "name", place, false)) {
+        if (!name->is_string() || name->get_ref<const std::string&>().empty())
+            return fail(place, "\"name\" must be a non-empty string, got " + name->dump());
+        if (!names_.emplace(name->get<std::string>(), static_cast<int32_t>(index)).second)
+            return fail(place, "is called " + name->dump() + " like node " +
+                                   std::to_string(names_[name->get<std::string>()]));
+        node.name = name->get<std::string>();
+    }
+
+    if (const Json* inputs = field(j, "inputs", place, false)) {
+        if (!array(*inputs, place, "\"inputs\""))
+            return false;
+        if (inputs->size() > static_cast<size_t>(kMaxSlots))
+            return fail(place, "has " + std::to_string(inputs->size()) + " inputs, more than " +
+                                   std::to_string(kMaxSlots));
+        node.inputs.assign(inputs->size(), InputDesc{});
+        for (size_t k = 0; k < inputs->size(); ++k)
+            if (!readInput((*inputs)[k], node.inputs[k], place + " input " + std::to_string(k)))
+                return false;
+    }
+    if (const Json* outputs = field(j, "outputs", place, false)) {
+        if (!array(*outputs, place, "\"outputs\""))
+            return false;
+        if (outputs->size() > static_cast<size_t>(INT8_MAX))
+            return fail(place, "has " + std::to_string(outputs->size()) + " outputs, more than " +
+                                   std::to_string(INT8_MAX));
+        node.outputs.assign(outputs->size(), OutputDesc{});
+        for (size_t k = 0; k < outputs->size(); ++k)
+            if (!readOutput((*outputs)[k], node.outputs[k], place + " output " + std::to_string(k)))
+                return false;
+        for (size_t k = 0; k < node.outputs.size(); ++k) {
+            const int32_t p = node.outputs[k].passThrough;
+            if (p != -1 && (p < 0 || p >= static_cast<int32_t>(node.inputs.size())))
+                return fail(place + " output " + std::to_string(k),
+                            "passes through input " + std::to_string(p) + ", but the node has " +
+                                std::to_string(node.inputs.size()) + " inputs");
+            if (p != -1 && k >= node.inputs.size())
+                return fail(place + " output " + std::to_string(k),
+                            "cannot pass an input through: only outputs below the input count can");
+        }
+    }
+
+    const Json* clips = field(j, "clips", place, false);
+    if (clips && node.kind != kClipKind)
+        return fail(place, "has \"clips\", which only a ClipNode has");
+    if (clips) {
+        if (!array(*clips, place, "\"clips\""))
+            return false;
+        if (clips->size() > static_cast<size_t>(INT16_MAX))
+            return fail(place, "has more than " + std::to_string(INT16_MAX) + " clips");
+        node.clips.assign(clips->size(), ClipDesc{});
+        for (size_t c = 0; c < clips->size(); ++c)
+            if (!readClip((*clips)[c], node.clips[c], place + " clip " + std::to_string(c)))
+                return false;
+    }
+
+    const Json* text = field(j, "text", place, false);
+    if (text && node.kind != kTextKind)
+        return fail(place, "has \"text\", which only a TextNode has");
+    if (text) {
+        if (!text->is_string())
+            return fail(place, "\"text\" must be a string, got " + text->dump());
+        node.text = text->get<std::string>();
+        if (node.text.find('\0') != std::string::npos)
+            return fail(place, "\"text\" holds a NUL character");
+    }
+    return true;
+}
+
+bool Reader::readInput(const Json& j, InputDesc& in, const std::string& place)
+{
+    if (!object(j, place) || !onlyFields(j, {"type", "value", "from", "output", "source"}, place))
+        return false;
+    const Json* type = field(j, "type", place);
+    if (!type || !named(*type, kTypeNames, 0, INT8_MAX, &in.type, place, "type"))
+        return false;
+    const Json* from = field(j, "from", place, false);
+    const Json* value = field(j, "value", place, false);
+    const Json* source = field(j, "source", place, false);
+    if (from) {
+        if (value || source)
+            return fail(place, "has \"from\" (a link) and also \"value\" or \"source\"");
+        const Json* output = field(j, "output", place);
+        if (!output || !nodeRef(*from, &in.source, place, "\"from\""))
+            return false;
+        if (!from->is_string() && in.source < 0)
+            return fail(place, "\"from\" must name a node, got " + from->dump());
+        int64_t o = 0;
+        if (!integer(*output, 0, kMaxSlots - 1, &o, place, "\"output\""))
+            return false;
+        in.value = static_cast<uint32_t>(o);
+        return true;
+    }
+    if (field(j, "output", place, false))
+        return fail(place, "has \"output\" without \"from\"");
+    if (!value)
+        return fail(place, "needs \"value\" (a constant) or \"from\" and \"output\" (a link)");
+    in.source = -1;
+    if (source) {
+        // An unlinked input marked as a source of its own (the screen's
+        // framebuffer): its value is an integer.
+        int64_t s = 0;
+        if (!integer(*source, INT16_MIN + 1, -2, &s, place, "\"source\""))
+            return false;
+        in.source = static_cast<int32_t>(s);
+    }
+    if (in.type == kFloat && in.source == -1)
+        return floatWord(*value, &in.value, place, "the value");
+    int64_t n = 0;
+    if (in.type == kProgram && in.source == -1) {
+        if (!integer(*value, 0, project_format::kProgramCount - 1, &n, place, "a program number"))
+            return false;
+    } else if (in.type == kInt || in.source != -1) {
+        if (!integer(*value, INT32_MIN, INT32_MAX, &n, place, "the value"))
+            return false;
+    } else if (!integer(*value, 0, UINT32_MAX, &n, place, "the value")) {
+        return false;
+    }
+    in.value = static_cast<uint32_t>(n);
+    return true;
+}
+
+bool Reader::readOutput(const Json& j, OutputDesc& out, const std::string& place)
+{
+    out.passThrough = -1;
+    if (!j.is_object())
+        return named(j, kTypeNames, 0, INT8_MAX, &out.type, place, "type");
+    if (!onlyFields(j, {"type", "passThrough"}, place))
+        return false;
+    const Json* type = field(j, "type", place);
+    if (!type || !named(*type, kTypeNames, 0, INT8_MAX, &out.type, place, "type"))
+        return false;
+    if (const Json* p = field(j, "passThrough", place, false)) {
+        int64_t n = 0;
+        if (!integer(*p, -1, kMaxSlots - 1, &n, place, "\"passThrough\""))
+            return false;
+        out.passThrough = static_cast<int32_t>(n);
+    }
+    return true;
+}
+
+bool Reader::readClip(const Json& j, ClipDesc& clip, const std::string& place)
+{
+    if (!object(j, place) || !onlyFields(j, {"start", "duration", "interpolation", "blend", "tracks"}, place))
+        return false;
+    const Json* start = field(j, "start", place);
+    const Json* duration = start ? field(j, "duration", place) : nullptr;
+    const Json* interpolation = duration ? field(j, "interpolation", place) : nullptr;
+    const Json* blend = interpolation ? field(j, "blend", place) : nullptr;
+    const Json* tracks = blend ? field(j, "tracks", place) : nullptr;
+    if (!tracks)
+        return false;
+    if (!floatWord(*start, &clip.start, place, "\"start\"") ||
+        !floatWord(*duration, &clip.duration, place, "\"duration\"") ||
+        !named(*interpolation, kInterpolationNames, INT8_MIN, INT8_MAX, &clip.interpolation, place, "interpolation") ||
+        !named(*blend, kBlendNames, INT8_MIN, INT8_MAX, &clip.blend, place, "blend") ||
+        !array(*tracks, place, "\"tracks\""))
+        return false;
+    if (tracks->size() > static_cast<size_t>(INT16_MAX))
+        return fail(place, "has more than " + std::to_string(INT16_MAX) + " tracks");
+    clip.tracks.assign(tracks->size(), TrackDesc{});
+    for (size_t t = 0; t < tracks->size(); ++t)
+        if (!readTrack((*tracks)[t], clip.tracks[t], place + " track " + std::to_string(t)))
+            return false;
+    return true;
+}
+
+bool Reader::readTrack(const Json& j, TrackDesc& track, const std::string& place)
+{
+    if (!object(j, place) || !onlyFields(j, {"firstOutput", "components", "keys"}, place))
+        return false;
+    const Json* first = field(j, "firstOutput", place);
+    const Json* components = first ? field(j, "components", place) : nullptr;
+    const Json* keys = components ? field(j, "keys", place) : nullptr;
+    int64_t n = 0;
+    if (!keys || !integer(*first, 0, INT8_MAX, &n, place, "\"firstOutput\""))
+        return false;
+    track.firstOutput = static_cast<int32_t>(n);
+    if (!integer(*components, 0, INT8_MAX, &n, place, "\"components\""))
+        return false;
+    track.componentCount = static_cast<int32_t>(n);
+    if (!array(*keys, place, "\"keys\""))
+        return false;
+    if (keys->size() > static_cast<size_t>(INT8_MAX))
+        return fail(place, "has " + std::to_string(keys->size()) + " keys, more than " + std::to_string(INT8_MAX));
+    track.keys.assign(keys->size(), KeyDesc{});
+    for (size_t k = 0; k < keys->size(); ++k) {
+        const std::string at = place + " key " + std::to_string(k);
+        const Json& kj = (*keys)[k];
+        KeyDesc& key = track.keys[k];
+        if (!object(kj, at) || !onlyFields(kj, {"time", "flags", "values"}, at))
+            return false;
+        const Json* time = field(kj, "time", at);
+        const Json* values = time ? field(kj, "values", at) : nullptr;
+        if (!values || !floatWord(*time, &key.time, at, "\"time\""))
+            return false;
+        if (!std::isfinite(std::bit_cast<float>(key.time)))
+            return fail(at, "\"time\" must be a finite number");
+        if (k > 0 && std::bit_cast<float>(key.time) < std::bit_cast<float>(track.keys[k - 1].time))
+            return fail(at, "\"time\" " + floatText(key.time) + " comes before the previous key's " +
+                                floatText(track.keys[k - 1].time) + ": keys go in rising time");
+        if (const Json* flags = field(kj, "flags", at, false)) {
+            if (!integer(*flags, INT8_MIN, INT8_MAX, &n, at, "\"flags\""))
+                return false;
+            key.flags = static_cast<int8_t>(n);
+        }
+        if (!array(*values, at, "\"values\""))
+            return false;
+        if (values->size() != static_cast<size_t>(track.componentCount))
+            return fail(at, "has " + std::to_string(values->size()) + " values for a track of " +
+                                std::to_string(track.componentCount) + " components");
+        key.values.assign(values->size(), 0);
+        for (size_t c = 0; c < values->size(); ++c)
+            if (!floatWord((*values)[c], &key.values[c], at + " value " + std::to_string(c), "the value"))
+                return false;
+    }
+    return true;
+}
+
+bool Reader::checkClips(size_t index)
+{
+    const NodeDesc& node = project_.nodes[index];
+    for (size_t c = 0; c < node.clips.size(); ++c)
+        for (size_t t = 0; t < node.clips[c].tracks.size(); ++t) {
+            const TrackDesc& track = node.clips[c].tracks[t];
+            if (track.firstOutput + track.componentCount > static_cast<int32_t>(node.outputs.size()))
+                return fail(nodePlace(index) + " clip " + std::to_string(c) + " track " + std::to_string(t),
+                            "writes outputs " + std::to_string(track.firstOutput) + ".." +
+                                std::to_string(track.firstOutput + track.componentCount - 1) + " but the node has " +
+                                std::to_string(node.outputs.size()) + " outputs");
+        }
+    return true;
+}
+
+// "LINE:COLUMN: what" from the library's "[json.exception.parse_error.101]
+// parse error at line 3, column 5: what".
+std::string syntaxError(const std::string& message)
+{
+    std::string place, what = message;
+    const size_t line = message.find("at line ");
+    const size_t column = message.find(", column ", line);
+    const size_t colon = message.find(": ", column);
+    if (line != std::string::npos && column != std::string::npos && colon != std::string::npos) {
+        place = message.substr(line + 8, column - line - 8) + ":" + message.substr(column + 9, colon - column - 9);
+        what = message.substr(colon + 2);
+    }
+    return (place.empty() ? "" : place + ": ") + what;
+}
+
+}  // namespace
+
+bool readShowText(std::string_view text, ProjectDesc& project, std::string* error)
+{
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end(), nullptr, true, true);
+    } catch (const Json::parse_error& e) {
+        if (error)
+            *error = syntaxError(e.what());
+        return false;
+    } catch (const Json::exception& e) {
+        // A number too large for a float: the library gives no place, only
+        // the number, which may be long.
+        if (error) {
+            std::string what = e.what();
+            what = what.substr(what.find(']') + 2);
+            *error = "the file: " + (what.size() > 80 ? what.substr(0, 77) + "..." : what);
+        }
+        return false;
+    }
+    ProjectDesc read;
+    Reader reader(read);
+    if (!reader.read(root)) {
+        if (error)
+            *error = reader.error();
+        return false;
+    }
+    project = std::move(read);
+    return true;
+}
+
+std::string inFile(const std::string& file, const std::string& message)
+{
+    const bool syntax = !message.empty() && message[0] >= '0' && message[0] <= '9';
+    return file + (syntax ? ":" : ": ") + message;
+}
+
+std::string writeShowText(const ProjectDesc& project)
+{
+    std::string s =
+        "// A Vantorix show: play it with vantorix --project FILE. Comments like this one are allowed.\n"
+        "{\n"
+        "  \"format\": \"" +
+        std::string(kFormatName) + "\",\n  \"version\": " + std::to_string(kShowTextVersion) +
+        ",\n  \"endTime\": " + floatText(std::bit_cast<uint32_t>(project.endTime)) +
+        ",\n  \"root\": " + std::to_string(project.rootIndex) + ",\n  \"nodes\": [\n";
+    for (size_t i = 0; i < project.nodes.size(); ++i) {
+        const NodeDesc& n = project.nodes[i];
+        s += "    {\"index\": " + std::to_string(i) + (n.name.empty() ? "" : ", \"name\": " + quote(n.name)) +
+             ", \"kind\": " + quote(nodeKindName(n.kind)) + ",\n";
+        s += "     \"inputs\": [";
+        if (!n.inputs.empty())
+            s += "\n       " + joined(n.inputs, inputText, ",\n       ") + "\n     ";
+        s += "],\n     \"outputs\": [" + joined(n.outputs, outputText, ", ") + "]";
+        if (n.kind == kClipKind) {
+            s += ",\n     \"clips\": [\n";
+            for (size_t c = 0; c < n.clips.size(); ++c)
+                writeClip(s, n.clips[c], c + 1 == n.clips.size());
+            s += "     ]";
+        }
+        if (n.kind == kTextKind)
+            s += ",\n     \"text\": " + quote(n.text);
+        s += std::string("}") + (i + 1 < project.nodes.size() ? ",\n" : "\n");
+    }
+    return s + "  ]\n}\n";
+}

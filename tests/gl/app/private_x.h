@@ -1,0 +1,107 @@
+// A private X server (Xvfb) for tests of the vantorix executable: each test
+// starts its own, so the screen size (the only display mode Xvfb offers) is
+// the test's choice. Keys go through xdotool; the close request is the
+// window manager's WM_DELETE_WINDOW.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gl/app/x11_close_request.h"
+#include "unit/app/run_process.h"
+
+inline const std::string kVantorix = VX_BINARY_DIR "/vantorix";
+
+inline bool onPath(const char* program)
+{
+    ProcessResult r = runProcess({"sh", "-c", std::string("command -v ") + program}, {}, 10);
+    return r.status == 0;
+}
+
+class PrivateX : public ::testing::Test {
+protected:
+    // Starts Xvfb with one screen of the given size and depth.
+    void startServer(int width, int height, int depth = 24)
+    {
+        ASSERT_TRUE(onPath("Xvfb")) << "Xvfb is missing (scripts/deps.sh test installs it)";
+        ASSERT_TRUE(onPath("xdotool")) << "xdotool is missing (scripts/deps.sh test installs it)";
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+        // -displayfd 1: the server writes its display number to our capture of stdout.
+        server_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+        for (int i = 0; i < 200 && display_.empty(); ++i) {
+            std::string out = server_->out();
+            if (out.find('\n') != std::string::npos)
+                display_ = ":" + out.substr(0, out.find('\n'));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start: " << server_->err();
+    }
+    void TearDown() override
+    {
+        if (server_ && server_->running()) {
+            kill(server_->pid(), SIGTERM);
+            server_->wait(10);
+        }
+    }
+
+    // The environment of the programs we start: our X server, SDL's own
+    // choice of driver (x11), software rendering.
+    std::vector<std::string> env(std::vector<std::string> extra = {}) const
+    {
+        std::vector<std::string> e = {"DISPLAY=" + display_, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
+                                      "LIBGL_ALWAYS_SOFTWARE=1"};
+        e.insert(e.end(), extra.begin(), extra.end());
+        return e;
+    }
+    ProcessResult xdotool(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), "xdotool");
+        return runProcess(args, env(), 20);
+    }
+    // The id of the first visible window whose name matches exactly, waiting
+    // for it while `child` runs; "" when none appears.
+    std::string waitForWindow(const std::string& name, ChildProcess& child, double seconds = 30) const
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until && child.running()) {
+            ProcessResult r = xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
+            for (const std::string& id : splitLines(r.out))
+                if (xdotool({"getwindowname", id}).out == name + "\n")
+                    return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+    void pressKey(const std::string& window, const char* key) const
+    {
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", key});
+    }
+    // WIDTHxHEIGHT of a window.
+    std::string geometry(const std::string& window) const
+    {
+        ProcessResult r = xdotool({"getwindowgeometry", "--shell", window});
+        std::smatch w, h;
+        std::regex_search(r.out, w, std::regex("WIDTH=(\\d+)"));
+        std::regex_search(r.out, h, std::regex("HEIGHT=(\\d+)"));
+        return w.size() > 1 && h.size() > 1 ? w[1].str() + "x" + h[1].str() : r.out;
+    }
+    // What a window manager sends when the close box is clicked.
+    void requestClose(const std::string& window) const
+    {
+        std::string error;
+        EXPECT_TRUE(sendCloseRequest(display_, std::stoul(window), &error)) << error;
+    }
+
+    std::unique_ptr<ChildProcess> server_;
+    std::string display_;
+};

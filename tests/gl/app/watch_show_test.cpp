@@ -1,0 +1,207 @@
+// --watch under a private X server: the show follows its --project file
+// while it plays. A save through a temporary file and a rename shows at once;
+// a broken save keeps the last good show running with the error in the
+// overlay's bar; the next good save recovers. The music (SDL's disk driver)
+// is the played stream from its first frame to the end, unbroken by the
+// reloads. The edits make the root the screen's clear, so the picture is one
+// colour that a screenshot (xwd) reads without doubt.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/music_loader.h"
+#include "audio/audio/disk_stream.h"
+#include "gl/app/private_x.h"
+#include "project/embedded_project.h"
+#include "project/show_file.h"
+#include "unit/audio/ogg_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+// The window's pixels as xwd dumps them (ZPixmap, 24 or 32 bits a pixel).
+class Screenshot {
+public:
+    bool read(const std::vector<unsigned char>& xwd)
+    {
+        if (xwd.size() < 100)
+            return false;
+        auto card = [&](size_t at) {
+            return uint32_t(xwd[at]) << 24 | uint32_t(xwd[at + 1]) << 16 | uint32_t(xwd[at + 2]) << 8 | xwd[at + 3];
+        };
+        const uint32_t headerSize = card(0), byteOrder = card(28), colours = card(76);
+        width_ = int(card(16));
+        height_ = int(card(20));
+        bitsPerPixel_ = card(44);
+        bytesPerLine_ = card(48);
+        masks_[0] = card(56);
+        masks_[1] = card(60);
+        masks_[2] = card(64);
+        lsbFirst_ = byteOrder == 0;
+        offset_ = size_t(headerSize) + size_t(colours) * 12;
+        data_ = xwd;
+        return (bitsPerPixel_ == 32 || bitsPerPixel_ == 24) &&
+               offset_ + size_t(bytesPerLine_) * size_t(height_) <= data_.size();
+    }
+    Rgb at(int x, int y) const
+    {
+        const size_t bytes = bitsPerPixel_ / 8;
+        const unsigned char* p = &data_[offset_ + size_t(y) * bytesPerLine_ + size_t(x) * bytes];
+        uint32_t v = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            v |= uint32_t(p[i]) << (lsbFirst_ ? 8 * i : 8 * (bytes - 1 - i));
+        int c[3];
+        for (int k = 0; k < 3; ++k) {
+            const int shift = std::countr_zero(masks_[k]);
+            c[k] = int((v & masks_[k]) >> shift) * 255 / int(masks_[k] >> shift);
+        }
+        return {c[0], c[1], c[2]};
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    std::vector<unsigned char> data_;
+    size_t offset_ = 0;
+    int width_ = 0, height_ = 0;
+    uint32_t bitsPerPixel_ = 0, bytesPerLine_ = 0, masks_[3] = {};
+    bool lsbFirst_ = true;
+};
+
+constexpr int kWidth = 640, kHeight = 360;  // letterbox: 270 rows of picture, 45 of bar below
+constexpr int kBarTop = 360 - 45;
+
+class WatchShow : public PrivateX {
+protected:
+    void SetUp() override
+    {
+        dir_ = fixtures::freshDir("watch-show");
+        ASSERT_TRUE(fixtures::makeOgg(dir_ / "intro.ogg", 66150, 2, 44100, "square 300"));
+        ASSERT_TRUE(fixtures::makeOgg(dir_ / "loop.ogg", 88200, 2, 44100, "sine 440"));
+        std::string error;
+        ASSERT_TRUE(LoadMusic((dir_ / "intro.ogg").string(), (dir_ / "loop.ogg").string(), music_, error)) << error;
+        ASSERT_TRUE(exportShowFile(embeddedProjectBlob(), (dir_ / "show.vxshow").string(), &error)) << error;
+        std::ifstream in(dir_ / "show.vxshow");
+        exported_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The exported show with the screen's clear as the root, in one colour.
+    std::string solid(const char* red, const char* green, const char* blue) const
+    {
+        std::string s = exported_;
+        const std::string root = "\"root\": 13,", black = R"({"type": "float", "value": 0},
+       {"type": "float", "value": 0},
+       {"type": "float", "value": 0},)";
+        s.replace(s.find(root), root.size(), "\"root\": 0,");
+        s.replace(s.find(black), black.size(),
+                  std::string(R"({"type": "float", "value": )") + red + R"(},
+       {"type": "float", "value": )" + green + R"(},
+       {"type": "float", "value": )" + blue + "},");
+        return s;
+    }
+    // A save as editors make it: a temporary file renamed over the old one.
+    void saveThroughRename(const std::string& text) const
+    {
+        std::ofstream(dir_ / ".show.vxshow.swp") << text;
+        fs::rename(dir_ / ".show.vxshow.swp", dir_ / "show.vxshow");
+    }
+    void saveInPlace(const std::string& text) const { std::ofstream(dir_ / "show.vxshow", std::ios::trunc) << text; }
+
+    Screenshot shot(const std::string& window) const
+    {
+        const fs::path file = dir_ / "shot.xwd";
+        runProcess({"sh", "-c", "xwd -silent -id " + window + " > '" + file.string() + "'"}, env(), 20);
+        Screenshot s;
+        EXPECT_TRUE(s.read(fixtures::readBytes(file)));
+        return s;
+    }
+    // Bright pixels in the bar under the picture (the overlay's text).
+    static int barText(const Screenshot& s)
+    {
+        int lit = 0;
+        for (int y = kBarTop; y < s.height(); ++y)
+            for (int x = 0; x < s.width(); ++x)
+                lit += s.at(x, y).r > 128 && s.at(x, y).g > 128 && s.at(x, y).b > 128;
+        return lit;
+    }
+    // Waits up to 30 s for `ok` to hold on a screenshot of the window.
+    template <typename F>
+    bool waitForPicture(const std::string& window, F ok) const
+    {
+        for (int i = 0; i < 150; ++i) {
+            if (ok(shot(window)))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+
+    fs::path dir_;
+    MusicBuffer music_;
+    std::string exported_;
+};
+
+bool near(const Rgb& c, int r, int g, int b)
+{
+    return std::abs(c.r - r) < 8 && std::abs(c.g - g) < 8 && std::abs(c.b - b) < 8;
+}
+
+TEST_F(WatchShow, FollowsTheProjectFileWhileTheMusicPlaysOn)
+{
+    ASSERT_TRUE(onPath("xwd")) << "xwd is missing (scripts/deps.sh test installs x11-apps)";
+    startServer(1024, 768);
+    const fs::path audio = dir_ / "audio.raw";
+    ChildProcess show({"sh", "-c",
+                       "cd '" + dir_.string() + "' && exec '" + kVantorix +
+                           "' --project show.vxshow --watch --mode 640x360 --windowed --scale 0.25"},
+                      env({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string()}));
+    const std::string window = waitForWindow("Vantorix", show);
+    ASSERT_FALSE(window.empty()) << show.err();
+    for (int i = 0; i < 300 && show.running() && show.err().find("WATCH: following show.vxshow") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NE(std::string::npos, show.err().find("WATCH: following show.vxshow\n")) << show.err();
+
+    saveThroughRename(solid("1", "0", "0"));
+    EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) { return near(s.at(kWidth / 2, 100), 255, 0, 0); }))
+        << show.err();
+    EXPECT_NE(std::string::npos, show.err().find("WATCH: show.vxshow reloaded at")) << show.err();
+
+    // A broken save: the red show goes on, the error stands in the bar.
+    std::string broken = solid("0", "0", "1");
+    broken.replace(broken.find("\"MultiplyNode\""), 14, "\"MulNode\"");
+    saveInPlace(broken);
+    EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) { return barText(s) > 50; })) << show.err();
+    EXPECT_TRUE(near(shot(window).at(kWidth / 2, 100), 255, 0, 0));
+    EXPECT_NE(std::string::npos, show.err().find("WATCH: PROJECT: show.vxshow: node 27: unknown kind \"MulNode\""))
+        << show.err();
+    EXPECT_TRUE(show.running());
+
+    // The next good save: blue, and the bar clear again.
+    saveThroughRename(solid("0", "0", "1"));
+    EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) {
+        return near(s.at(kWidth / 2, 100), 0, 0, 255) && barText(s) == 0;
+    })) << show.err();
+
+    pressKey(window, "Escape");
+    ASSERT_EQ(0, show.wait(30)) << show.err();
+    uint64_t frames = 0;
+    EXPECT_TRUE(disk_stream::isPlayedStream(disk_stream::readSamples(audio), music_, &frames));
+    EXPECT_GT(frames, 44100u) << "at least a second of sound across the reloads";
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// --project with an edited copy of the exported invitation: the show that
+// starts draws what the file says (another text, another colour), and no
+// longer what the embedded show would. Reads the text target (node 8) at a
+// moment when page 1 rests on screen.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/show_session.h"
+#include "gl/offline/small_show.h"
+#include "graph/node_graph.h"
+#include "offline/offline_frame.h"
+#include "platform/gl_context.h"
+#include "platform/gl_entry.h"
+#include "project/show_file.h"
+#include "project/show_project.h"
+
+namespace {
+
+constexpr int kWidth = 384, kHeight = 216;
+constexpr int kTargetWidth = 384, kTargetHeight = 162;
+constexpr int32_t kTextTargetNode = 8;
+constexpr double kPageOne = 44.0;
+
+struct TextPixels {
+    int lit = 0;       // red or green above 0.3
+    int green = 0;     // green above 0.3 with red and blue below 0.05
+};
+
+class ProjectFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        context_ = openOffscreenGl(kWidth, kHeight, &error);
+        ASSERT_TRUE(context_) << error;
+        const std::string path = testing::TempDir() + "project_file_export.vxshow";
+        ASSERT_TRUE(exportShowFile(showProjectBlob(), path, &error)) << error;
+        std::ifstream in(path);
+        exported_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void TearDown() override { chooseShowProject({}); }
+
+    // Plays `text` as --project does and reads the text target at page 1.
+    TextPixels textOf(const std::string& text)
+    {
+        const std::string path = testing::TempDir() + "project_file_edited.vxshow";
+        std::ofstream(path, std::ios::trunc) << text;
+        std::vector<uint8_t> blob;
+        std::string error;
+        EXPECT_TRUE(readShowFile(path, blob, &error)) << error;
+        chooseShowProject(std::move(blob));
+
+        std::unique_ptr<ShowSession> session = ShowSession::start(kWidth, kHeight, {}, &error);
+        EXPECT_TRUE(session) << error;
+        if (!session)
+            return {};
+        NodeGraph& graph = session->graph();
+        EXPECT_GE(shrinkShowTargets(graph, kTargetWidth, kTargetHeight), 10);
+        FixedClock clock;
+        primeOfflineClock(graph, clock, kPageOne, 60.0);
+        renderOfflineFrame(graph, clock, kPageOne, 60.0, 0);
+        std::vector<float> rgba(size_t(kTargetWidth) * kTargetHeight * 4);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(graph.node(kTextTargetNode)->outputInt(0)));
+        glReadPixels(0, 0, kTargetWidth, kTargetHeight, GL_RGBA, GL_FLOAT, rgba.data());
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        TextPixels p;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            p.lit += rgba[i] > 0.3f || rgba[i + 1] > 0.3f;
+            p.green += rgba[i + 1] > 0.3f && rgba[i] < 0.05f && rgba[i + 2] < 0.05f;
+        }
+        return p;
+    }
+
+    // The exported text with one piece replaced, as a maker's editor would.
+    std::string edited(const std::string& from, const std::string& to)
+    {
+        std::string s = exported_;
+        size_t at = s.find(from);
+        EXPECT_NE(std::string::npos, at) << from;
+        if (at != std::string::npos)
+            s.replace(at, from.size(), to);
+        return s;
+    }
+
+    std::unique_ptr<OffscreenGl> context_;
+    std::string exported_;
+};
+
+TEST_F(ProjectFile, TheEditedColourIsTheTextsColour)
+{
+    const TextPixels original = textOf(exported_);
+    ASSERT_GT(original.lit, 100);
+    EXPECT_EQ(0, original.green) << "the invitation's text is a light grey";
+
+    // GroupNode 17 holds the rows' colour.
+    const TextPixels green = textOf(edited(R"({"type": "float", "value": 0.62390983},
+       {"type": "float", "value": 0.6195902},
+       {"type": "float", "value": 0.50170195})",
+                                           R"({"type": "float", "value": 0},
+       {"type": "float", "value": 1},
+       {"type": "float", "value": 0})"));
+    EXPECT_GT(green.green, original.lit / 2);
+}
+
+// The exported text with the strings of the given rows (in file order)
+// replaced by as many spaces.
+std::string blankRows(std::string text, std::initializer_list<int> rows)
+{
+    int row = 0;
+    for (size_t at = 0; (at = text.find("\"text\": \"", at)) != std::string::npos; ++row) {
+        at += 9;
+        const size_t end = text.find('"', at);
+        for (int r : rows)
+            if (r == row)
+                text.replace(at, end - at, std::string(end - at, ' '));
+    }
+    EXPECT_EQ(3, row);
+    return text;
+}
+
+TEST_F(ProjectFile, TheEditedWordsAreTheWordsDrawn)
+{
+    const TextPixels original = textOf(exported_);
+    ASSERT_GT(original.lit, 100);
+    EXPECT_EQ(0, textOf(blankRows(exported_, {0, 1, 2})).lit);
+    // Only the first row ("DEAR CODERS, ...") left: fewer lit pixels, but some.
+    const TextPixels first = textOf(blankRows(exported_, {1, 2}));
+    EXPECT_GT(first.lit, 10);
+    EXPECT_LT(first.lit, original.lit);
+}
+
+}  // namespace
