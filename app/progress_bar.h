@@ -3,6 +3,10 @@
 // Drawn with the fixed-function pipeline (identity matrices, the current
 // colour) straight into the back buffer, without clearing it first.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class GlContext;
 
@@ -22,3 +26,24 @@ void drawCompileProgressBar(int programIndex);
 
 // One step after program `programIndex` has compiled: the bar, then a swap.
 void drawCompileProgress(int programIndex, GlContext& context);
+
+// Steps of the bar while the back buffer holds part of a picture that is
+// not to be shown yet (the first frame, drawn behind the bar): the picture
+// is read back, `present` draws the step on black, as the bar stood before
+// the picture, and presents it, and the picture is put back exactly as it
+// was. Legacy context, identity matrices, framebuffer 0 bound; the window
+// is width x height.
+class ProgressOverPicture {
+public:
+    ProgressOverPicture(std::function<void(int)> present, int width, int height)
+        : present_(std::move(present)), width_(width), height_(height)
+    {
+    }
+    void step(int programIndex);
+
+private:
+    std::function<void(int)> present_;
+    int width_;
+    int height_;
+    std::vector<uint8_t> picture_;
+};

@@ -226,11 +226,16 @@ int runShow(const Options& options)
 
     // 11-13. The node graph, every operator kind, the embedded project with
     // its outline font (endTime, rootIndex) and its sizes at --scale, then
-    // the 42 programs in index order and the warm-up draws, the bar
-    // advancing after each.
+    // the 42 programs in index order, the warm-up draws and the first frame
+    // at the start time (every target made, the picture in the back
+    // buffer), the bar advancing after each.
+    const uint64_t startFrame = showFrameAt(options.startSeconds.value_or(0.0));
+    ProgressOverPicture overPicture([&](int i) { drawCompileProgress(i, *context); }, screen.screenWidth,
+                                    screen.screenHeight);
     std::unique_ptr<ShowSession> session = ShowSession::start(
         screen.screenWidth, screen.screenHeight, [&](int i) { drawCompileProgress(i, *context); }, &error,
-        options.scale, options.verbose);
+        options.scale, options.verbose,
+        FirstFrame{static_cast<uint32_t>(startFrame), [&overPicture](int i) { overPicture.step(i); }});
     if (!session) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -265,9 +270,13 @@ int runShow(const Options& options)
         music.waitUntilPrimed(std::chrono::seconds(2));
     }
     if (options.startSeconds)
-        music.seek(showFrameAt(*options.startSeconds));
+        music.seek(startFrame);
     music.restart();
     graph.clock = &music.clock();
+    // The first frame, drawn inside the bar, goes on screen as the music
+    // starts; the loop draws from the next one on.
+    context->swap();
+    ++graph.frameCounter;
 
     // 17. The frame loop, until Escape or the end time; a closed window
     // ends the process inside it.

@@ -1,9 +1,11 @@
 #include "app/show_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
 
+#include "app/first_frame.h"
 #include "app/progress_bar.h"
 #include "platform/outline_font.h"
 #include "project/show_project.h"
@@ -17,7 +19,8 @@
 
 std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t screenHeight,
                                                 const std::function<void(int)>& progress, std::string* error,
-                                                const RenderScale& scale, bool verbose)
+                                                const RenderScale& scale, bool verbose,
+                                                std::optional<FirstFrame> firstFrame)
 {
     setScreenSize(screenWidth, screenHeight);
     registerDrawingOperators();
@@ -38,11 +41,15 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
     session->renderSize_ = renderSizeFor(scale, screen.screenWidth, screen.letterboxHeight);
     scaleProjectSizes(session->graph_, session->renderSize_);
 
-    // One bar for the programs and the warm-up draws after them.
+    // One bar for the programs, the warm-up draws after them and the first
+    // frame.
     const char* warmUpMode = std::getenv("VANTORIX_WARMUP");
     const bool warmUp = !warmUpMode || std::string_view(warmUpMode) != "off";
     const std::vector<WarmUpDraw> draws = warmUp ? warmUpDrawsFor(session->graph_) : std::vector<WarmUpDraw>{};
-    const int steps = kProgramCount + static_cast<int>(draws.size());
+    // The first frame's steps are counted as many as they can be; its last
+    // step fills the bar whatever the count came to.
+    const int frameSteps = firstFrame ? firstFrameSteps(session->graph_) : 0;
+    const int steps = kProgramCount + static_cast<int>(draws.size()) + frameSteps;
     auto step = [&progress, steps](int done) {
         if (progress)
             progress(progressUnit(done, steps));
@@ -53,7 +60,24 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
     }
     const auto warmUpStart = std::chrono::steady_clock::now();
     warmUpPrograms(draws, [&step](int k) { step(kProgramCount + k); });
-    session->warmUpSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - warmUpStart).count();
+    const auto warmUpEnd = std::chrono::steady_clock::now();
+    session->warmUpSeconds_ = std::chrono::duration<double>(warmUpEnd - warmUpStart).count();
+    if (firstFrame) {
+        NodeGraph& graph = session->graph_;
+        session->firstFrameClock_.set(firstFrame->clockFrames);
+        graph.clock = &session->firstFrameClock_;
+        graph.frameCounter = 0;
+        int done = kProgramCount + static_cast<int>(draws.size());
+        drawFirstFrame(graph, [&](bool overPicture, bool last) {
+            // Only the last step fills the bar.
+            const int unit = progressUnit(last ? steps - 1 : std::min(done++, steps - 2), steps);
+            if (overPicture && firstFrame->progressOverPicture)
+                firstFrame->progressOverPicture(unit);
+            else if (progress)
+                progress(unit);
+        });
+        session->firstFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - warmUpEnd).count();
+    }
     return session;
 }
 

@@ -3,7 +3,11 @@
 // size, every operator kind, the show's project (project/show_project.h) with its outline font and
 // its sizes moved to the render scale, the 42 programs, and the warm-up draws
 // of the programs the project uses (render/program_warmup.h), with one
-// progress step after each program and each warm-up draw.
+// progress step after each program and each warm-up draw, and, for the live
+// show and the benchmark, the first frame (app/first_frame.h): every render
+// target and mip chain made and the picture at the start time drawn into
+// the back buffer, not presented, so that nothing is left to wait for after
+// the bar.
 // VANTORIX_WARMUP=off in the environment skips the warm-up, to measure what
 // it saves (the drivers then compile during the first frame).
 // The session owns the graph; destroying it releases the nodes' render
@@ -13,11 +17,23 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "graph/node_graph.h"
 #include "project/render_scale.h"
+
+// The first frame drawn inside the bar: the show at the clock count of the
+// start time, drawn with frameCounter 0 as the frame loop's first frame
+// would be; the caller presents it and counts it. Once the back buffer holds
+// part of the picture, the bar's steps go to `progressOverPicture`, which
+// must leave the back buffer as it found it (null: they go to `progress`,
+// for a caller that shows no bar).
+struct FirstFrame {
+    uint32_t clockFrames = 0;
+    std::function<void(int)> progressOverPicture;
+};
 
 class ShowSession {
 public:
@@ -26,10 +42,14 @@ public:
     // each step. On failure returns null and sets `error` to one line with
     // its subsystem tag ("PROJECT: ...", "GL: ..."); compile and link logs
     // have already gone to stderr by then. `verbose` names the font face
-    // found (see CreateOutlineFont).
+    // found (see CreateOutlineFont). With `firstFrame` the bar's last step
+    // (unit 41) comes once the first frame is finished in the current
+    // framebuffer; the graph's clock is then the session's own fixed clock
+    // at that count.
     static std::unique_ptr<ShowSession> start(int32_t screenWidth, int32_t screenHeight,
                                               const std::function<void(int)>& progress, std::string* error,
-                                              const RenderScale& scale = {}, bool verbose = false);
+                                              const RenderScale& scale = {}, bool verbose = false,
+                                              std::optional<FirstFrame> firstFrame = std::nullopt);
     ~ShowSession();
     ShowSession(const ShowSession&) = delete;
     ShowSession& operator=(const ShowSession&) = delete;
@@ -45,6 +65,8 @@ public:
     RenderSize renderSize() const { return renderSize_; }
     // How long the warm-up draws took, in seconds.
     double warmUpSeconds() const { return warmUpSeconds_; }
+    // How long the first frame took, targets, draws and all (0 without one).
+    double firstFrameSeconds() const { return firstFrameSeconds_; }
 
 private:
     ShowSession() = default;
@@ -52,4 +74,6 @@ private:
     std::vector<uint8_t> blob_;  // after a reload; before, the show's project
     RenderSize renderSize_;
     double warmUpSeconds_ = 0;
+    double firstFrameSeconds_ = 0;
+    FixedClock firstFrameClock_;
 };

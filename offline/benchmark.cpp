@@ -1,5 +1,6 @@
 #include "offline/benchmark.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -102,32 +103,37 @@ bool measureShow(int width, int height, int frames, BenchmarkReport* report, std
     r.glVersion = glString(GL_VERSION);
     r.glRenderer = glString(GL_RENDERER);
 
+    // As in the live show, the session draws the first frame (the show at
+    // 0 s) behind the progress bar.
     const WallClock::time_point sessionStart = WallClock::now();
-    WallClock::time_point compiled = sessionStart;
+    WallClock::time_point lastStep = sessionStart;
+    bool stepped = false;
+    auto step = [&](int) {
+        const WallClock::time_point now = WallClock::now();
+        if (stepped)
+            r.barStillSeconds = std::max(r.barStillSeconds, std::chrono::duration<double>(now - lastStep).count());
+        stepped = true;
+        lastStep = now;
+    };
     std::unique_ptr<ShowSession> session =
-        ShowSession::start(width, height, [&compiled](int) { compiled = WallClock::now(); }, error, scale);
+        ShowSession::start(width, height, step, error, scale, false, FirstFrame{clockFramesAt(0.0), {}});
     if (!session)
         return false;
+    glFinish();
     r.renderWidth = session->renderSize().width;
     r.renderHeight = session->renderSize().height;
     r.scale = session->renderSize().factor();
     // The session loads the project (tens of milliseconds, mostly the font)
-    // before the programs; both count here. The warm-up draws follow, up to
-    // the last step of the bar.
+    // before the programs; both count here. The warm-up draws and the first
+    // frame follow.
     r.warmUpSeconds = session->warmUpSeconds();
-    r.compileSeconds = std::chrono::duration<double>(compiled - sessionStart).count() - r.warmUpSeconds;
+    r.firstDrawSeconds = session->firstFrameSeconds();
+    r.compileSeconds = secondsSince(sessionStart) - r.warmUpSeconds - r.firstDrawSeconds;
+    r.firstFrameSeconds = secondsSince(begin);
+    r.afterProgressSeconds = secondsSince(lastStep);
 
-    // The first frame, between the first two measured moments so that the
-    // first measured frame sees every time-driven value change.
     NodeGraph& graph = session->graph();
     FixedClock clock;
-    const WallClock::time_point firstDraw = WallClock::now();
-    renderFrameAtClock(graph, clock, clockFramesAt(kCycleSeconds / frames), 0);
-    glFinish();
-    r.firstDrawSeconds = secondsSince(firstDraw);
-    r.firstFrameSeconds = secondsSince(begin);
-    r.afterProgressSeconds = secondsSince(compiled);
-
     GpuTimestamps stamps(kTimestampSlots);
     NodeProfiler profiler(stamps, [&graph](int32_t i) { return graph.node(i) && isDrawingKind(graph.node(i)->kind); });
     BenchmarkTally tally;

@@ -104,10 +104,12 @@ std::string formatBenchmarkTable(const BenchmarkReport& r)
                 r.compileSeconds, share(r.compileSeconds));
     t += formatText("  warming up programs %9.3f s  %5.1f %%   (first draws, inside the progress bar)\n",
                 r.warmUpSeconds, share(r.warmUpSeconds));
-    t += formatText("  first frame drawn   %9.3f s  %5.1f %%   (drivers finish compiling on first use)\n",
+    t += formatText("  first frame drawn   %9.3f s  %5.1f %%   (targets made, first draws; inside the bar up to its last step)\n",
                 r.firstDrawSeconds, share(r.firstDrawSeconds));
     t += formatText("after the progress bar %8.3f s         (last step of the bar to the first frame finished)\n",
                 r.afterProgressSeconds);
+    t += formatText("bar standing still    %9.3f s         (longest time between two steps of the bar)\n",
+                r.barStillSeconds);
     const Spread wall = spreadOf(r.frameMs);
     t += formatText("frame time            min %.2f ms   median %.2f ms   max %.2f ms   (wall clock)\n", wall.min,
                 wall.median, wall.max);
@@ -159,6 +161,7 @@ std::string formatBenchmarkJson(const BenchmarkReport& r)
     j += "  \"warmup_s\": " + jsonNumber(r.warmUpSeconds) + ",\n";
     j += "  \"first_draw_s\": " + jsonNumber(r.firstDrawSeconds) + ",\n";
     j += "  \"after_progress_s\": " + jsonNumber(r.afterProgressSeconds) + ",\n";
+    j += "  \"bar_still_max_s\": " + jsonNumber(r.barStillSeconds) + ",\n";
     j += "  \"frame_ms\": " + jsonSpread(r.frameMs) + ",\n";
     j += "  \"gpu_frame_ms\": " + jsonSpread(r.gpuFrameMs) + ",\n";
     j += "  \"gpu_complete\": " + std::string(r.gpuComplete ? "true" : "false") + ",\n";

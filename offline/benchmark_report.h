@@ -47,8 +47,9 @@ struct BenchmarkReport {
     double contextSeconds = 0;    // opening the OpenGL context
     double compileSeconds = 0;    // loading the project and compiling the 42 programs
     double warmUpSeconds = 0;     // the warm-up draws of the programs the show uses
-    double firstDrawSeconds = 0;  // drawing the first frame (drivers finish compiling on first use)
+    double firstDrawSeconds = 0;  // the first frame: its targets made and its passes drawn
     double afterProgressSeconds = 0;  // from the last step of the progress bar to the first frame finished
+    double barStillSeconds = 0;       // the longest the bar stood between two of its steps
     std::vector<double> frameMs;   // wall clock, evaluation until the GPU is done
     std::vector<double> gpuFrameMs;  // timer queries around the evaluation; empty without results
     std::vector<NodeRow> nodes;      // the timed nodes in the order they first ran

@@ -22,6 +22,17 @@ PyramidLevels pyramidLevelSizes(uint32_t w, uint32_t h)
     return levels;
 }
 
+namespace {
+PyramidPassHook passHook = nullptr;
+void* passHookContext = nullptr;
+}  // namespace
+
+void setPyramidPassHook(PyramidPassHook hook, void* context)
+{
+    passHook = hook;
+    passHookContext = context;
+}
+
 RenderTarget& drawBlurPyramid(RenderTarget& a, RenderTarget& b, GLuint source, uint32_t w, uint32_t h)
 {
     RenderTarget* src = &a;
@@ -52,6 +63,13 @@ RenderTarget& drawBlurPyramid(RenderTarget& a, RenderTarget& b, GLuint source, u
             dst->bindFirstTexture();
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 8);
+            if (passHook) {
+                GLint program = 0;
+                glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+                passHook(passHookContext);
+                gl.glUseProgram(static_cast<GLuint>(program));
+                gl.glActiveTexture(GL_TEXTURE0);
+            }
         }
     }
     return *dst;

@@ -28,4 +28,11 @@ struct PyramidLevels {
 };
 PyramidLevels pyramidLevelSizes(uint32_t w, uint32_t h);
 
+// Called after every pass of every pyramid while set (the progress bar
+// behind the first frame: one pyramid is the longest run of the show). It
+// finds the draw framebuffer and viewport the pyramid was called with and
+// may change the current program; the pyramid puts its own back.
+using PyramidPassHook = void (*)(void* context);
+void setPyramidPassHook(PyramidPassHook hook, void* context);
+
 RenderTarget& drawBlurPyramid(RenderTarget& a, RenderTarget& b, GLuint source, uint32_t w, uint32_t h);

@@ -50,6 +50,21 @@ void setReservedUniforms(const ProgramNode& node, int program, int32_t width, in
         gl.glUniform2f(kPixelSizeLocation, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
 }
 
+// Levels 1 and up of an RGBA32F texture, down to 1 x 1, without content:
+// every level the pyramid samples it has drawn first in the same frame. (A
+// glGenerateMipmap of the empty level 0 would be the same chain, filtered on
+// the CPU by software drivers: close to half a second per target at
+// 1920 x 810 on llvmpipe.) Leaves the texture bound.
+void allocateMipLevels(GLuint texture, int32_t width, int32_t height)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    for (int32_t level = 1; width > 1 || height > 1; ++level) {
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+}
+
 GLint maxColorAttachments()
 {
     GLint n = 0;
@@ -265,8 +280,7 @@ void PyramidNode::run()
         if (*t)
             continue;
         *t = std::make_unique<RenderTarget>(static_cast<int32_t>(w), static_cast<int32_t>(h), 1, false);
-        glBindTexture(GL_TEXTURE_2D, (*t)->colorTexture(0));
-        gl.glGenerateMipmap(GL_TEXTURE_2D);
+        allocateMipLevels((*t)->colorTexture(0), static_cast<int32_t>(w), static_cast<int32_t>(h));
     }
     if (p < 0)
         return;

@@ -76,7 +76,10 @@ TEST_F(PrivateX, WithoutASoundDeviceTheShowPlaysOnAfterOneLine)
     const std::vector<std::string> noSound = {"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + noConfig};
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "--verbose" : "quiet");
-        std::vector<std::string> args = {kVantorix, "--mode", "320x240", "--windowed"};
+        // Targets of the window's size: the first frame, drawn before the
+        // music starts, then takes milliseconds, not seconds, and the 2 s
+        // below are spent playing.
+        std::vector<std::string> args = {kVantorix, "--mode", "320x240", "--windowed", "--scale", "screen"};
         if (verbose)
             args.push_back("--verbose");
         ChildProcess show(args, env(noSound));

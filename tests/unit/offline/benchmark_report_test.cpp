@@ -166,6 +166,7 @@ BenchmarkReport sampleReport()
     r.warmUpSeconds = 0.3;
     r.firstDrawSeconds = 1.1;
     r.afterProgressSeconds = 1.15;
+    r.barStillSeconds = 0.42;
     r.frameMs = {10, 12};
     r.gpuFrameMs = {9, 11};
     r.nodes = {{28, {"PassNode", 33, "scene"}, 6.0, 0.6, 2}, {0, {"ClearNode", -1, ""}, 3.5, 0.35, 2}};
@@ -183,6 +184,7 @@ TEST(BenchmarkReport, TableListsTheFiguresAndEveryNode)
                              "warming up programs     0.300 s   15.0 %",
                              "first frame drawn       1.100 s   55.0 %",
                              "after the progress bar    1.150 s",
+                             "bar standing still        0.420 s",
                              "min 10.00 ms   median 11.00 ms   max 12.00 ms   (wall clock)",
                              "min 9.00 ms   median 10.00 ms   max 11.00 ms   (timer queries)",
                              "   28  PassNode        33 scene                  6.000   60.0 %",
@@ -218,6 +220,7 @@ TEST(BenchmarkReport, JsonHoldsTheSameFigures)
   "warmup_s": 0.3,
   "first_draw_s": 1.1,
   "after_progress_s": 1.15,
+  "bar_still_max_s": 0.42,
   "frame_ms": {"min": 10, "median": 11, "max": 12, "mean": 11},
   "gpu_frame_ms": {"min": 9, "median": 10, "max": 11, "mean": 10},
   "gpu_complete": true,
