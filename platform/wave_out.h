@@ -55,7 +55,9 @@ public:
     virtual ~WaveOut() = default;
 
     // Opens the device with `format` and posts kWaveOpen to `notify`, which
-    // must outlive the device. A newly opened device holds its output (as if
+    // must outlive the device. Every notice must reach the owner: its queue
+    // must have room for one per block written and not yet taken back, and
+    // for the open and close notices (ThreadQueue::deliver). A newly opened device holds its output (as if
     // paused) until restart(): written blocks wait in the queue. False when
     // no device could be opened; error() says why.
     virtual bool open(const PcmFormat& format, ThreadQueue& notify) = 0;
