@@ -189,6 +189,7 @@ int MusicThread(MusicSession& session)
                      "AUDIO: no sound device: %s; the show stays at its first moment (--silent plays it "
                      "without sound)\n",
                      wave.error().c_str());
+        wave.leaveThread();
         session.markPrimed(false);
         session.markFinished();
         return 0;
@@ -271,6 +272,7 @@ int MusicThread(MusicSession& session)
             }
         }
     }
+    wave.leaveThread();
     session.markFinished();
     return 0;
 }

@@ -364,6 +364,8 @@ public:
 
     std::string driverName() const override { return currentDriver(); }
 
+    void leaveThread() override { SDL_TLSCleanup(); }
+
     bool lost() override
     {
         std::lock_guard deviceLock(deviceMutex_);

@@ -101,6 +101,12 @@ public:
     // kWaveClose. Does nothing when the device is not open.
     virtual void close() = 0;
 
+    // The owner's thread, as the last thing it does with the device before
+    // it ends: frees what the sound library keeps for that thread (SDL keeps
+    // per-thread data, such as its error text, that it frees only for
+    // threads it made itself).
+    virtual void leaveThread() {}
+
     virtual const std::string& error() const = 0;
 };
 

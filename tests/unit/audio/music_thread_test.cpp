@@ -300,9 +300,11 @@ TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEndAndLeavesItsDeviceAlone)
 {
     std::shared_ptr<std::atomic<bool>> destroyed;
     std::weak_ptr<const void> share;
+    FakeWaveOut* fake = nullptr;
     {
         Started s(numbered(0, 30000), [](FakeWaveOut& fake) { fake.postCloseNotice = false; });
         destroyed = s.fake->destroyed;
+        fake = s.fake;
         ASSERT_TRUE(s.player.waitUntilPrimed(2s));
         EXPECT_FALSE(s.player.StopMusic(50ms));
         EXPECT_FALSE(s.player.running());
@@ -318,6 +320,8 @@ TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEndAndLeavesItsDeviceAlone)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(share.expired()) << "the thread left behind did not end";
     EXPECT_FALSE(destroyed->load());
+    // The player let the device go for good; the test takes it back.
+    delete fake;
 }
 
 TEST(MusicPlayer, RefusesToStartWithoutPlayableMusic)
