@@ -78,12 +78,6 @@ SeekResult MusicSession::seek(uint64_t streamFrame, std::chrono::milliseconds ti
     return refused().value_or(SeekResult::Pending);
 }
 
-bool MusicSession::seekWaiting()
-{
-    std::lock_guard lock(mutex_);
-    return seekPending_;
-}
-
 bool MusicSession::takeSeek(uint64_t* streamFrame, uint64_t* serial)
 {
     std::lock_guard lock(mutex_);
@@ -158,18 +152,13 @@ bool MusicSession::finished()
 
 namespace {
 
-// Takes the seek that waits, if any, and queues the ring's blocks from its
-// target on the device just reset; the clock moves to the target in the
-// same step, so it never counts the old position from the new place.
-// Returns the serial of the seek applied, 0 when none waited.
-uint64_t queueFromSeek(MusicSession& session, MusicRing& ring)
+// Queues the ring's blocks from show frame `frame` on the device just
+// reset; the clock moves there in the same step, so it never counts the old
+// position from the new place.
+void queueFrom(MusicSession& session, MusicRing& ring, uint64_t frame)
 {
-    uint64_t frame = 0, serial = 0;
-    if (!session.takeSeek(&frame, &serial))
-        return 0;
     session.clock->seekTo(frame);
     ring.seek(int32_t(musicFrameAt(session.music, frame)));
-    return serial;
 }
 
 void writeRing(WaveOut& wave, MusicRing& ring)
@@ -200,7 +189,9 @@ int MusicThread(MusicSession& session)
     // A seek asked for while the device came up (--start on a slow device)
     // is where the music starts.
     MusicRing ring(session.music);
-    const uint64_t startSeek = queueFromSeek(session, ring);
+    uint64_t startFrame = 0, startSeek = 0;
+    if (session.takeSeek(&startFrame, &startSeek))
+        queueFrom(session, ring, startFrame);
     writeRing(wave, ring);
     wave.pause();
     session.markPrimed(true);
@@ -247,18 +238,18 @@ int MusicThread(MusicSession& session)
                     wave.write(ring.fillNext());
                 break;
             case kSeekNotice: {
-                // Already applied, or joined to one applied since.
-                if (closing || !session.seekWaiting())
-                    break;
+                // Taken before the device is held: the main thread takes the
+                // session's lock before the device's.
+                uint64_t frame = 0, serial = 0;
+                if (closing || !session.takeSeek(&frame, &serial))
+                    break;  // applied already, with the one it joined
                 // Every block still queued, the ring's and any dropped
                 // before, comes back as done, now or from notices already
-                // waiting; none of them refills. The seek is taken only
-                // after the reset, so a later one's notice comes behind
-                // these returns (which bounds the queue).
+                // waiting; none of them refills.
                 dropped += kRingBlocks;
                 wave.hold(true);
                 wave.reset();
-                const uint64_t serial = queueFromSeek(session, ring);
+                queueFrom(session, ring, frame);
                 writeRing(wave, ring);
                 wave.hold(false);
                 session.markSeekDone(serial);

@@ -35,11 +35,12 @@
 inline constexpr std::chrono::milliseconds kMusicWait{8};
 
 // The most notices MusicThread's queue ever holds: the returns of the blocks
-// on the device and of those a seek dropped (a new seek waits behind the
-// returns of the last one), one seek notice (seeks asked for while one
-// waits join it), the open and the close notices. Posting never fails with
-// this much room; a post that did would lose a refill or the close.
-inline constexpr std::size_t kMusicNoticeRoom = 2 * kRingBlocks + 3;
+// on the device, and of those dropped by the last two seeks (a seek asked for
+// while one is being applied is taken only after the returns of the one
+// before), one seek notice (seeks asked for while one waits join it), the
+// open and the close notices. Posting never fails with this much room; a
+// post that did would lose a refill or the close.
+inline constexpr std::size_t kMusicNoticeRoom = 3 * kRingBlocks + 3;
 
 enum class SeekResult {
     Applied,   // the device plays from the target, the clock reads it
@@ -83,10 +84,8 @@ public:
     // at most `timeout` until it has reset the device, moved the clock and
     // queued from there.
     SeekResult seek(uint64_t streamFrame, std::chrono::milliseconds timeout);
-    // MusicThread: whether a seek waits.
-    bool seekWaiting();
     // MusicThread: takes the seek asked for, if one waits; `serial`
-    // identifies it. A seek asked for between seekWaiting() and this joins it.
+    // identifies it.
     bool takeSeek(uint64_t* streamFrame, uint64_t* serial);
     // MusicThread: the seek `serial` has been applied.
     void markSeekDone(uint64_t serial);

@@ -91,6 +91,13 @@ public:
         cv_.notify_all();
     }
     const std::string& error() const override { return error_; }
+    void leaveThread() override { std::lock_guard l(m_); left_ = true; cv_.notify_all(); }
+    // Waits until the owner's thread has left the device (2 s at most).
+    bool waitLeft()
+    {
+        std::unique_lock l(m_);
+        return cv_.wait_for(l, std::chrono::seconds(2), [this] { return left_; });
+    }
     bool lost() override
     {
         std::lock_guard l(m_);
@@ -179,6 +186,7 @@ private:
     bool held_ = false;
     bool resetHeld_ = false;
     bool resetWaiting_ = false;
+    bool left_ = false;
     ThreadQueue* notify_ = nullptr;
     std::vector<Event> events_;
     std::deque<const WaveBlock*> queue_;

@@ -319,6 +319,7 @@ TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEndAndLeavesItsDeviceAlone)
     while (!share.expired() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(share.expired()) << "the thread left behind did not end";
+    ASSERT_TRUE(fake->waitLeft());  // (and its last touch of the device is seen)
     EXPECT_FALSE(destroyed->load());
     // The player let the device go for good; the test takes it back.
     delete fake;
