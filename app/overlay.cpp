@@ -23,10 +23,13 @@ bool isLetterboxBar(const Screen& s)
 
 }  // namespace
 
-std::string formatOverlayText(double showSeconds, bool paused, double framesPerSecond, double frameMs)
+std::string formatOverlayText(double showSeconds, bool paused, double framesPerSecond, double frameMs,
+                              int avOffsetMs)
 {
     const double inCycle = std::fmod(std::max(0.0, showSeconds), kShowCycleSeconds);
     std::string text = clockText(showSeconds) + "  cycle " + clockText(inCycle) + " / 2:08";
+    if (avOffsetMs != 0)
+        text += "  av-offset " + std::string(avOffsetMs > 0 ? "+" : "") + std::to_string(avOffsetMs) + " ms";
     if (paused)
         text += "  paused";
     char rate[64];
@@ -41,7 +44,7 @@ Viewport overlayBar(const Screen& s)
     return {0, 0, s.screenWidth, height};
 }
 
-void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowSeconds)
+void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs)
 {
     if (lastFrameSeconds_ >= 0.0) {
         const double ms = (nowSeconds - lastFrameSeconds_) * 1000.0;
@@ -52,7 +55,8 @@ void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowS
     if (!problem_.empty()) {
         drawOverlayText(s, problem_);
     } else if (shown_) {
-        drawOverlayText(s, formatOverlayText(showSeconds, paused, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, frameMs_));
+        drawOverlayText(
+            s, formatOverlayText(showSeconds, paused, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, frameMs_, avOffsetMs));
     } else if (clearFrames_ > 0) {
         --clearFrames_;
         if (isLetterboxBar(s))

@@ -56,9 +56,11 @@ public:
     {
         music_.setPaused(paused);
         if (verbose_)
-            std::fprintf(stderr, "KEYS: %s at %.2f s\n", paused ? "paused" : "playing", showSeconds());
+            std::fprintf(stderr, "KEYS: %s at %.2f s%s\n", paused ? "paused" : "playing", pictureSeconds(),
+                         offsetNote().c_str());
     }
-    void seekBy(double seconds) override { seekTo(showSeconds() + seconds); }
+    // Seeks move the music; the picture follows it at the offset.
+    void seekBy(double seconds) override { seekTo(musicSeconds() + seconds); }
     void seekToStart() override { seekTo(0.0); }
     void toggleOverlay() override { overlay_.toggle(); }
     void beforeFrame() override
@@ -72,16 +74,25 @@ public:
     {
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         // The clock is read only for an overlay on screen.
-        overlay_.draw(screen, overlay_.shown() ? showSeconds() : 0.0, music_.paused(), now);
+        overlay_.draw(screen, overlay_.shown() ? pictureSeconds() : 0.0, music_.paused(), now,
+                      music_.clock().avOffsetMs());
     }
 
 private:
-    double showSeconds() const { return music_.clock().position() / kMusicFramesPerSecond; }
+    double musicSeconds() const { return music_.clock().position() / kMusicFramesPerSecond; }
+    // The show time of the picture on screen: the clock the graph reads,
+    // the music's shifted by --av-offset (which only music has).
+    double pictureSeconds() const { return double(music_.clock().framesPlayed()) / kMusicFramesPerSecond; }
+    std::string offsetNote() const
+    {
+        const int ms = music_.clock().avOffsetMs();
+        return ms != 0 ? " (--av-offset " + std::to_string(ms) + " ms)" : std::string();
+    }
     void seekTo(double seconds)
     {
         music_.seek(showFrameAt(seconds));
         if (verbose_)
-            std::fprintf(stderr, "KEYS: seek to %.2f s\n", showSeconds());
+            std::fprintf(stderr, "KEYS: seek to %.2f s%s\n", pictureSeconds(), offsetNote().c_str());
     }
 
     Window& window_;

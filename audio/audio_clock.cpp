@@ -24,6 +24,7 @@ void AudioClock::attach(const std::atomic<WaveOut*>* device, int avOffsetMs, con
     standIn_ = standIn;
     now_ = now;
     offsetFrames_ = int64_t(avOffsetMs) * kMusicFramesPerSecond / 1000;
+    avOffsetMs_.store(avOffsetMs);
     baseFrames_ = 0;
     rate_ = 1.0;
     measuredRate_ = false;

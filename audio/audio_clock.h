@@ -72,6 +72,8 @@ public:
 
     // Any thread. Wraps after 2^32 frames, about 27 hours.
     uint32_t framesPlayed() const override;
+    // The offset framesPlayed() applies: 0 until attached to a device.
+    int avOffsetMs() const { return avOffsetMs_.load(); }
     // Any thread: the same reading in frames with its fraction, before the
     // offset is applied and without the wrap (for measuring the clock and
     // for seeking relative to it).
@@ -90,6 +92,7 @@ private:
     const StandInClock* standIn_ = nullptr;
     NowFn now_ = StandInClock::steadyNanoseconds;
     int64_t offsetFrames_ = 0;
+    std::atomic<int> avOffsetMs_{0};
     uint64_t baseFrames_ = 0;  // show frame of the last seek
 
     mutable std::mutex mutex_;  // the running estimate below

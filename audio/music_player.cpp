@@ -7,7 +7,7 @@
 #include "audio/music_loader.h"
 #include "audio/music_thread.h"
 
-MusicPlayer::MusicPlayer() = default;
+MusicPlayer::MusicPlayer() : clock_(std::make_shared<AudioClock>()) {}
 
 MusicPlayer::~MusicPlayer()
 {
@@ -53,17 +53,19 @@ bool MusicPlayer::start(MusicBuffer music, std::unique_ptr<WaveOut> device, int 
         std::fprintf(stderr, "AUDIO: nothing to play\n");
         return false;
     }
-    auto session = std::make_shared<MusicSession>(std::move(music), std::move(device));
+    auto session = std::make_shared<MusicSession>(std::move(music), std::move(device), clock_);
+    // Before the thread runs: it moves the clock as it seeks.
+    clock_->attach(&session->device, avOffsetMs, &session->standIn);
     try {
         // The thread shares the session, so it stays valid even for a thread
         // that outlives a timed-out stop.
         thread_ = std::thread([session] { MusicThread(*session); });
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "AUDIO: the music thread could not start: %s\n", e.what());
+        clock_->attach(nullptr, 0);
         return false;
     }
     session_ = std::move(session);
-    clock_.attach(&session_->device, avOffsetMs, &session_->standIn);
     return true;
 }
 
@@ -92,16 +94,31 @@ void MusicPlayer::setPaused(bool paused)
         session_->requestRestart();
 }
 
-void MusicPlayer::seek(uint64_t showFrame)
+void MusicPlayer::seek(uint64_t showFrame, std::chrono::milliseconds wait)
 {
-    // The device first, so that the clock counts from the new position.
-    if (session_ && !session_->seek(showFrame, std::chrono::seconds(2)) && session_->device.load() != nullptr)
-        std::fprintf(stderr, "AUDIO: the music thread did not take the seek in time\n");
     // A device that went away left the stand-in counting: it counts on
     // from the new position.
-    if (session_ && session_->standIn.active())
+    if (session_ && session_->standIn.active()) {
         session_->standIn.takeOver(0, !paused_);
-    clock_.seekTo(showFrame);
+        clock_->seekTo(showFrame);
+        return;
+    }
+    // Otherwise the music thread moves the clock as it resets the device.
+    switch (session_ ? session_->seek(showFrame, wait) : SeekResult::NoDevice) {
+    case SeekResult::Applied:
+        return;
+    case SeekResult::Pending:
+        std::fprintf(stderr,
+                     "AUDIO: the sound device has not taken the seek yet; picture and music move there together "
+                     "when it does\n");
+        return;
+    case SeekResult::Stopping:
+        std::fprintf(stderr, "AUDIO: the music is stopping; the seek is not done\n");
+        return;
+    case SeekResult::NoDevice:
+        clock_->seekTo(showFrame);
+        return;
+    }
 }
 
 bool MusicPlayer::StopMusic(std::chrono::milliseconds timeout)

@@ -33,6 +33,7 @@ struct MusicOptions {
 };
 
 inline constexpr std::chrono::milliseconds kStopMusicTimeout{10000};
+inline constexpr std::chrono::milliseconds kSeekWait{2000};
 
 class MusicPlayer {
 public:
@@ -62,24 +63,32 @@ public:
     // Moves the sound and the clock to show frame `showFrame` (see
     // showFrameAt): the device drops what it had queued and plays on from
     // the music frame that belongs there. Paused, it stays paused there.
-    // Without music the clock alone moves (the picture stands there).
-    void seek(uint64_t showFrame);
+    // It waits at most `wait` for the device; a device slower than that
+    // (still coming up, or busy) takes the seek later, and the clock moves
+    // only then, with the music: one "AUDIO:" line says so. Without music
+    // the clock alone moves (the picture stands there).
+    void seek(uint64_t showFrame, std::chrono::milliseconds wait = kSeekWait);
 
     // Asks MusicThread to stop and waits for it at most `timeout`; false when
     // it did not end in time (it is then left to end on its own).
     bool StopMusic(std::chrono::milliseconds timeout = kStopMusicTimeout);
 
-    const AudioClock& clock() const { return clock_; }
+    const AudioClock& clock() const { return *clock_; }
     bool running() const { return thread_.joinable(); }
     // The open device's last callback and its driver; empty while no device
     // is open. Any thread.
     WaveTiming deviceTiming() const;
     std::string driverName() const;
+    // Expires once the player and the music thread have both let go of what
+    // they share: after a stop that timed out, when the thread left behind
+    // has ended.
+    std::weak_ptr<const void> threadShare() const { return session_; }
 
 private:
     std::shared_ptr<MusicSession> session_;
     std::thread thread_;
-    AudioClock clock_;
+    // Shared with the music thread, which moves it as it seeks.
+    std::shared_ptr<AudioClock> clock_;
     bool paused_ = false;
     bool restarted_ = false;
 };

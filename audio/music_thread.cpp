@@ -1,13 +1,16 @@
 #include "audio/music_thread.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "audio/music_ring.h"
 
-MusicSession::MusicSession(MusicBuffer musicBuffer, std::unique_ptr<WaveOut> wave)
-    : music(std::move(musicBuffer)), wave_(std::move(wave))
+MusicSession::MusicSession(MusicBuffer musicBuffer, std::unique_ptr<WaveOut> wave, std::shared_ptr<AudioClock> clock_)
+    : music(std::move(musicBuffer)), clock(clock_ ? std::move(clock_) : std::make_shared<AudioClock>()),
+      wave_(std::move(wave))
 {
 }
+
 
 void MusicSession::markPrimed(bool open)
 {
@@ -45,20 +48,34 @@ void MusicSession::requestPause()
     standIn.hold();
 }
 
-bool MusicSession::seek(uint64_t streamFrame, std::chrono::milliseconds timeout)
+SeekResult MusicSession::seek(uint64_t streamFrame, std::chrono::milliseconds timeout)
 {
     uint64_t serial = 0;
-    {
-        std::lock_guard lock(mutex_);
-        if (!primed_ || !open_ || finished_)
-            return false;
-        seekPending_ = true;
-        seekFrame_ = streamFrame;
-        serial = ++seekSerial_;
-    }
-    queue.post({kSeekNotice, 0});
+    bool notify = false;
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return seekDone_ >= serial || finished_; }) && seekDone_ >= serial;
+    // Caller holds the lock: why the seek cannot be done, if it cannot.
+    auto refused = [this]() -> std::optional<SeekResult> {
+        if (closing_)
+            return SeekResult::Stopping;
+        if (finished_ || (primed_ && !open_))
+            return SeekResult::NoDevice;
+        return std::nullopt;
+    };
+    if (auto why = refused())
+        return *why;
+    // One notice for any number of seeks waiting: the last one counts.
+    notify = !seekPending_;
+    seekPending_ = true;
+    seekFrame_ = streamFrame;
+    serial = ++seekSerial_;
+    lock.unlock();
+    if (notify)
+        queue.deliver({kSeekNotice, 0});
+    lock.lock();
+    changed_.wait_for(lock, timeout, [&] { return seekDone_ >= serial || refused(); });
+    if (seekDone_ >= serial)
+        return SeekResult::Applied;
+    return refused().value_or(SeekResult::Pending);
 }
 
 bool MusicSession::takeSeek(uint64_t* streamFrame, uint64_t* serial)
@@ -89,6 +106,9 @@ void MusicSession::markClosed()
 {
     std::lock_guard lock(mutex_);
     open_ = false;
+    closing_ = true;
+    seekPending_ = false;
+    changed_.notify_all();
     standIn.clear();
     device.store(nullptr);
 }
@@ -141,6 +161,25 @@ bool MusicSession::finished()
     return finished_;
 }
 
+namespace {
+
+// Queues the ring's blocks from show frame `frame` on the device just
+// reset; the clock moves there in the same step, so it never counts the old
+// position from the new place.
+void queueFrom(MusicSession& session, MusicRing& ring, uint64_t frame)
+{
+    session.clock->seekTo(frame);
+    ring.seek(int32_t(musicFrameAt(session.music, frame)));
+}
+
+void writeRing(WaveOut& wave, MusicRing& ring)
+{
+    for (int i = 0; i < kRingBlocks; ++i)
+        wave.write(ring.fillNext());
+}
+
+}  // namespace
+
 int MusicThread(MusicSession& session)
 {
     const PcmFormat format{session.music.channelCount, kMusicFramesPerSecond};
@@ -150,6 +189,7 @@ int MusicThread(MusicSession& session)
         const std::string why = session.wave().error();
         if (!session.fallBackToSilence() || !session.wave().open(format, session.queue)) {
             std::fprintf(stderr, "AUDIO: no sound device: %s; the show stays at its first moment\n", why.c_str());
+            session.wave().leaveThread();
             session.markPrimed(false);
             session.markFinished();
             return 0;
@@ -160,11 +200,17 @@ int MusicThread(MusicSession& session)
     session.device.store(&wave);
     wave.reset();
 
+    // A seek asked for while the device came up (--start on a slow device)
+    // is where the music starts.
     MusicRing ring(session.music);
-    for (int i = 0; i < kRingBlocks; ++i)
-        wave.write(ring.fillNext());
+    uint64_t startFrame = 0, startSeek = 0;
+    if (session.takeSeek(&startFrame, &startSeek))
+        queueFrom(session, ring, startFrame);
+    writeRing(wave, ring);
     wave.pause();
     session.markPrimed(true);
+    if (startSeek != 0)
+        session.markSeekDone(startSeek);
 
     // How many of the next returns belong to blocks dropped by a seek (they
     // refill nothing). Outside those, the ring's kRingBlocks are queued.
@@ -206,18 +252,19 @@ int MusicThread(MusicSession& session)
                     wave.write(ring.fillNext());
                 break;
             case kSeekNotice: {
+                // Taken before the device is held: the main thread takes the
+                // session's lock before the device's.
                 uint64_t frame = 0, serial = 0;
                 if (closing || !session.takeSeek(&frame, &serial))
-                    break;
+                    break;  // applied already, with the one it joined
                 // Every block still queued, the ring's and any dropped
                 // before, comes back as done, now or from notices already
                 // waiting; none of them refills.
                 dropped += kRingBlocks;
                 wave.hold(true);
                 wave.reset();
-                ring.seek(int32_t(musicFrameAt(session.music, frame)));
-                for (int i = 0; i < kRingBlocks; ++i)
-                    wave.write(ring.fillNext());
+                queueFrom(session, ring, frame);
+                writeRing(wave, ring);
                 wave.hold(false);
                 session.markSeekDone(serial);
                 break;
@@ -230,6 +277,7 @@ int MusicThread(MusicSession& session)
             }
         }
     }
+    wave.leaveThread();
     session.markFinished();
     return 0;
 }

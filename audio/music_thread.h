@@ -13,7 +13,10 @@
 // requestPause(), moves it with seek() and reads the clock through `device`;
 // MusicThread alone opens, writes, resets and closes. A seek drops the
 // queued blocks (their returns refill nothing) and queues anew from the
-// target frame.
+// target frame; MusicThread moves the clock in the same step as it resets
+// the device, so picture and music move together however late the device
+// takes the seek. A seek asked for before the device is up is applied as it
+// comes up.
 // Nothing here decodes, copies or mixes samples: blocks point into the buffer.
 #pragma once
 #include <atomic>
@@ -22,17 +25,34 @@
 #include <memory>
 #include <mutex>
 
+#include "audio/audio_clock.h"
 #include "audio/music_buffer.h"
+#include "audio/music_ring.h"
 #include "audio/stand_in_clock.h"
 #include "platform/thread_queue.h"
 #include "platform/wave_out.h"
 
 inline constexpr std::chrono::milliseconds kMusicWait{8};
 
+// The most notices MusicThread's queue ever holds: the returns of the blocks
+// on the device, and of those dropped by the last two seeks (a seek asked for
+// while one is being applied is taken only after the returns of the one
+// before), one seek notice (seeks asked for while one waits join it), the
+// open and the close notices. Posting never fails with this much room; a
+// post that did would lose a refill or the close.
+inline constexpr std::size_t kMusicNoticeRoom = 3 * kRingBlocks + 3;
+
+enum class SeekResult {
+    Applied,   // the device plays from the target, the clock reads it
+    Pending,   // not yet taken; picture and music move there together when it is
+    NoDevice,  // no device plays, or ever will
+    Stopping,  // the music is stopping; nothing moves
+};
 class MusicSession {
 public:
-    // `music` must be playable; `wave` is the device, not yet open.
-    MusicSession(MusicBuffer music, std::unique_ptr<WaveOut> wave);
+    // `music` must be playable; `wave` is the device, not yet open. `clock`
+    // is the show's clock, which a seek moves (a clock of its own when null).
+    MusicSession(MusicBuffer music, std::unique_ptr<WaveOut> wave, std::shared_ptr<AudioClock> clock = nullptr);
 
     const MusicBuffer music;  // read only once the thread runs
     WaveOut& wave() { return *wave_; }
@@ -40,7 +60,9 @@ public:
     // gives way to a silent one of the player's own, which keeps the music's
     // time as --silent does. False when the silent one was refused already.
     bool fallBackToSilence();
-    ThreadQueue queue;        // the device's notices for MusicThread
+    ThreadQueue queue{kMusicNoticeRoom};  // the device's notices for MusicThread
+    // Shared, so that a thread that outlives the player still has it.
+    const std::shared_ptr<AudioClock> clock;
 
     // The open device, for restart and the clock; null until MusicThread has
     // opened it, and null for good when it could not.
@@ -62,11 +84,12 @@ public:
     // lets it go on from where it stopped.
     void requestPause();
     // Main thread: asks MusicThread to drop what is queued and play on from
-    // stream frame `streamFrame`, and waits (at most `timeout`) until it has
-    // reset the device and queued from there. False when it did not (no
-    // device, the thread stopping, or the time ran out).
-    bool seek(uint64_t streamFrame, std::chrono::milliseconds timeout);
-    // MusicThread: the seek asked for, if one waits; `serial` identifies it.
+    // stream frame `streamFrame` (also before the device is up), and waits
+    // at most `timeout` until it has reset the device, moved the clock and
+    // queued from there.
+    SeekResult seek(uint64_t streamFrame, std::chrono::milliseconds timeout);
+    // MusicThread: takes the seek asked for, if one waits; `serial`
+    // identifies it.
     bool takeSeek(uint64_t* streamFrame, uint64_t* serial);
     // MusicThread: the seek `serial` has been applied.
     void markSeekDone(uint64_t serial);
@@ -100,6 +123,7 @@ private:
     bool restartRequested_ = false;
     bool finished_ = false;
     bool abandoned_ = false;
+    bool closing_ = false;
     bool seekPending_ = false;
     uint64_t seekFrame_ = 0;
     uint64_t seekSerial_ = 0;

@@ -2,6 +2,8 @@
 // of the working directory (silence when there is none), samples the show's
 // clock from the main thread at about 1 kHz and prints what it found. Needs
 // no display.
+#include "offline/measure_clock.h"
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -77,6 +79,11 @@ int runMeasureClock(const Options& options)
         std::fprintf(stderr, "AUDIO: no sound: %s\n", error.c_str());
         return 1;
     }
+    return measureClock(std::move(music), std::move(device), options.measureClockSeconds, options.jsonFile);
+}
+
+int measureClock(MusicBuffer music, std::unique_ptr<WaveOut> device, double seconds, const std::string& jsonFile)
+{
     MusicPlayer player;
     if (!player.start(std::move(music), std::move(device), 0))
         return 1;
@@ -92,12 +99,16 @@ int runMeasureClock(const Options& options)
     const auto giveUp = Steady::now() + 2s;
     while (player.clock().position() <= 0.0 && Steady::now() < giveUp)
         std::this_thread::sleep_for(1ms);
+    if (player.clock().position() <= 0.0) {
+        std::fprintf(stderr, "AUDIO: the clock did not start: the sound device (driver %s) played nothing in 2 s\n",
+                     player.driverName().c_str());
+        return 1;
+    }
     std::this_thread::sleep_for(100ms);
 
-    const auto length = std::chrono::duration_cast<Steady::duration>(
-        std::chrono::duration<double>(options.measureClockSeconds));
+    const auto length = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
     std::vector<ClockSample> samples;
-    samples.reserve(size_t(options.measureClockSeconds * 1100) + 16);
+    samples.reserve(size_t(seconds * 1100) + 16);
     const auto start = Steady::now();
     auto next = start;
     while (next - start <= length && !interruptSignal()) {
@@ -118,9 +129,14 @@ int runMeasureClock(const Options& options)
     stats.latencyFrames = timing.latencyFrames;
     player.StopMusic();
 
-    std::fputs(formatClockTable(stats, options.measureClockSeconds).c_str(), stdout);
+    if (!(stats.rate > 0.0)) {
+        std::fprintf(stderr, "AUDIO: the clock stood still for the %.3g s it was measured (driver %s)\n", seconds,
+                     stats.driver.c_str());
+        return 1;
+    }
+    std::fputs(formatClockTable(stats, seconds).c_str(), stdout);
     std::fflush(stdout);
-    if (!options.jsonFile.empty() && !writeReportFile(options.jsonFile, formatClockJson(stats), "MEASURE"))
+    if (!jsonFile.empty() && !writeReportFile(jsonFile, formatClockJson(stats), "MEASURE"))
         return 1;
     return 0;
 }

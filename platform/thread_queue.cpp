@@ -1,5 +1,8 @@
 #include "platform/thread_queue.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 bool ThreadQueue::post(ThreadMessage message)
 {
     {
@@ -11,6 +14,15 @@ bool ThreadQueue::post(ThreadMessage message)
     }
     posted_.notify_one();
     return true;
+}
+
+void ThreadQueue::deliver(ThreadMessage message)
+{
+    if (post(message))
+        return;
+    std::fprintf(stderr, "internal error: a notice 0x%x found its thread's queue full (%zu messages)\n",
+                 unsigned(message.id), ring_.size());
+    std::abort();
 }
 
 bool ThreadQueue::waitFor(std::chrono::milliseconds timeout)

@@ -26,7 +26,13 @@ public:
 
     // Any thread. Never blocks for longer than the queue's own lock, never
     // allocates. False, with nothing posted, when the queue is full.
-    bool post(ThreadMessage message);
+    [[nodiscard]] bool post(ThreadMessage message);
+
+    // post() for a notice that must arrive, on a queue its owner has sized
+    // so that it cannot be full: a full one is a fault in that sizing, and
+    // rather than lose the notice (and hang or derail the owner) it ends
+    // the process with one line on stderr.
+    void deliver(ThreadMessage message);
 
     // Owner thread: waits at most `timeout` for a message; true when one is
     // waiting (it is not removed).

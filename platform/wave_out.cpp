@@ -182,7 +182,7 @@ protected:
             timing_.latencyFrames = static_cast<uint32_t>(kLatencyBuffers) * bufferFrames;
             timing_.runChangeNs = steadyNow();
         }
-        notify.post({kWaveOpen, 0});
+        notify.deliver({kWaveOpen, 0});
     }
 
     // The device is shut and its thread calls fill() no more.
@@ -196,7 +196,7 @@ protected:
             notify_ = nullptr;
         }
         if (notify != nullptr)
-            notify->post({kWaveClose, 0});
+            notify->deliver({kWaveClose, 0});
     }
 
     // Runs on the device's audio thread: copies and counts, never allocates.
@@ -253,7 +253,7 @@ private:
         --count_;
         offsetInHead_ = 0;
         if (notify_ != nullptr)
-            notify_->post({kWaveDone, reinterpret_cast<uintptr_t>(block)});
+            notify_->deliver({kWaveDone, reinterpret_cast<uintptr_t>(block)});
     }
 
     // Caller holds queueMutex_.
@@ -363,6 +363,8 @@ public:
     }
 
     std::string driverName() const override { return currentDriver(); }
+
+    void leaveThread() override { SDL_TLSCleanup(); }
 
     bool lost() override
     {

@@ -55,7 +55,9 @@ public:
     virtual ~WaveOut() = default;
 
     // Opens the device with `format` and posts kWaveOpen to `notify`, which
-    // must outlive the device. A newly opened device holds its output (as if
+    // must outlive the device. Every notice must reach the owner: its queue
+    // must have room for one per block written and not yet taken back, and
+    // for the open and close notices (ThreadQueue::deliver). A newly opened device holds its output (as if
     // paused) until restart(): written blocks wait in the queue. False when
     // no device could be opened; error() says why.
     virtual bool open(const PcmFormat& format, ThreadQueue& notify) = 0;
@@ -98,6 +100,12 @@ public:
     // Returns any still queued blocks as done, closes the device and posts
     // kWaveClose. Does nothing when the device is not open.
     virtual void close() = 0;
+
+    // The owner's thread, as the last thing it does with the device before
+    // it ends: frees what the sound library keeps for that thread (SDL keeps
+    // per-thread data, such as its error text, that it frees only for
+    // threads it made itself).
+    virtual void leaveThread() {}
 
     virtual const std::string& error() const = 0;
 };

@@ -116,15 +116,36 @@ struct WarmUpTextures {
     RenderTarget pyramid{kWarmUpWidth, kWarmUpHeight, 1, false};
 };
 
+// The caller's draw and read framebuffers, bound again as they were when it
+// goes (binding GL_FRAMEBUFFER sets both).
+class KeptFramebuffers {
+public:
+    KeptFramebuffers()
+    {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_);
+    }
+    ~KeptFramebuffers()
+    {
+        gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_));
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_));
+    }
+    KeptFramebuffers(const KeptFramebuffers&) = delete;
+    KeptFramebuffers& operator=(const KeptFramebuffers&) = delete;
+
+private:
+    GLint draw_ = 0;
+    GLint read_ = 0;
+};
+
 // One pixel in the screen's corner, cleared again: the picture of the bar
 // is not touched.
 void drawOneScreenPixel()
 {
     std::array<GLint, 4> viewport{};
-    GLint framebuffer = 0;
     std::array<GLfloat, 4> clearColor{};
+    const KeptFramebuffers framebuffers;
     glGetIntegerv(GL_VIEWPORT, viewport.data());
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor.data());
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -138,7 +159,6 @@ void drawOneScreenPixel()
         glDisable(GL_SCISSOR_TEST);
     glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
 }
 
 // Makes one draw into `target` (or the screen) and waits for it.
@@ -190,9 +210,12 @@ void warmUpPrograms(const std::vector<WarmUpDraw>& draws, const std::function<vo
 {
     if (draws.empty())
         return;
-    // Making a target binds framebuffer 0 when it is done.
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    // Making a target binds framebuffer 0 when it is done; the draws change
+    // the program and the active texture unit.
+    const KeptFramebuffers framebuffers;
+    GLint program = 0, activeUnit = GL_TEXTURE0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
     {
         RenderTarget target(kWarmUpWidth, kWarmUpHeight, 1, false);
         const WarmUpTextures textures;
@@ -202,5 +225,6 @@ void warmUpPrograms(const std::vector<WarmUpDraw>& draws, const std::function<vo
                 afterEach(static_cast<int>(k));
         }
     }
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    gl.glUseProgram(static_cast<GLuint>(program));
+    gl.glActiveTexture(static_cast<GLenum>(activeUnit));
 }

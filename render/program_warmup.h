@@ -46,7 +46,9 @@ struct WarmUpDraw {
 std::vector<WarmUpDraw> warmUpDrawsFor(NodeGraph& graph);
 
 // Makes each draw once and waits for it (a program that did not compile is
-// skipped); afterEach(k) follows draw k (the progress bar). Leaves program 0 current, the caller's framebuffer and
-// viewport, and texture unit 0 active with nothing bound on the units it used.
+// skipped); afterEach(k) follows draw k (the progress bar). Leaves the
+// caller's program, active texture unit, draw and read framebuffers,
+// viewport and clear colour as they were, and nothing bound on the texture
+// units it used.
 void warmUpPrograms(const std::vector<WarmUpDraw>& draws, const std::function<void(int)>& afterEach);
 

@@ -42,39 +42,38 @@ TEST_P(TimerDriverBeat, CallbacksStandOnTheBeatOfTheirBuffer)
     ASSERT_TRUE(device->open(PcmFormat{}, queue)) << device->error();
     ASSERT_EQ(GetParam(), device->driverName());
 
-    // Two seconds of sound queued: every callback of the run takes some.
+    // Twenty seconds of sound queued: every callback of the run takes some.
     std::vector<int16_t> samples(2 * 44100, 0);
-    const WaveBlock blocks[2] = {{samples.data(), 44100}, {samples.data(), 44100}};
-    ASSERT_TRUE(device->write(&blocks[0]));
-    ASSERT_TRUE(device->write(&blocks[1]));
+    const WaveBlock block{samples.data(), 44100};
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(device->write(&block));
     device->restart();
+    const double periodNs = device->timing().bufferFrames * 1e9 / 44100.0;
 
-    std::vector<Stamp> seen;
-    const int64_t until = steadyNs() + 400'000'000;
-    while (steadyNs() < until) {
+    // Watches until enough pairs of back-to-back callbacks have been seen,
+    // however slowly a busy machine runs them.
+    constexpr int kPairsWanted = 10;
+    int onBeat = 0;
+    Stamp last{0, 0};
+    const int64_t giveUp = steadyNs() + 15'000'000'000;
+    while (onBeat < kPairsWanted && steadyNs() < giveUp) {
         const WaveTiming t = device->timing();
-        if (t.callbacks > 0 && (seen.empty() || seen.back().callbacks != t.callbacks)) {
+        if (t.callbacks > 0 && t.callbacks != last.callbacks) {
             EXPECT_LE(t.callbackNs, steadyNs()) << "a buffer stamped before its deadline was taken early";
-            seen.push_back({t.callbacks, t.callbackNs});
+            const int64_t step = t.callbackNs - last.callbackNs;
+            // A callback may come and go between two looks; and after a stall
+            // of the whole machine (over 100 ms late) the beat starts afresh.
+            if (t.callbacks == last.callbacks + 1 && step <= 100'000'000 + int64_t(periodNs)) {
+                // One period to the nanosecond.
+                EXPECT_NEAR(double(step), periodNs, 1.0) << "callback " << t.callbacks;
+                ++onBeat;
+            }
+            last = {t.callbacks, t.callbackNs};
         }
         std::this_thread::sleep_for(200us);
     }
-    const double periodNs = device->timing().bufferFrames * 1e9 / 44100.0;
     device->close();
-
-    int onBeat = 0;
-    for (size_t i = 1; i < seen.size(); ++i) {
-        if (seen[i].callbacks != seen[i - 1].callbacks + 1)
-            continue;  // a callback came and went between two looks
-        const int64_t step = seen[i].callbackNs - seen[i - 1].callbackNs;
-        // One period to the nanosecond, or a fresh beat after a stall of
-        // the whole machine (over 100 ms late).
-        if (step > 100'000'000 + int64_t(periodNs))
-            continue;
-        EXPECT_NEAR(double(step), periodNs, 1.0) << "callback " << seen[i].callbacks;
-        ++onBeat;
-    }
-    EXPECT_GE(onBeat, 10) << "too few callbacks seen to judge the beat";
+    EXPECT_GE(onBeat, kPairsWanted) << "too few back-to-back callbacks seen to judge the beat";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TimerDriverBeat, testing::Values("disk", "dummy"));

@@ -12,20 +12,23 @@
 
 namespace {
 
-TEST(OverlayText, ShowsTimeCyclePauseAndRate)
+TEST(OverlayText, ShowsTimeCycleOffsetPauseAndRate)
 {
     const struct {
         double seconds;
         bool paused;
+        int avOffsetMs;
         const char* expected;
     } cases[] = {
-        {0.0, false, "0:00.00  cycle 0:00.00 / 2:08  60.0 fps  16.7 ms"},
-        {83.456, true, "1:23.45  cycle 1:23.45 / 2:08  paused  60.0 fps  16.7 ms"},
-        {128.0, false, "2:08.00  cycle 0:00.00 / 2:08  60.0 fps  16.7 ms"},
-        {600.5, false, "10:00.50  cycle 1:28.50 / 2:08  60.0 fps  16.7 ms"},
+        {0.0, false, 0, "0:00.00  cycle 0:00.00 / 2:08  60.0 fps  16.7 ms"},
+        {83.456, true, 0, "1:23.45  cycle 1:23.45 / 2:08  paused  60.0 fps  16.7 ms"},
+        {128.0, false, 0, "2:08.00  cycle 0:00.00 / 2:08  60.0 fps  16.7 ms"},
+        {600.5, false, 0, "10:00.50  cycle 1:28.50 / 2:08  60.0 fps  16.7 ms"},
+        {9.5, true, 500, "0:09.50  cycle 0:09.50 / 2:08  av-offset +500 ms  paused  60.0 fps  16.7 ms"},
+        {2.0, false, -40, "0:02.00  cycle 0:02.00 / 2:08  av-offset -40 ms  60.0 fps  16.7 ms"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(formatOverlayText(c.seconds, c.paused, 60.0, 16.7), c.expected) << c.seconds;
+        EXPECT_EQ(formatOverlayText(c.seconds, c.paused, 60.0, 16.7, c.avOffsetMs), c.expected) << c.seconds;
 }
 
 GLuint tinyProgram()

@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gl/app/private_x.h"
+#include "unit/audio/ogg_fixtures.h"
 
 namespace {
 
@@ -139,10 +141,19 @@ TEST_F(PrivateX, FullscreenShowEndsOnEscape)
 TEST_F(PrivateX, KeysReachTheShow)
 {
     startServer(1024, 768);
-    // --verbose reports each key's effect. The build's music beside the
-    // player may have started before the first key: the seek counts from
-    // wherever the pause held the show.
-    ChildProcess show({kVantorix, "--mode", "320x240", "--windowed", "--verbose"}, env());
+    // --verbose reports each key's effect, at the time of the picture on
+    // screen: with --av-offset 500 that is half a second behind the music
+    // put at 10 s. The music (a pair in the user's data folder) may have
+    // played a little before the first key: the seek counts from wherever
+    // the pause held the show.
+    const auto data = fixtures::freshDir("keys-show");
+    const auto music = data / "vantorix" / "music";
+    std::filesystem::create_directories(music);
+    ASSERT_TRUE(fixtures::makeOgg(music / "intro.ogg", 44100));
+    ASSERT_TRUE(fixtures::makeOgg(music / "loop.ogg", 88200, 2, 44100, "sine 440"));
+    ChildProcess show({kVantorix, "--mode", "320x240", "--windowed", "--verbose", "--start", "10", "--av-offset",
+                       "500"},
+                      env({"XDG_DATA_HOME=" + data.string(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}));
     std::string window = waitForWindow("Vantorix", show);
     ASSERT_FALSE(window.empty()) << show.err();
     pressKey(window, "space");
@@ -152,9 +163,12 @@ TEST_F(PrivateX, KeysReachTheShow)
     EXPECT_EQ(0, show.wait(30)) << show.err();
     const std::string err = show.err();
     std::smatch held;
-    ASSERT_TRUE(std::regex_search(err, held, std::regex("KEYS: paused at ([0-9]+\\.[0-9]+) s"))) << err;
-    char seekLine[64];
-    std::snprintf(seekLine, sizeof seekLine, "KEYS: seek to %.2f s", std::stod(held[1]) + 5.0);
+    ASSERT_TRUE(std::regex_search(err, held, std::regex("KEYS: paused at ([0-9]+\\.[0-9]+) s \\(--av-offset 500 ms\\)")))
+        << err;
+    EXPECT_GE(std::stod(held[1]), 9.5) << "not the picture's time: " << err;
+    EXPECT_LT(std::stod(held[1]), 10.0) << "not the picture's time: " << err;
+    char seekLine[96];
+    std::snprintf(seekLine, sizeof seekLine, "KEYS: seek to %.2f s (--av-offset 500 ms)", std::stod(held[1]) + 5.0);
     const size_t paused = static_cast<size_t>(held.position(0));
     const size_t seek = err.find(seekLine);
     EXPECT_NE(std::string::npos, seek) << seekLine << " in " << err;

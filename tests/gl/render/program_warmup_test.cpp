@@ -22,17 +22,25 @@ TEST(ProgramWarmUp, LeavesStateAndScreenAsFound)
     ASSERT_TRUE(compileAllPrograms(graph, {}));
     ProgramsReleaser release;
 
-    // A caller drawing into a target of its own, with a viewport and clear
-    // colour of its own and a grey screen.
+    // A caller drawing into a target of its own while it reads from another,
+    // with a program, texture unit, viewport and clear colour of its own and
+    // a grey screen.
     RenderTarget caller(32, 16, 1, false);
+    RenderTarget source(8, 8, 1, false);
     glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     caller.begin();
+    GLint drawn = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, source.framebufferName());
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    ASSERT_NE(drawn, read);
     glViewport(3, 4, 20, 10);
     glClearColor(0.25f, 0.0f, 0.0f, 1.0f);
+    const GLuint callersProgram = programObject(17);
+    ASSERT_NE(0u, callersProgram);
+    gl.glUseProgram(callersProgram);
     gl.glActiveTexture(GL_TEXTURE0 + 2);
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
 
     std::vector<int> steps;
     warmUpPrograms({{kFixedFunction, {}, false},
@@ -42,26 +50,32 @@ TEST(ProgramWarmUp, LeavesStateAndScreenAsFound)
                    [&steps](int k) { steps.push_back(k); });
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), steps);
 
-    GLint program = -1, active = 0, now = 0;
+    // The caller's state, as it left it.
+    GLint program = -1, active = 0, drawnNow = 0, readNow = 0;
     std::array<GLint, 4> viewport{};
     std::array<GLfloat, 4> clear{};
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &now);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawnNow);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readNow);
     glGetIntegerv(GL_VIEWPORT, viewport.data());
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear.data());
-    EXPECT_EQ(0, program);
-    EXPECT_EQ(GL_TEXTURE0, active);  // the warm-up ends on unit 0
-    EXPECT_EQ(framebuffer, now);
+    EXPECT_EQ(GLint(callersProgram), program);
+    EXPECT_EQ(GL_TEXTURE0 + 2, active);
+    EXPECT_EQ(drawn, drawnNow);
+    EXPECT_EQ(read, readNow);
     EXPECT_EQ((std::array<GLint, 4>{3, 4, 20, 10}), viewport);
     EXPECT_EQ((std::array<GLfloat, 4>{0.25f, 0.0f, 0.0f, 1.0f}), clear);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    // The texture units the draws used are left empty, as the caller had them.
     for (GLenum unit : {0, 1}) {
         gl.glActiveTexture(GL_TEXTURE0 + unit);
         GLint bound = -1;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(0, bound) << "unit " << unit;
     }
+    gl.glUseProgram(0);
+    gl.glActiveTexture(GL_TEXTURE0);
     caller.end();
 
     // The screen pass drew one pixel of the screen and cleared it to black;

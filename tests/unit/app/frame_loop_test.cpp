@@ -184,24 +184,36 @@ TEST(FrameLoop, WithoutAClockTimeStaysAtZero)
 }
 
 // Each key through the loop: the host's action, then one frame with the
-// overlay drawn before it is presented.
+// overlay drawn before it is presented, then Escape. (Paused, the loop waits
+// for the events after that frame.)
 TEST(FrameLoop, KeysReachThePlayerInOrder)
 {
     using E = WindowEvent;
+    using Log = std::vector<std::string>;
+    const Log frameThenQuit = {"draw overlay", "present", "quit-request"};
     const struct {
         E key;
         const char* action;
+        Log after;
     } cases[] = {
-        {E::Left, "seek -5"}, {E::Right, "seek 5"},  {E::Down, "seek -30"}, {E::Up, "seek 30"},
-        {E::Home, "seek start"}, {E::Tab, "overlay"}, {E::Space, "pause"},
+        {E::Left, "seek -5", frameThenQuit},
+        {E::Right, "seek 5", frameThenQuit},
+        {E::Down, "seek -30", frameThenQuit},
+        {E::Up, "seek 30", frameThenQuit},
+        {E::Home, "seek start", frameThenQuit},
+        {E::Tab, "overlay", frameThenQuit},
+        {E::Space, "pause", {"draw overlay", "present", "wait", "quit-request", "wait"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         Graph g(10.0f);
-        ScriptedHost host({c.key, E::Escape});
+        ScriptedHost host({c.key, E::None, E::Escape});
+        host.logOverlay = true;
         EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
-        ASSERT_GE(host.log.size(), 1u);
-        EXPECT_EQ(host.log[0], c.action);
+        Log expected = {c.action};
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(host.log, expected);
+        EXPECT_EQ(1, g.graph.frameCounter);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,10 +132,18 @@ TEST(VantorixBinary, MeasuresTheClockWithoutADisplay)
     std::ifstream in(json);
     std::stringstream text;
     text << in.rdbuf();
-    for (const char* key : {"\"driver\": \"disk\"", "\"buffer_frames\"", "\"latency_frames\"", "\"samples\"",
-                            "\"jitter_ms\": {\"median\"", "\"p99\"", "\"max\"", "\"backwards\": 0", "\"rate\"",
+    for (const char* key : {"\"driver\": \"disk\"", "\"buffer_frames\"", "\"latency_frames\"",
+                            "\"jitter_ms\": {\"median\"", "\"p99\"", "\"max\"", "\"backwards\": 0",
                             "\"max_distance_frames\""})
         EXPECT_NE(std::string::npos, text.str().find(key)) << key << "\n" << text.str();
+    // The clock it measured moved, at about the pace of the sound: half a
+    // second sampled at about 1 kHz.
+    std::smatch samples, rate;
+    const std::string report = text.str();
+    ASSERT_TRUE(std::regex_search(report, samples, std::regex("\"samples\": ([0-9]+)"))) << report;
+    ASSERT_TRUE(std::regex_search(report, rate, std::regex("\"rate\": ([-0-9.e+]+)"))) << report;
+    EXPECT_GT(std::stoi(samples[1]), 100) << report;
+    EXPECT_NEAR(std::stod(rate[1]), 1.0, 0.25) << report;
 }
 
 }  // namespace

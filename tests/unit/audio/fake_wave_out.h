@@ -30,9 +30,13 @@ public:
 
     ~FakeWaveOut() override { destroyed->store(true); }
 
-    // Blocks open() until release() is called.
+    // Blocks open(), or the next reset(), until release() is called: a
+    // device slow to come up or to take a seek.
     void holdOpen() { std::lock_guard l(m_); held_ = true; }
-    void release() { { std::lock_guard l(m_); held_ = false; } cv_.notify_all(); }
+    void holdReset() { std::lock_guard l(m_); resetHeld_ = true; }
+    void release() { { std::lock_guard l(m_); held_ = resetHeld_ = false; } cv_.notify_all(); }
+    // Whether a reset() is waiting for release().
+    bool resetWaiting() const { std::lock_guard l(m_); return resetWaiting_; }
 
     bool open(const PcmFormat& format, ThreadQueue& notify) override
     {
@@ -46,15 +50,21 @@ public:
             return false;
         }
         notify_ = &notify;
-        notify.post({kWaveOpen, 0});
+        notify.deliver({kWaveOpen, 0});
         return true;
     }
     void reset() override
     {
-        std::lock_guard l(m_);
+        std::unique_lock l(m_);
+        resetWaiting_ = resetHeld_;
+        cv_.wait(l, [this] { return !resetHeld_; });
+        resetWaiting_ = false;
         events_.push_back({Op::Reset});
+        // The count starts again from 0, as a real device's does.
+        position_.store(0);
+        timing_.callbacks = timing_.framesBefore = timing_.framesAfter = 0;
         while (!queue_.empty()) {
-            notify_->post({kWaveDone, reinterpret_cast<uintptr_t>(queue_.front())});
+            notify_->deliver({kWaveDone, reinterpret_cast<uintptr_t>(queue_.front())});
             queue_.pop_front();
         }
         cv_.notify_all();
@@ -77,10 +87,17 @@ public:
         events_.push_back({Op::Close});
         queue_.clear();
         if (postCloseNotice && notify_ != nullptr)
-            notify_->post({kWaveClose, 0});
+            notify_->deliver({kWaveClose, 0});
         cv_.notify_all();
     }
     const std::string& error() const override { return error_; }
+    void leaveThread() override { std::lock_guard l(m_); left_ = true; cv_.notify_all(); }
+    // Waits until the owner's thread has left the device (2 s at most).
+    bool waitLeft()
+    {
+        std::unique_lock l(m_);
+        return cv_.wait_for(l, std::chrono::seconds(2), [this] { return left_; });
+    }
     bool lost() override
     {
         std::lock_guard l(m_);
@@ -96,7 +113,7 @@ public:
         if (queue_.empty())
             return false;
         played_.push_back(queue_.front());
-        notify_->post({kWaveDone, reinterpret_cast<uintptr_t>(queue_.front())});
+        notify_->deliver({kWaveDone, reinterpret_cast<uintptr_t>(queue_.front())});
         queue_.pop_front();
         return true;
     }
@@ -137,7 +154,7 @@ public:
     // The device goes away: lost() says so from now on; the position stays
     // where it was, as a removed device's does.
     void unplug() { std::lock_guard l(m_); unplugged_ = true; }
-    void postClose() { std::lock_guard l(m_); notify_->post({kWaveClose, 0}); }
+    void postClose() { std::lock_guard l(m_); notify_->deliver({kWaveClose, 0}); }
 
     // Waits until `done` holds for the event list (2 s at most).
     bool waitFor(const std::function<bool(const std::vector<Event>&)>& done)
@@ -167,6 +184,9 @@ private:
     mutable std::mutex m_;
     std::condition_variable cv_;
     bool held_ = false;
+    bool resetHeld_ = false;
+    bool resetWaiting_ = false;
+    bool left_ = false;
     ThreadQueue* notify_ = nullptr;
     std::vector<Event> events_;
     std::deque<const WaveBlock*> queue_;

@@ -194,6 +194,82 @@ TEST(MusicThread, SeekQueuesAnewFromTheTargetFrame)
     EXPECT_TRUE(s.player.StopMusic());
 }
 
+// --start on a device that takes longer to come up than the seek waits: the
+// seek is applied as the device comes up, so the music starts at the target
+// and the clock reads it from then on; until then the clock stays with the
+// (still silent) music at 0.
+TEST(MusicThread, SeekBeforeASlowDeviceIsUpStartsTheMusicThere)
+{
+    Started s(numbered(3000, 30000), [](FakeWaveOut& fake) { fake.holdOpen(); });
+    EXPECT_FALSE(s.player.waitUntilPrimed(20ms));
+    const uint64_t target = 3000 + 27000 + 700;
+    testing::internal::CaptureStderr();
+    s.player.seek(target, 20ms);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("AUDIO: the sound device has not taken the seek yet", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(s.player.clock().position(), 0.0) << "the clock left the music";
+    s.player.restart();
+    s.fake->release();
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.fake->waitFor([](const auto& e) { return FakeWaveOut::count(e, Op::Restart) == 1; }));
+    const std::vector<Op> expectedOps = {Op::Open,  Op::Reset, Op::Write, Op::Write, Op::Write, Op::Write,
+                                         Op::Write, Op::Write, Op::Write, Op::Write, Op::Pause, Op::Restart};
+    EXPECT_EQ(ops(s.fake->events()), expectedOps);
+    EXPECT_EQ(writes(s.fake->events()).front(), (Block{3700, 2048})) << "the music starts at the target";
+    EXPECT_EQ(s.player.clock().position(), double(target));
+    s.fake->setPosition(1000);
+    EXPECT_EQ(s.player.clock().position(), double(target + 1000));
+    EXPECT_TRUE(s.player.StopMusic());
+}
+
+// A seek the device takes later than the main thread waits: until the reset
+// the clock keeps reading the music still playing, then it reads the target
+// and runs on from there (it neither jumps ahead early nor freezes after).
+TEST(MusicThread, ALateSeekMovesTheClockOnlyWithTheMusic)
+{
+    Started s(numbered(3000, 30000));
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    s.player.restart();
+    s.fake->setPosition(5000);
+    ASSERT_EQ(s.player.clock().position(), 5000.0);
+    s.fake->holdReset();
+    const uint64_t target = 20000;
+    testing::internal::CaptureStderr();
+    s.player.seek(target, 20ms);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("AUDIO: the sound device has not taken the seek yet"), std::string::npos) << err;
+    EXPECT_TRUE(s.fake->resetWaiting());
+    EXPECT_EQ(s.player.clock().position(), 5000.0) << "the clock moved before the music";
+    s.fake->release();
+    ASSERT_TRUE(s.fake->waitForWrites(16));
+    EXPECT_EQ(writes(s.fake->events())[8], (Block{20000, 2048}));
+    EXPECT_EQ(s.player.clock().position(), double(target));
+    s.fake->setPosition(300);
+    EXPECT_EQ(s.player.clock().position(), double(target + 300)) << "the clock does not run on with the music";
+    EXPECT_TRUE(s.player.StopMusic());
+}
+
+// The thread's notice queue is sized for the worst the protocol allows
+// (ThreadQueue::deliver ends the process should it ever be full): seeks
+// fired without waiting while every queued block plays back at once.
+TEST(MusicThread, NoticesFitTheQueueThroughAStormOfSeeks)
+{
+    Started s(numbered(3000, 30000));
+    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    s.player.restart();
+    testing::internal::CaptureStderr();
+    for (uint64_t i = 0; i < 300; ++i) {
+        s.player.seek(i * 997, 0ms);
+        while (s.fake->playOne()) {
+        }
+    }
+    s.player.seek(12345);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.player.clock().position(), 12345.0);
+    EXPECT_TRUE(s.player.StopMusic());
+}
+
 TEST(MusicThread, RestartAfterPrimingReachesTheDeviceOnce)
 {
     Started s(numbered(0, 30000));
@@ -229,20 +305,30 @@ TEST(MusicThread, WithoutADeviceWarnsAndPlaysOnTheSilentOne)
 TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEndAndLeavesItsDeviceAlone)
 {
     std::shared_ptr<std::atomic<bool>> destroyed;
+    std::weak_ptr<const void> share;
+    FakeWaveOut* fake = nullptr;
     {
         Started s(numbered(0, 30000), [](FakeWaveOut& fake) { fake.postCloseNotice = false; });
         destroyed = s.fake->destroyed;
+        fake = s.fake;
         ASSERT_TRUE(s.player.waitUntilPrimed(2s));
         EXPECT_FALSE(s.player.StopMusic(50ms));
         EXPECT_FALSE(s.player.running());
+        share = s.player.threadShare();
         // The device answers late; the thread then ends on its own.
         s.fake->postClose();
     }
     // The left-behind thread must not destroy the device: with SDL that
     // would shut the audio system down from that thread while the main
     // thread tears SDL down.
-    std::this_thread::sleep_for(200ms);
+    const auto giveUp = std::chrono::steady_clock::now() + 5s;
+    while (!share.expired() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(share.expired()) << "the thread left behind did not end";
+    ASSERT_TRUE(fake->waitLeft());  // (and its last touch of the device is seen)
     EXPECT_FALSE(destroyed->load());
+    // The player let the device go for good; the test takes it back.
+    delete fake;
 }
 
 TEST(MusicPlayer, RefusesToStartWithoutPlayableMusic)

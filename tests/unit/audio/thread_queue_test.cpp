@@ -55,6 +55,18 @@ TEST(ThreadQueue, AFullQueueRefusesAndKeepsWhatItHolds)
     EXPECT_FALSE(queue.take(m));
 }
 
+// A notice that must arrive is never dropped in silence: a queue too small
+// for it ends the process with a line that says so.
+TEST(ThreadQueue, DeliverToAFullQueueEndsTheProcessAndSaysWhy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ThreadQueue queue(2);
+    queue.deliver({1, 0});
+    queue.deliver({2, 0});
+    EXPECT_EQ(queue.size(), 2u);
+    EXPECT_DEATH(queue.deliver({0x3BD, 0}), "internal error: a notice 0x3bd found its thread's queue full \\(2 messages\\)");
+}
+
 TEST(ThreadQueue, TimedWaitEndsEmptyHandedOrOnAMessage)
 {
     ThreadQueue queue;
@@ -64,7 +76,7 @@ TEST(ThreadQueue, TimedWaitEndsEmptyHandedOrOnAMessage)
 
     std::thread sender([&] {
         std::this_thread::sleep_for(20ms);
-        queue.post({7, 42});
+        EXPECT_TRUE(queue.post({7, 42}));
     });
     EXPECT_TRUE(queue.waitFor(5s));
     sender.join();

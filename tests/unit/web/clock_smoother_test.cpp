@@ -70,9 +70,19 @@ TEST(ClockSmoother, JumpsWhenFarOffHoldsWhilePausedAndResets)
     EXPECT_NEAR(clock.update(kRate, 1e12, true, kFrame), kRate, 1.0);  // a second ahead: jump
     const double held = clock.update(5 * kRate, 1e12, false, 2 * kFrame);
     EXPECT_EQ(clock.update(6 * kRate, 1e12, false, 3 * kFrame), held);  // paused: held
-    clock.reset(30 * kRate, 4 * kFrame);  // a seek backwards is explicit
+    clock.reset(30 * kRate, 4 * kFrame);  // a seek sets the position outright
     EXPECT_EQ(clock.position(), 30 * kRate);
     EXPECT_EQ(clock.framesPlayed(), static_cast<uint32_t>(30 * kRate));
+    // Playing on from there, then a seek backwards: the position goes back
+    // (the one way it does) and runs on from the new place, not from the
+    // highest position it had reached.
+    const double ahead = clock.update(30 * kRate + kRate / 60, 1e12, true, 5 * kFrame);
+    EXPECT_GT(ahead, 30 * kRate);
+    clock.reset(10 * kRate, 6 * kFrame);
+    EXPECT_EQ(clock.position(), 10 * kRate);
+    EXPECT_EQ(clock.framesPlayed(), static_cast<uint32_t>(10 * kRate));
+    const double after = clock.update(10 * kRate + kRate / 60, 1e12, true, 7 * kFrame);
+    EXPECT_NEAR(after, 10 * kRate + kRate / 60, 1.0);
 }
 
 TEST(ClockSmoother, FramesPlayedWrapsLikeTheNativeClock)
