@@ -67,7 +67,7 @@ public:
     {
         if (!live_)
             return;
-        live_->poll(session_, showSeconds());
+        live_->poll(session_, pictureSeconds());
         overlay_.setProblem(live_->problem());
     }
     void drawOverlay() override
