@@ -187,6 +187,9 @@ int MusicThread(MusicSession& session)
         // As a video player shows the picture without a sound device, the
         // show plays on in real time, as after a device lost mid-show.
         const std::string why = session.wave().error();
+        // The silent device needs no SDL: what SDL kept for this thread
+        // (the error text just set) is freed now.
+        session.wave().leaveThread();
         if (!session.fallBackToSilence() || !session.wave().open(format, session.queue)) {
             std::fprintf(stderr, "AUDIO: no sound device: %s; the show stays at its first moment\n", why.c_str());
             session.wave().leaveThread();
