@@ -12,25 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/project_fuzz_support.h"
 #include "graph/clock.h"
 #include "graph/node_graph.h"
 #include "project/loader.h"
 #include "project/operators.h"
-
-namespace {
-
-// A finding: libFuzzer saves the input that led here.
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "FUZZ: %s\n", what);
-    std::abort();
-}
-
-// Music positions of the frames evaluated, in sound frames: the start, inside
-// the cycle, one cycle on, and a count near the 32-bit wrap.
-constexpr uint32_t kFrames[] = {0, 44100 * 40, 44100 * 128, 0xfffff000u};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -45,13 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (!LoadProject(graph, blob, &error)) {
         if (error.empty())
-            fail("a refused project without a message");
+            fuzzFinding("a refused project without a message");
         return 0;
     }
-    for (uint32_t frames : kFrames) {
-        clock.set(frames);
-        graph.evaluateFrame();
-        ++graph.frameCounter;
-    }
+    evaluateFuzzFrames(graph, clock);
     return 0;
 }

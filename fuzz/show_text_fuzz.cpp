@@ -12,24 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/project_fuzz_support.h"
 #include "graph/clock.h"
 #include "graph/node_graph.h"
 #include "project/loader.h"
 #include "project/operators.h"
 #include "project/show_file.h"
 #include "project/show_text.h"
-
-namespace {
-
-[[noreturn]] void fail(const char* what, const std::string& detail = {})
-{
-    std::fprintf(stderr, "FUZZ: %s %s\n", what, detail.c_str());
-    std::abort();
-}
-
-constexpr uint32_t kFrames[] = {0, 44100 * 40, 44100 * 128, 0xfffff000u};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -41,29 +30,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (!compileShowText(text, "fuzz.vxshow", blob, &error)) {
         if (error.rfind("fuzz.vxshow:", 0) != 0 || error.find('\n') != std::string::npos)
-            fail("a refusal that is not one line naming the file:", error);
+            fuzzFinding("a refusal that is not one line naming the file:", error);
         return 0;
     }
 
     ProjectDesc described;
     if (!describeProjectBlob(blob, described, &error))
-        fail("a compiled blob that does not describe:", error);
+        fuzzFinding("a compiled blob that does not describe:", error);
     std::vector<uint8_t> again;
     if (!compileShowText(writeShowText(described), "again.vxshow", again, &error))
-        fail("the written text does not compile:", error);
+        fuzzFinding("the written text does not compile:", error);
     if (again != blob)
-        fail("the written text compiles to other bytes");
+        fuzzFinding("the written text compiles to other bytes");
 
     NodeGraph graph;
     FixedClock clock;
     graph.clock = &clock;
     if (!LoadProject(graph, blob, &error))
-        fail("a compiled blob that does not load:", error);
-    for (uint32_t frames : kFrames) {
-        clock.set(frames);
-        graph.evaluateFrame();
-        ++graph.frameCounter;
-    }
+        fuzzFinding("a compiled blob that does not load:", error);
+    evaluateFuzzFrames(graph, clock);
     for (Node*& n : graph.nodes) {
         delete n;
         n = nullptr;
