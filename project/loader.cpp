@@ -14,6 +14,15 @@ namespace pf = project_format;
 
 namespace {
 
+// A little-endian field of the blob's header (the caller checked the size).
+uint32_t headerWord(std::span<const uint8_t> blob, size_t offset, size_t size)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < size; ++i)
+        v |= static_cast<uint32_t>(blob[offset + i]) << (8 * i);
+    return v;
+}
+
 // One stream of the blob: a cursor that never passes its end. A read past
 // the end yields 0 and leaves the stream failed; the loader checks after
 // every step, so no garbage value is ever acted on.
@@ -117,13 +126,7 @@ private:
     }
     static std::string at(int32_t node) { return "node " + std::to_string(node); }
 
-    uint32_t header(size_t offset, size_t size) const
-    {
-        uint32_t v = 0;
-        for (size_t i = 0; i < size; ++i)
-            v |= static_cast<uint32_t>(blob_[offset + i]) << (8 * i);
-        return v;
-    }
+    uint32_t header(size_t offset, size_t size) const { return headerWord(blob_, offset, size); }
 
     bool readNodes();
     bool readClips(int32_t index, GrowableArray<AnimationClip>& clips);
@@ -423,8 +426,5 @@ std::optional<float> projectEndTime(std::span<const uint8_t> blob)
 {
     if (blob.size() < pf::kEndTimeOffset + 4)
         return std::nullopt;
-    uint32_t bits = 0;
-    for (size_t i = 0; i < 4; ++i)
-        bits |= static_cast<uint32_t>(blob[pf::kEndTimeOffset + i]) << (8 * i);
-    return std::bit_cast<float>(bits);
+    return std::bit_cast<float>(headerWord(blob, pf::kEndTimeOffset, 4));
 }
