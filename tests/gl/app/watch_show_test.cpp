@@ -151,6 +151,14 @@ protected:
         return false;
     }
 
+    // Frames of sound the disk driver has written so far.
+    uint64_t soundSoFar(const fs::path& audio) const
+    {
+        uint64_t frames = 0;
+        (void)disk_stream::isPlayedStream(disk_stream::readSamples(audio), music_, &frames);
+        return frames;
+    }
+
     fs::path dir_;
     MusicBuffer music_;
     std::string exported_;
@@ -175,6 +183,7 @@ TEST_F(WatchShow, FollowsTheProjectFileWhileTheMusicPlaysOn)
     for (int i = 0; i < 300 && show.running() && show.err().find("WATCH: following show.vxshow") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_NE(std::string::npos, show.err().find("WATCH: following show.vxshow\n")) << show.err();
+    const uint64_t heardBeforeTheSaves = soundSoFar(audio);
 
     saveThroughRename(solid("1", "0", "0"));
     EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) { return near(s.at(kWidth / 2, 100), 255, 0, 0); }))
@@ -196,12 +205,18 @@ TEST_F(WatchShow, FollowsTheProjectFileWhileTheMusicPlaysOn)
     EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) {
         return near(s.at(kWidth / 2, 100), 0, 0, 255) && barText(s) == 0;
     })) << show.err();
+    // Let half a second more play after the last reload, however fast the
+    // reloads went, so the sound is seen to go on past them.
+    const uint64_t heardAtTheLastSave = soundSoFar(audio);
+    for (int i = 0; i < 100 && soundSoFar(audio) < heardAtTheLastSave + 22050; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     pressKey(window, "Escape");
     ASSERT_EQ(0, show.wait(30)) << show.err();
     uint64_t frames = 0;
     EXPECT_TRUE(disk_stream::isPlayedStream(disk_stream::readSamples(audio), music_, &frames));
-    EXPECT_GT(frames, 44100u) << "at least a second of sound across the reloads";
+    EXPECT_GT(heardAtTheLastSave, heardBeforeTheSaves) << "the music played while the show reloaded";
+    EXPECT_GE(frames, heardAtTheLastSave + 22050) << "the music played on after the last reload";
 }
 
 }  // namespace
