@@ -64,12 +64,10 @@ private:
 
 int firstFrameSteps(const NodeGraph& graph)
 {
-    // A pyramid draws at most eight levels of two passes.
-    constexpr int kPyramidPasses = 16;
     int steps = 1;
     for (int32_t i = 0; i < graph.nodeCount(); ++i)
         if (const Node* n = graph.node(i); n && doesGpuWork(*n))
-            steps += isKind(*n, NodeKind::Pyramid) ? 1 + kPyramidPasses : 1;
+            steps += isKind(*n, NodeKind::Pyramid) ? 1 + kPyramidSteps : 1;
     return steps;
 }
 
@@ -88,8 +86,8 @@ void drawFirstFrame(NodeGraph& graph, const std::function<void(bool, bool)>& ste
     FirstFrameSteps steps(graph, step);
     NodeRunObserver* const previous = graph.runObserver;
     graph.runObserver = &steps;
-    // A pyramid's sixteen passes are the longest run: the bar moves between
-    // them too, as often as it does between nodes.
+    // A pyramid is the longest run: the bar moves between its targets, mip
+    // chains and passes too, as often as it does between nodes.
     setPyramidPassHook([](void* s) { static_cast<FirstFrameSteps*>(s)->stepAfterWork(); }, &steps);
     graph.evaluateFrame();
     setPyramidPassHook(nullptr, nullptr);

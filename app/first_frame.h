@@ -2,7 +2,7 @@
 // graph that creates every render target and mip chain (operators make them
 // on their first run) and draws the picture into the current framebuffer,
 // without presenting it. The bar keeps moving through it: after a node that
-// made targets or drew, and after each pass of a blur pyramid, the GPU is
+// made targets or drew, and after each piece of a blur pyramid's run, the GPU is
 // waited for and `step` is called, so a step stands for finished work. Once a node has drawn into the screen, the
 // back buffer holds part of the picture, and a step (which presents the bar)
 // has to leave it as it found it: such steps say so and come at most every
@@ -19,7 +19,7 @@ inline constexpr double kKeepPictureStepSeconds = 0.2;
 
 // How many times drawFirstFrame calls `step` at most for this graph, known
 // before anything ran: one per node of a kind that makes targets or draws,
-// sixteen more per pyramid, and the last.
+// kPyramidSteps more per pyramid, and the last.
 int firstFrameSteps(const NodeGraph& graph);
 
 // True when `node`, about to run, draws into the screen (framebuffer 0):

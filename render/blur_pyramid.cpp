@@ -33,6 +33,17 @@ void setPyramidPassHook(PyramidPassHook hook, void* context)
     passHookContext = context;
 }
 
+void pyramidStep()
+{
+    if (!passHook)
+        return;
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    passHook(passHookContext);
+    gl.glUseProgram(static_cast<GLuint>(program));
+    gl.glActiveTexture(GL_TEXTURE0);
+}
+
 RenderTarget& drawBlurPyramid(RenderTarget& a, RenderTarget& b, GLuint source, uint32_t w, uint32_t h)
 {
     RenderTarget* src = &a;
@@ -63,13 +74,7 @@ RenderTarget& drawBlurPyramid(RenderTarget& a, RenderTarget& b, GLuint source, u
             dst->bindFirstTexture();
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 8);
-            if (passHook) {
-                GLint program = 0;
-                glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-                passHook(passHookContext);
-                gl.glUseProgram(static_cast<GLuint>(program));
-                gl.glActiveTexture(GL_TEXTURE0);
-            }
+            pyramidStep();
         }
     }
     return *dst;

@@ -28,11 +28,19 @@ struct PyramidLevels {
 };
 PyramidLevels pyramidLevelSizes(uint32_t w, uint32_t h);
 
-// Called after every pass of every pyramid while set (the progress bar
-// behind the first frame: one pyramid is the longest run of the show). It
+// Called while set after each piece of a pyramid's work: making each of its
+// two targets, each target's mip chain, and every pass (the progress bar
+// behind the first frame: one pyramid is the longest run of the show, and
+// on a CPU renderer making its targets takes as long as its passes). It
 // finds the draw framebuffer and viewport the pyramid was called with and
 // may change the current program; the pyramid puts its own back.
 using PyramidPassHook = void (*)(void* context);
 void setPyramidPassHook(PyramidPassHook hook, void* context);
+// Calls the hook, when set, and puts back the current program and texture
+// unit 0 as active.
+void pyramidStep();
+// The most hook calls one pyramid run makes: two targets and two mip chains,
+// then eight levels of two passes.
+inline constexpr int kPyramidSteps = 4 + 16;
 
 RenderTarget& drawBlurPyramid(RenderTarget& a, RenderTarget& b, GLuint source, uint32_t w, uint32_t h);

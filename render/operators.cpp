@@ -280,7 +280,9 @@ void PyramidNode::run()
         if (*t)
             continue;
         *t = std::make_unique<RenderTarget>(static_cast<int32_t>(w), static_cast<int32_t>(h), 1, false);
+        pyramidStep();
         allocateMipLevels((*t)->colorTexture(0), static_cast<int32_t>(w), static_cast<int32_t>(h));
+        pyramidStep();
     }
     if (p < 0)
         return;

@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "render/blur_pyramid.h"
 #include "render/operators.h"
 #include "render/programs.h"
 #include "render/screen.h"
@@ -385,6 +388,44 @@ TEST_F(OperatorTest, PyramidDrawsTwoPassesPerLevelUntilOnePixel)
         EXPECT_EQ(0, drawFramebuffer());
         deleteTexture(source);
     }
+}
+
+// The progress bar behind the first frame steps inside a pyramid's run: after
+// each target, each mip chain and each pass, as many times as it counts on.
+TEST_F(OperatorTest, PyramidStepsAfterEachTargetChainAndPass)
+{
+    struct Seen {
+        PyramidNode* node = nullptr;
+        std::vector<std::pair<bool, bool>> targets;  // first, second made
+        std::vector<GLint> programs;                 // current at each step
+    } seen;
+    GLuint source = makeTexture(600, 2, {{1, 1, 1, 1}});
+    seen.node = addNode<PyramidNode>(graph, {prog(17), i(600), i(2), tex(source)}, {ParamType::Texture});
+    setPyramidPassHook(
+        [](void* context) {
+            auto* s = static_cast<Seen*>(context);
+            s->targets.push_back({s->node->firstTarget() != nullptr, s->node->secondTarget() != nullptr});
+            GLint program = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+            s->programs.push_back(program);
+            gl.glUseProgram(0);  // as a step that draws the bar does
+        },
+        &seen);
+    seen.node->run();
+    ASSERT_EQ(size_t(kPyramidSteps), seen.targets.size());
+    EXPECT_EQ(std::make_pair(true, false), seen.targets[0]);
+    EXPECT_EQ(std::make_pair(true, false), seen.targets[1]);
+    EXPECT_EQ(std::make_pair(true, true), seen.targets[2]);
+
+    // Later runs step only after their sixteen passes, each drawn with the
+    // pyramid's program although the step before it changed the program.
+    seen.programs.clear();
+    seen.node->run();
+    setPyramidPassHook(nullptr, nullptr);
+    ASSERT_EQ(16u, seen.programs.size());
+    for (size_t k = 0; k < seen.programs.size(); ++k)
+        EXPECT_NE(0, seen.programs[k]) << "pass " << k;
+    deleteTexture(source);
 }
 
 TEST_F(OperatorTest, PyramidWithoutProgramMakesTargetsButDrawsNothing)
