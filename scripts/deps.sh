@@ -19,9 +19,9 @@ web_pkgs=(emscripten chromium pulseaudio pulseaudio-utils python3 python3-numpy)
 windows_pkgs=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev wine64 wine
   xvfb xauth xdotool)
 
-# scripts/render-parallel.sh: GNU parallel runs the segments, sox and ffmpeg
-# join them.
-render_pkgs=(parallel sox ffmpeg)
+# scripts/render-parallel.sh: GNU parallel runs the segments (over ssh with
+# rsync bringing them back when given --sshlogin), sox and ffmpeg join them.
+render_pkgs=(parallel sox ffmpeg rsync openssh-client)
 
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then
