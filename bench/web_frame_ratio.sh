@@ -16,11 +16,11 @@ size="${1:-960x405}"
 frames="${2:-8}"
 page="$(realpath build-web/vantorix.html)"
 
-read -r web status < <(python3 - "file://$page?bench=$frames&size=$size" <<'PY'
-import sys
+read -r web status < <(/usr/bin/python3 - "file://$page?bench=$frames&size=$size" <<'PY'
+import os, sys
 sys.path.insert(0, "tests/web")
 from live_show_check import Browser, wait_for
-browser = Browser(sys.argv[1])
+browser = Browser(sys.argv[1], dict(os.environ))
 try:
     ms = wait_for(browser, "document.body.dataset.frameMs", 1200)
     status = browser.evaluate("document.getElementById('status').textContent")
