@@ -13,14 +13,15 @@
 # which would stop the page's clock while it draws.
 #
 # Usage: bench/web_frame_ratio.sh [WxH] [N]     (default 960x405, 8 frames)
-# Needs scripts/build.sh and scripts/build-web.sh to have run. The last two
+# Needs scripts/build.sh and scripts/build-web.sh to have run (the page from
+# $VANTORIX_WEB_BUILD_DIR when set, as for scripts/build-web.sh). The last two
 # lines are the show against the bare loop in the browser, then the browser
 # against the native player.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size="${1:-960x405}"
 frames="${2:-8}"
-page="$(realpath build-web/vantorix.html)"
+page="$(realpath "${VANTORIX_WEB_BUILD_DIR:-build-web}/vantorix.html")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
