@@ -5,13 +5,16 @@
 // reports their ratio. All three draw the moment 44 s (scene, bloom, grade,
 // the text's glow).
 //
-// --size=WxH (before Google Benchmark's own flags) draws at another mode with
-// render targets of its letterbox, as `vantorix --benchmark --mode WxH
-// --scale screen` and the browser's ?bench page do.
+// Before Google Benchmark's own flags: --size=WxH draws at another mode with
+// render targets of its letterbox, and --moments=N moves each graph frame to
+// the next of N moments spread over the 128 s cycle (the bare loop taking
+// that frame's values in the ratio benchmark), as `vantorix --benchmark
+// --mode WxH --scale screen --frames N` and the browser's ?bench=N page do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <memory>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "offline/bare_passes.h"
+#include "offline/benchmark_report.h"
 #include "offline/offline_frame.h"
 #include "app/show_session.h"
 #include "platform/gl_context.h"
@@ -28,6 +32,7 @@ namespace {
 int width = 1920, height = 1080;
 bool screenScale = false;
 constexpr double kMoment = 44.0;
+std::vector<double> moments = {kMoment};
 constexpr double kFps = 60.0;
 
 struct Show {
@@ -36,6 +41,7 @@ struct Show {
     std::unique_ptr<BarePasses> bare;
     FixedClock clock;
     int64_t frame = 0;
+    size_t moment = 0;
 };
 
 Show* show()
@@ -64,13 +70,14 @@ Show* show()
     return s;
 }
 
-// Graph frames stay at the same moment so that both loops draw the same
-// picture; the frame counter still advances (grain and dither).
+// Graph frames stay at the same moment (or go round the --moments) and the
+// bare loop draws with the values of the last one, so that both draw the
+// same picture; the frame counter still advances (grain and dither).
 double graphFrameSeconds(Show& s)
 {
-    const auto t0 = std::chrono::steady_clock::now();
     NodeGraph& graph = s.session->graph();
-    s.clock.set(offlineClockFrames(kMoment, kFps, 0));
+    s.clock.set(offlineClockFrames(moments[s.moment++ % moments.size()], kFps, 0));
+    const auto t0 = std::chrono::steady_clock::now();
     graph.frameCounter = static_cast<int32_t>(s.frame++);
     graph.evaluateFrame();
     glFinish();
@@ -103,18 +110,21 @@ void BM_ShowFrameBareLoop(benchmark::State& state)
 void BM_GraphOverBareRatio(benchmark::State& state)
 {
     Show& s = *show();
-    double graph = 0, bare = 0;
+    std::vector<double> graph, bare;
     for (auto _ : state) {
         const double g = graphFrameSeconds(s);
+        s.bare->capture(s.session->graph());
         const double b = bareFrameSeconds(s);
-        graph += g;
-        bare += b;
+        graph.push_back(1000.0 * g);
+        bare.push_back(1000.0 * b);
         state.SetIterationTime(g + b);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["graph_ms"] = 1000.0 * graph / n;
-    state.counters["bare_ms"] = 1000.0 * bare / n;
-    state.counters["ratio"] = graph / bare;
+    const Spread g = spreadOf(graph), b = spreadOf(bare);
+    state.counters["graph_ms"] = g.mean;
+    state.counters["bare_ms"] = b.mean;
+    state.counters["ratio"] = g.mean / b.mean;
+    state.counters["graph_median_ms"] = g.median;
+    state.counters["bare_median_ms"] = b.median;
 }
 
 }  // namespace
@@ -125,12 +135,25 @@ BENCHMARK(BM_GraphOverBareRatio)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strncmp(argv[1], "--size=", 7) == 0) {
-        if (std::sscanf(argv[1] + 7, "%dx%d", &width, &height) != 2 || width < 1 || height < 1) {
-            std::fprintf(stderr, "bench_render_frame: --size wants WxH, got '%s'\n", argv[1] + 7);
-            return 2;
+    // Our own flags come first; Google Benchmark reads the rest.
+    while (argc > 1) {
+        const char* a = argv[1];
+        if (std::strncmp(a, "--size=", 7) == 0) {
+            if (std::sscanf(a + 7, "%dx%d", &width, &height) != 2 || width < 1 || height < 1) {
+                std::fprintf(stderr, "bench_render_frame: --size wants WxH, got '%s'\n", a + 7);
+                return 2;
+            }
+            screenScale = true;
+        } else if (std::strncmp(a, "--moments=", 10) == 0) {
+            const int n = std::atoi(a + 10);
+            if (n < 1 || n > 1000) {
+                std::fprintf(stderr, "bench_render_frame: --moments wants 1 to 1000, got '%s'\n", a + 10);
+                return 2;
+            }
+            moments = benchmarkMoments(n, 128.0);
+        } else {
+            break;
         }
-        screenScale = true;
         argv[1] = argv[0];
         ++argv;
         --argc;

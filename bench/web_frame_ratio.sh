@@ -7,8 +7,8 @@
 # a test. The page (?bench=N&profile) also draws the same passes as a bare
 # WebGL2 loop (offline/bare_passes.h), alternating with the show's frames,
 # and times each drawing node; the native side prints its per-node profile
-# and bench/render_frame.cpp's bare loop at the same size (the moment 44 s),
-# so that SwiftShader's own pace shows apart from the browser path's. The
+# and bench/render_frame.cpp's bare loop at the same size and moments, so
+# that SwiftShader's own pace shows apart from the browser path's. The
 # page is driven over the DevTools pipe, not with a virtual-time budget,
 # which would stop the page's clock while it draws.
 #
@@ -54,16 +54,19 @@ native="$(grep '^frame time' <<<"$report" | sed 's/.*median \([0-9.]*\) ms.*/\1/
 echo "native:  $(grep '^frame time' <<<"$report")  (load $(cut -d' ' -f1-3 /proc/loadavg))"
 sed -n '/^GPU time per drawing node/,$p' <<<"$report"
 
-# The native bare loop and the graph, alternated at 44 s.
-native_bare=""
+# The native bare loop and the graph, alternated at the same moments.
 if [ -x build/bench/bench_render_frame ]; then
-  pair="$(cd build && SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" bench/bench_render_frame --size="$size" \
-          --benchmark_filter=GraphOverBare 2>/dev/null | grep -o 'bare_ms=[0-9.]* graph_ms=[0-9.]* ratio=[0-9.]*' || true)"
-  if [ -n "$pair" ]; then
-    native_bare="$(sed 's/bare_ms=\([0-9.]*\).*/\1/' <<<"$pair")"
-    echo "native bare loop at 44 s: $pair  (load $(cut -d' ' -f1-3 /proc/loadavg))"
-    python3 -c "print('SwiftShader / llvmpipe bare passes: %.2f (median %s ms over the cycle / mean %s ms at 44 s)' % ($bare / $native_bare, '$bare', '$native_bare'))"
-  fi
+  (cd build && SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" bench/bench_render_frame --size="$size" \
+     --moments="$frames" --benchmark_filter=GraphOverBare --benchmark_format=json >"$work/native.json" 2>/dev/null) || true
+  python3 - "$work/native.json" "$bare" <<'PY' || true
+import json, sys
+run = json.load(open(sys.argv[1]))["benchmarks"][0]
+bare, graph = run["bare_median_ms"], run["graph_median_ms"]
+print("native bare loop: median %.2f ms, graph %.2f ms, graph / bare %.3f (%d frames each)"
+      % (bare, graph, graph / bare, run["iterations"]))
+print("SwiftShader / llvmpipe bare passes: %.2f (median %s ms / %.2f ms)" % (float(sys.argv[2]) / bare, sys.argv[2], bare))
+PY
+  echo "(load $(cut -d' ' -f1-3 /proc/loadavg))"
 fi
 python3 -c "print('browser show / bare passes: %.3f (median %s ms / %s ms)' % ($web / $bare, '$web', '$bare'))"
 python3 -c "print('browser / native frame time: %.2f (median %s ms / %s ms)' % ($web / $native, '$web', '$native'))"
