@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -61,6 +62,23 @@ std::string formatMs(double ms)
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", ms);
     return text;
+}
+
+// PSNR in dB of two pictures of the same size (RGB; 99 when equal).
+double psnr(const RgbaImage& a, const RgbaImage& b)
+{
+    double sum = 0;
+    size_t count = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const double d = double(a.pixels[i]) - double(b.pixels[i]);
+        sum += d * d;
+        ++count;
+    }
+    if (count == 0 || a.pixels.size() != b.pixels.size())
+        return 0;
+    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / (sum / double(count)));
 }
 
 // Frames k of n, each timed from its first call until the GPU is done.
@@ -131,6 +149,21 @@ int runPageBenchmark(const PageOptions& options)
                       b.max);
         status += text;
         setBodyData("bare-ms", formatMs(b.median));
+
+        // The bare loop draws the show's picture: the last moment once more
+        // through the graph and bare, with the same frame number.
+        RgbaImage showPicture, barePicture;
+        const int last = n - 1;
+        renderFrameAtClock(graph, clock, offlineClockFrames(moments[size_t(last)], kFps, 0), last);
+        readDefaultFramebuffer(width, height, showPicture);
+        // Magenta first, so that a bare loop drawing nothing shows.
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        bare->capture(graph);
+        bare->draw(last);
+        readDefaultFramebuffer(width, height, barePicture);
+        setBodyData("bare-psnr", formatMs(psnr(showPicture, barePicture)));
 
         // Profiled frames apart: the waits after each node slow them.
         FinishedStamps stamps;

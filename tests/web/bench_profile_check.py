@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The browser benchmark's profile (PAGE.html?bench=N&profile): the page must
-report the show's frame time and the bare loop's, no WebGL error, a row for
+report the show's frame time and the bare loop's, no WebGL error, a bare loop
+that draws the show's picture (PSNR against the graph's frame), a row for
 each of the show's drawing passes, and node times that add up to about the
 profiled frame (the waits before and after each node leave only the
 evaluation of the other nodes between them). Consistency, not speed: no
@@ -20,6 +21,9 @@ SIZE = "480x202"
 FRAMES = 2
 # The least share of the profiled frame the drawing nodes must cover.
 COVERED = 0.75
+# The bare loop's picture against the graph's, as the browser's frames
+# against native captures.
+PSNR = 35
 # The show's drawing passes: program and how many nodes run it.
 PASSES = {"33 scene": 1, "17 blur pyramid": 2, "18 bloom composite": 2, "28 colour grade": 1}
 
@@ -45,6 +49,8 @@ def main(page):
         check(data.get("glErrors") == "none", "no WebGL error (%s)" % data.get("glErrors"))
         show, bare = float(data.get("frameMs", 0)), float(data.get("bareMs", 0))
         check(show > 0 and bare > 0, "show frame %.2f ms and bare loop %.2f ms reported" % (show, bare))
+        same = float(data.get("barePsnr", 0))
+        check(same >= PSNR, "the bare loop draws the show's picture (PSNR %.2f dB, at least %d)" % (same, PSNR))
         table = data.get("profile", "")
         for program, count in PASSES.items():
             rows = len(re.findall(r"^\s*\d+\s+\w+\s+%s\s+[0-9.]+\s" % re.escape(program), table, re.M))
