@@ -1,195 +1,47 @@
 // Time per frame of the show at 1920 x 1080 on the offscreen context: once
 // through the graph (evaluation, parameter binding, state save and restore)
 // and once as a bare loop of the same GL passes with the same values, no
-// graph. The third benchmark alternates the two and reports their ratio.
-// All three draw the moment 44 s (scene, bloom, grade, the text's glow).
+// graph (offline/bare_passes.h). The third benchmark alternates the two and
+// reports their ratio. All three draw the moment 44 s (scene, bloom, grade,
+// the text's glow).
+//
+// Before Google Benchmark's own flags: --size=WxH draws at another mode with
+// render targets of its letterbox, and --moments=N moves each graph frame to
+// the next of N moments spread over the 128 s cycle (the bare loop taking
+// that frame's values in the ratio benchmark), as `vantorix --benchmark
+// --mode WxH --scale screen --frames N` and the browser's ?bench=N page do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "offline/bare_passes.h"
+#include "offline/benchmark_report.h"
 #include "offline/offline_frame.h"
 #include "app/show_session.h"
 #include "platform/gl_context.h"
-#include "platform/outline_font.h"
-#include "project/text_node.h"
-#include "render/blur_pyramid.h"
-#include "render/fullscreen.h"
-#include "render/operators.h"
-#include "render/program_table.h"
-#include "render/programs.h"
-#include "render/render_target.h"
-#include "render/screen.h"
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kTargetW = 1920, kTargetH = 810;
+int width = 1920, height = 1080;
+bool screenScale = false;
 constexpr double kMoment = 44.0;
+std::vector<double> moments = {kMoment};
 constexpr double kFps = 60.0;
-
-struct TextRow {
-    float x, y, size, r, g, b;
-    const char* text;
-};
-
-std::vector<float> floatInputs(Node* node, int first, int last)
-{
-    std::vector<float> v;
-    for (int i = first; i <= last; ++i)
-        v.push_back(node->inputFloat(i));
-    return v;
-}
-
-// The same passes as the show's graph, from plain GL objects and values
-// copied once from the graph.
-class BareFrame {
-public:
-    explicit BareFrame(NodeGraph& graph)
-        : scene_(kTargetW, kTargetH, 1, false),
-          text_(kTargetW, kTargetH, 1, false),
-          grade_(kTargetW, kTargetH, 1, false)
-    {
-        sceneParams_ = floatInputs(graph.node(28), 1, 17);
-        gradeParams_ = floatInputs(graph.node(14), 4, 29);
-        bloomParams_ = floatInputs(graph.node(4), 3, 5);
-        compositeParams_ = floatInputs(graph.node(13), 3, 5);
-        for (int n : {10, 15, 16}) {
-            Node* t = graph.node(n);
-            rows_.push_back({t->inputFloat(0), t->inputFloat(1), t->inputFloat(2), t->inputFloat(3),
-                             t->inputFloat(4), t->inputFloat(5), static_cast<TextNode*>(t)->text});
-        }
-        for (auto* t : {&sceneA_, &sceneB_, &textA_, &textB_}) {
-            *t = std::make_unique<RenderTarget>(kTargetW, kTargetH, 1, false);
-            glBindTexture(GL_TEXTURE_2D, (*t)->colorTexture(0));
-            gl.glGenerateMipmap(GL_TEXTURE_2D);
-        }
-    }
-
-    void draw(int frameIndex)
-    {
-        clear(0, 0.0f, 0.0f, 0.0f);
-        clear(scene_.framebufferName(), 0.0f, 0.0f, 1.0f);
-        clear(text_.framebufferName(), 0.0f, 0.0f, 0.0f);
-        for (const TextRow& row : rows_)
-            drawText(row);
-
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, scene_.framebufferName());
-        glViewport(0, 0, kTargetW, kTargetH);
-        gl.glUseProgram(programObject(33));
-        sendGroups(33, sceneParams_);
-        drawFullscreenTriangle();
-        gl.glUseProgram(0);
-
-        const GLuint sceneGlow = pyramid(scene_.colorTexture(0), *sceneA_, *sceneB_);
-
-        const GLuint copy = sceneCopy_.copyFrom(scene_.colorTexture(0));
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, scene_.framebufferName());
-        glViewport(0, 0, kTargetW, kTargetH);
-        composite(copy, sceneGlow, bloomParams_);
-
-        grade_.begin();
-        glClearColor(0, 1, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        gl.glUseProgram(programObject(28));
-        bindTexture(0, scene_.colorTexture(0));
-        sendGroups(28, gradeParams_);
-        gl.glUniform1i(kFrameIndexLocation, frameIndex);
-        drawFullscreenTriangle();
-        bindTexture(0, 0);
-        gl.glUseProgram(0);
-        grade_.end();
-
-        const GLuint textGlow = pyramid(text_.colorTexture(0), *textA_, *textB_);
-
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        const Viewport v = letterboxViewport(screen);
-        glViewport(v.x, v.y, v.width, v.height);
-        composite(grade_.colorTexture(0), textGlow, compositeParams_);
-    }
-
-private:
-    static void clear(GLuint framebuffer, float r, float g, float b)
-    {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, kTargetW, kTargetH);
-        glClearColor(r, g, b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-    void drawText(const TextRow& row)
-    {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, text_.framebufferName());
-        glViewport(0, 0, kTargetW, kTargetH);
-        glPushMatrix();
-        glTranslatef(row.x, row.y, 0.0f);
-        glScalef(row.size / (static_cast<float>(kTargetW) / kTargetH), row.size, 1.0f);
-        glColor4f(row.r, row.g, row.b, 1.0f);
-        DrawOutlineText(row.text, false);
-        glPopMatrix();
-    }
-
-    static void bindTexture(int unit, GLuint texture)
-    {
-        gl.glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, texture);
-    }
-
-    static void sendGroups(int program, const std::vector<float>& values)
-    {
-        size_t next = 0;
-        for (const UniformGroup& g : shaderProgramTable.programGroups(program)) {
-            if (next + static_cast<size_t>(g.components) > values.size())
-                break;
-            const float* v = &values[next];
-            next += static_cast<size_t>(g.components);
-            switch (g.components) {
-            case 1: gl.glUniform1fv(g.location, 1, v); break;
-            case 2: gl.glUniform2fv(g.location, 1, v); break;
-            case 3: gl.glUniform3fv(g.location, 1, v); break;
-            default: gl.glUniform4fv(g.location, 1, v); break;
-            }
-        }
-    }
-
-    static void composite(GLuint raw, GLuint glow, const std::vector<float>& params)
-    {
-        gl.glUseProgram(programObject(18));
-        bindTexture(0, raw);
-        bindTexture(1, glow);
-        sendGroups(18, params);
-        drawFullscreenTriangle();
-        bindTexture(0, 0);
-        bindTexture(1, 0);
-        gl.glUseProgram(0);
-    }
-
-    static GLuint pyramid(GLuint source, RenderTarget& a, RenderTarget& b)
-    {
-        gl.glUseProgram(programObject(17));
-        const GLuint result = drawBlurPyramid(a, b, source, kTargetW, kTargetH).colorTexture(0);
-        bindTexture(0, 0);
-        gl.glUseProgram(0);
-        return result;
-    }
-
-    RenderTarget scene_, text_, grade_;
-    std::unique_ptr<RenderTarget> sceneA_, sceneB_, textA_, textB_;
-    TextureCopy sceneCopy_;
-    std::vector<float> sceneParams_, gradeParams_, bloomParams_, compositeParams_;
-    std::vector<TextRow> rows_;
-};
 
 struct Show {
     std::unique_ptr<OffscreenGl> context;
     std::unique_ptr<ShowSession> session;
-    std::unique_ptr<BareFrame> bare;
+    std::unique_ptr<BarePasses> bare;
     FixedClock clock;
     int64_t frame = 0;
+    size_t moment = 0;
 };
 
 Show* show()
@@ -197,32 +49,35 @@ Show* show()
     static Show* s = [] {
         auto* s = new Show;
         std::string error;
-        s->context = openOffscreenGl(kWidth, kHeight, &error);
+        s->context = openOffscreenGl(width, height, &error);
         if (!s->context) {
             std::fprintf(stderr, "GL: %s\n", error.c_str());
             std::exit(1);
         }
-        s->session = ShowSession::start(kWidth, kHeight, {}, &error);
+        s->session = ShowSession::start(width, height, {}, &error, RenderScale{screenScale, 1.0});
         if (!s->session) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(1);
         }
         primeOfflineClock(s->session->graph(), s->clock, kMoment, kFps);
         renderOfflineFrame(s->session->graph(), s->clock, kMoment, kFps, s->frame++);
-        s->bare = std::make_unique<BareFrame>(s->session->graph());
+        const RenderSize size = s->session->renderSize();
+        s->bare = std::make_unique<BarePasses>(size.width, size.height);
+        s->bare->capture(s->session->graph());
         glFinish();
         return s;
     }();
     return s;
 }
 
-// Graph frames stay at the same moment so that both loops draw the same
-// picture; the frame counter still advances (grain and dither).
+// Graph frames stay at the same moment (or go round the --moments) and the
+// bare loop draws with the values of the last one, so that both draw the
+// same picture; the frame counter still advances (grain and dither).
 double graphFrameSeconds(Show& s)
 {
-    const auto t0 = std::chrono::steady_clock::now();
     NodeGraph& graph = s.session->graph();
-    s.clock.set(offlineClockFrames(kMoment, kFps, 0));
+    s.clock.set(offlineClockFrames(moments[s.moment++ % moments.size()], kFps, 0));
+    const auto t0 = std::chrono::steady_clock::now();
     graph.frameCounter = static_cast<int32_t>(s.frame++);
     graph.evaluateFrame();
     glFinish();
@@ -255,18 +110,21 @@ void BM_ShowFrameBareLoop(benchmark::State& state)
 void BM_GraphOverBareRatio(benchmark::State& state)
 {
     Show& s = *show();
-    double graph = 0, bare = 0;
+    std::vector<double> graph, bare;
     for (auto _ : state) {
         const double g = graphFrameSeconds(s);
+        s.bare->capture(s.session->graph());
         const double b = bareFrameSeconds(s);
-        graph += g;
-        bare += b;
+        graph.push_back(1000.0 * g);
+        bare.push_back(1000.0 * b);
         state.SetIterationTime(g + b);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["graph_ms"] = 1000.0 * graph / n;
-    state.counters["bare_ms"] = 1000.0 * bare / n;
-    state.counters["ratio"] = graph / bare;
+    const Spread g = spreadOf(graph), b = spreadOf(bare);
+    state.counters["graph_ms"] = g.mean;
+    state.counters["bare_ms"] = b.mean;
+    state.counters["ratio"] = g.mean / b.mean;
+    state.counters["graph_median_ms"] = g.median;
+    state.counters["bare_median_ms"] = b.median;
 }
 
 }  // namespace
@@ -275,4 +133,35 @@ BENCHMARK(BM_ShowFrameThroughGraph)->UseManualTime()->Unit(benchmark::kMilliseco
 BENCHMARK(BM_ShowFrameBareLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_GraphOverBareRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(10.0);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Our own flags come first; Google Benchmark reads the rest.
+    while (argc > 1) {
+        const char* a = argv[1];
+        if (std::strncmp(a, "--size=", 7) == 0) {
+            if (std::sscanf(a + 7, "%dx%d", &width, &height) != 2 || width < 1 || height < 1) {
+                std::fprintf(stderr, "bench_render_frame: --size wants WxH, got '%s'\n", a + 7);
+                return 2;
+            }
+            screenScale = true;
+        } else if (std::strncmp(a, "--moments=", 10) == 0) {
+            const int n = std::atoi(a + 10);
+            if (n < 1 || n > 1000) {
+                std::fprintf(stderr, "bench_render_frame: --moments wants 1 to 1000, got '%s'\n", a + 10);
+                return 2;
+            }
+            moments = benchmarkMoments(n, 128.0);
+        } else {
+            break;
+        }
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

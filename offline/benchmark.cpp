@@ -8,6 +8,7 @@
 #include "offline/gpu_timestamps.h"
 #include "offline/interruption.h"
 #include "offline/modes.h"
+#include "offline/node_description.h"
 #include "offline/report_file.h"
 #include "offline/node_profiler.h"
 #include "offline/offline_frame.h"
@@ -27,47 +28,6 @@ constexpr int kTimestampSlots = 512;
 double secondsSince(WallClock::time_point t)
 {
     return std::chrono::duration<double>(WallClock::now() - t).count();
-}
-
-// The kinds whose run draws.
-bool isDrawingKind(int32_t kind)
-{
-    switch (static_cast<NodeKind>(kind)) {
-    case NodeKind::Clear:
-    case NodeKind::Pass:
-    case NodeKind::TargetPass:
-    case NodeKind::Pyramid:
-    case NodeKind::Text:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// What the show's own programs are, for the table; others go by number.
-const char* programName(int program)
-{
-    switch (program) {
-    case 17: return "blur pyramid";
-    case 18: return "bloom composite";
-    case 28: return "colour grade";
-    case 33: return "scene";
-    default: return "";
-    }
-}
-
-NodeDescription describeNode(NodeGraph& graph, int32_t index)
-{
-    NodeDescription d;
-    Node* n = graph.node(index);
-    if (!n)
-        return d;
-    d.kind = nodeKindName(n->kind);
-    if (auto* p = dynamic_cast<ProgramNode*>(n)) {
-        d.program = p->programIndex();
-        d.programName = programName(d.program);
-    }
-    return d;
 }
 
 std::string glString(GLenum name)

@@ -85,6 +85,26 @@ std::vector<double> benchmarkMoments(int frames, double cycleSeconds)
     return moments;
 }
 
+std::string formatNodeTable(const std::vector<NodeRow>& nodes, int frames, double frameMeanMs, const char* heading,
+                            const char* measuredBy)
+{
+    std::string t = formatText("%s, mean of %d frame%s (%s)\n", heading, frames, frames == 1 ? "" : "s", measuredBy);
+    t += formatText("%5s  %-15s %-20s %10s %8s\n", "node", "kind", "program", "ms", "share");
+    double sum = 0;
+    for (const NodeRow& n : nodes) {
+        std::string program;
+        if (n.what.program >= 0)
+            program = std::to_string(n.what.program) + (n.what.programName.empty() ? "" : " " + n.what.programName);
+        t += formatText("%5d  %-15s %-20s %10.3f %6.1f %%\n", n.node, n.what.kind.c_str(), program.c_str(), n.gpuMs,
+                    100.0 * n.share);
+        sum += n.gpuMs;
+    }
+    t += formatText("%5s  %-36s %10.3f %6.1f %%\n", "", "all drawing nodes", sum,
+                frameMeanMs > 0 ? 100.0 * sum / frameMeanMs : 0.0);
+    t += formatText("%5s  %-36s %10.3f %6.1f %%\n", "", "whole frame (mean)", frameMeanMs, 100.0);
+    return t;
+}
+
 std::string formatBenchmarkTable(const BenchmarkReport& r)
 {
     const int frames = static_cast<int>(r.frameMs.size());
@@ -121,19 +141,7 @@ std::string formatBenchmarkTable(const BenchmarkReport& r)
     t += formatText("GPU frame time        min %.2f ms   median %.2f ms   max %.2f ms   (timer queries)\n", gpu.min,
                 gpu.median, gpu.max);
 
-    t += formatText("\nGPU time per drawing node, mean of %d frame%s\n", frames, frames == 1 ? "" : "s");
-    t += formatText("%5s  %-15s %-20s %10s %8s\n", "node", "kind", "program", "ms", "share");
-    for (const NodeRow& n : r.nodes) {
-        std::string program;
-        if (n.what.program >= 0)
-            program = std::to_string(n.what.program) + (n.what.programName.empty() ? "" : " " + n.what.programName);
-        t += formatText("%5d  %-15s %-20s %10.3f %6.1f %%\n", n.node, n.what.kind.c_str(), program.c_str(), n.gpuMs,
-                    100.0 * n.share);
-    }
-    const double sum = r.nodesSumMs();
-    t += formatText("%5s  %-36s %10.3f %6.1f %%\n", "", "all drawing nodes", sum,
-                gpu.mean > 0 ? 100.0 * sum / gpu.mean : 0.0);
-    t += formatText("%5s  %-36s %10.3f %6.1f %%\n", "", "whole frame (mean)", gpu.mean, 100.0);
+    t += "\n" + formatNodeTable(r.nodes, frames, gpu.mean, "GPU time per drawing node", "timer queries");
     if (!r.gpuComplete)
         t += "(some frames ran out of timer queries; their node times are missing)\n";
     return t;

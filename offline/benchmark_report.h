@@ -80,4 +80,8 @@ private:
 std::vector<double> benchmarkMoments(int frames, double cycleSeconds);
 
 std::string formatBenchmarkTable(const BenchmarkReport& report);
+// The per-node part of the table: a row per node, their sum and the whole
+// frame's mean, under "HEADING, mean of N frames (MEASURED BY)".
+std::string formatNodeTable(const std::vector<NodeRow>& nodes, int frames, double frameMeanMs, const char* heading,
+                            const char* measuredBy);
 std::string formatBenchmarkJson(const BenchmarkReport& report);

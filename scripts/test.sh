@@ -18,6 +18,8 @@ fi
 if [ $# -eq 0 ]; then
   scripts/build-web.sh
   tests/web/browser_frames.sh build-web/vantorix.html build/vantorix
+  # The benchmark page's profile: node rows and times that add up.
+  tests/web/bench_profile_check.py build-web/vantorix.html
   # Serves the page with music of its own (scripts/serve-web.sh) and listens.
   tests/web/live_show_check.py build-web/vantorix.html 8731
 fi

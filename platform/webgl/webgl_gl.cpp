@@ -287,10 +287,22 @@ void glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint* p
 // changes (about 16 times per pyramid per frame). The pyramid reads one
 // texture of its pair while writing the other, and samples explicit levels,
 // so the pictures are the same without the narrowing.
+//
+// Trilinear minification becomes bilinear within the nearest level. The show
+// samples its mipmapped textures (the pyramids) at whole-number levels:
+// textureLod with an int level in the pyramid and the bloom composite, and
+// the composite's plain texture() of the pyramid drawn at the size of the
+// picture it goes into (the page's targets take the canvas's letterbox; the
+// test hook's 480x202 picture of 1920x810 targets reads level 2 where
+// trilinear would mix in 0.4 % of level 3). At a whole-number level both
+// filters read the same texels with the same weights, but SwiftShader reads
+// the second level anyway: the pyramids took a third longer with it.
 void glTexParameteri(GLenum target, GLenum pname, GLint param)
 {
     if (pname == GL_TEXTURE_BASE_LEVEL || pname == GL_TEXTURE_MAX_LEVEL)
         return;
+    if (pname == GL_TEXTURE_MIN_FILTER && param == GL_LINEAR_MIPMAP_LINEAR)
+        param = GL_LINEAR_MIPMAP_NEAREST;
     emscripten_glTexParameteri(target, pname, param);
 }
 

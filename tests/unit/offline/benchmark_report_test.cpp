@@ -201,6 +201,22 @@ TEST(BenchmarkReport, TableListsTheFiguresAndEveryNode)
     EXPECT_EQ(std::string::npos, u.find("drawing node")) << u;
 }
 
+// The browser's profile prints the node part alone, under its own heading.
+TEST(BenchmarkReport, NodeTableStandsAlone)
+{
+    const std::vector<NodeRow> rows = sampleReport().nodes;
+    const std::string t = formatNodeTable(rows, 1, 20.0, "Time per drawing node", "page clock");
+    for (const char* want : {"Time per drawing node, mean of 1 frame (page clock)\n",
+                             "   28  PassNode        33 scene                  6.000   60.0 %",
+                             "all drawing nodes                         9.500   47.5 %",
+                             "whole frame (mean)                       20.000  100.0 %"})
+        EXPECT_NE(std::string::npos, t.find(want)) << want << "\n" << t;
+    // Without a frame time, no share of it.
+    const std::string u = formatNodeTable({}, 3, 0.0, "Nodes", "none");
+    EXPECT_NE(std::string::npos, u.find("Nodes, mean of 3 frames (none)")) << u;
+    EXPECT_NE(std::string::npos, u.find("all drawing nodes                         0.000    0.0 %")) << u;
+}
+
 TEST(BenchmarkReport, JsonHoldsTheSameFigures)
 {
     const std::string want = R"({
