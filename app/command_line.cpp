@@ -137,12 +137,15 @@ Handler size(std::optional<Size2> Options::*field)
     };
 }
 
-Handler text(std::string Options::*field, const char* what)
+// A name; with a mode other than the show, the option also selects it.
+Handler text(std::string Options::*field, const char* what, RunMode mode = RunMode::Show)
 {
     return [=](const std::string& v, Options& o) -> std::string {
         if (v.empty())
             return std::string("needs ") + what;
         o.*field = v;
+        if (mode != RunMode::Show)
+            o.mode = mode;
         return {};
     };
 }
@@ -164,21 +167,9 @@ const std::map<std::string, OptionRule>& optionTable()
         {"--list-modes", {false, modeSwitch(RunMode::ListModes), true}},
         {"--help", {false, modeSwitch(RunMode::Help), true}},
         {"--version", {false, modeSwitch(RunMode::Version), true}},
-        {"--capture", {true, [](const std::string& v, Options& o) -> std::string {
-             if (v.empty())
-                 return "needs a directory or -";
-             o.mode = RunMode::Capture;
-             o.captureDir = v;
-             return {};
-         }, true}},
+        {"--capture", {true, text(&Options::captureDir, "a directory or -", RunMode::Capture), true}},
         {"--overwrite", setting(false, flag(&Options::overwrite), bit(RunMode::Capture), "--capture DIR")},
-        {"--record", {true, [](const std::string& v, Options& o) -> std::string {
-             if (v.empty())
-                 return "needs a file name";
-             o.mode = RunMode::Record;
-             o.recordFile = v;
-             return {};
-         }, true}},
+        {"--record", {true, text(&Options::recordFile, "a file name", RunMode::Record), true}},
         {"--quality", setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
              if (!parseLong(v, &n) || n < 0 || n > 100)
@@ -265,13 +256,7 @@ const std::map<std::string, OptionRule>& optionTable()
                               bit(RunMode::Show) | kFixedClock | bit(RunMode::Inspect) | bit(RunMode::Benchmark) |
                                   bit(RunMode::ExportProject),
                               "the show, --capture, --record, --inspect, --benchmark or --export-project")},
-        {"--export-project", {true, [](const std::string& v, Options& o) -> std::string {
-             if (v.empty())
-                 return "needs a file name";
-             o.mode = RunMode::ExportProject;
-             o.exportFile = v;
-             return {};
-         }, true}},
+        {"--export-project", {true, text(&Options::exportFile, "a file name", RunMode::ExportProject), true}},
         {"--watch", setting(false, flag(&Options::watch), bit(RunMode::Show), "the live show")},
         {"--shader-dir", setting(true, text(&Options::shaderDir, "a directory"), bit(RunMode::Show), "--watch")},
     };

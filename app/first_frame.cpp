@@ -17,11 +17,7 @@ bool isKind(const Node& node, NodeKind kind)
 // Kinds whose run makes GPU objects or draws.
 bool doesGpuWork(const Node& node)
 {
-    for (NodeKind k : {NodeKind::Target, NodeKind::Clear, NodeKind::Pass, NodeKind::TargetPass, NodeKind::Pyramid,
-                       NodeKind::Text})
-        if (isKind(node, k))
-            return true;
-    return false;
+    return isDrawingKind(node.kind) || isKind(node, NodeKind::Target);
 }
 
 class FirstFrameSteps final : public NodeRunObserver {

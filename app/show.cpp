@@ -241,10 +241,10 @@ int runShow(const Options& options)
     // at the start time (every target made, the picture in the back
     // buffer), the bar advancing after each.
     const uint64_t startFrame = showFrameAt(options.startSeconds.value_or(0.0));
-    ProgressOverPicture overPicture([&](int i) { drawCompileProgress(i, *context); }, screen.screenWidth,
-                                    screen.screenHeight);
+    const auto barStep = [&](int i) { drawCompileProgress(i, *context); };
+    ProgressOverPicture overPicture(barStep, screen.screenWidth, screen.screenHeight);
     std::unique_ptr<ShowSession> session = ShowSession::start(
-        screen.screenWidth, screen.screenHeight, [&](int i) { drawCompileProgress(i, *context); }, &error,
+        screen.screenWidth, screen.screenHeight, barStep, &error,
         options.scale, options.verbose,
         FirstFrame{static_cast<uint32_t>(startFrame), [&overPicture](int i) { overPicture.step(i); }});
     if (!session) {

@@ -37,6 +37,9 @@ enum class NodeKind : int32_t {
 };
 inline constexpr int kNodeKindCount = 12;
 const char* nodeKindName(int32_t kind);
+// The kinds whose run draws (a clear, a pass, a pyramid, text); the
+// per-node timings and the first frame's bar steps go by them.
+bool isDrawingKind(int32_t kind);
 
 inline constexpr int kMaxSlots = 1024;
 // The project's marker for "unlinked but counts as a framebuffer source".

@@ -31,6 +31,20 @@ const char* nodeKindName(int32_t kind)
     return kind >= 0 && kind < kNodeKindCount ? kKindNames[kind] : "?";
 }
 
+bool isDrawingKind(int32_t kind)
+{
+    switch (static_cast<NodeKind>(kind)) {
+    case NodeKind::Clear:
+    case NodeKind::Pass:
+    case NodeKind::TargetPass:
+    case NodeKind::Pyramid:
+    case NodeKind::Text:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void registerNodeFactory(NodeKind kind, NodeFactory factory)
 {
     nodeFactories[static_cast<int>(kind)] = factory;

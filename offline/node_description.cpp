@@ -16,20 +16,6 @@ const char* programName(int program)
 
 }  // namespace
 
-bool isDrawingKind(int32_t kind)
-{
-    switch (static_cast<NodeKind>(kind)) {
-    case NodeKind::Clear:
-    case NodeKind::Pass:
-    case NodeKind::TargetPass:
-    case NodeKind::Pyramid:
-    case NodeKind::Text:
-        return true;
-    default:
-        return false;
-    }
-}
-
 NodeDescription describeNode(NodeGraph& graph, int32_t index)
 {
     NodeDescription d;

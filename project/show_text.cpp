@@ -249,6 +249,19 @@ private:
     {
         return v.is_array() || fail(place, std::string(what) + " must be a list, got " + v.dump());
     }
+    // The list `v` holds under "name", at most `limit` items: `out` gets as
+    // many default items, for the caller to fill.
+    template <typename T>
+    bool boundedList(const Json& v, const std::string& place, const std::string& name, size_t limit,
+                     std::vector<T>& out)
+    {
+        if (!array(v, place, ("\"" + name + "\"").c_str()))
+            return false;
+        if (v.size() > limit)
+            return fail(place, "has " + std::to_string(v.size()) + " " + name + ", more than " + std::to_string(limit));
+        out.assign(v.size(), T{});
+        return true;
+    }
     bool object(const Json& v, const std::string& place)
     {
         return v.is_object() || fail(place, "must be an object {...}, got " + v.dump());
@@ -421,23 +434,15 @@ bool Reader::readNode(const Json& j, size_t index)
     }
 
     if (const Json* inputs = field(j, "inputs", place, false)) {
-        if (!array(*inputs, place, "\"inputs\""))
+        if (!boundedList(*inputs, place, "inputs", kMaxSlots, node.inputs))
             return false;
-        if (inputs->size() > static_cast<size_t>(kMaxSlots))
-            return fail(place, "has " + std::to_string(inputs->size()) + " inputs, more than " +
-                                   std::to_string(kMaxSlots));
-        node.inputs.assign(inputs->size(), InputDesc{});
         for (size_t k = 0; k < inputs->size(); ++k)
             if (!readInput((*inputs)[k], node.inputs[k], place + " input " + std::to_string(k)))
                 return false;
     }
     if (const Json* outputs = field(j, "outputs", place, false)) {
-        if (!array(*outputs, place, "\"outputs\""))
+        if (!boundedList(*outputs, place, "outputs", INT8_MAX, node.outputs))
             return false;
-        if (outputs->size() > static_cast<size_t>(INT8_MAX))
-            return fail(place, "has " + std::to_string(outputs->size()) + " outputs, more than " +
-                                   std::to_string(INT8_MAX));
-        node.outputs.assign(outputs->size(), OutputDesc{});
         for (size_t k = 0; k < outputs->size(); ++k)
             if (!readOutput((*outputs)[k], node.outputs[k], place + " output " + std::to_string(k)))
                 return false;
@@ -592,11 +597,8 @@ bool Reader::readTrack(const Json& j, TrackDesc& track, const std::string& place
     if (!integer(*components, 0, INT8_MAX, &n, place, "\"components\""))
         return false;
     track.componentCount = static_cast<int32_t>(n);
-    if (!array(*keys, place, "\"keys\""))
+    if (!boundedList(*keys, place, "keys", INT8_MAX, track.keys))
         return false;
-    if (keys->size() > static_cast<size_t>(INT8_MAX))
-        return fail(place, "has " + std::to_string(keys->size()) + " keys, more than " + std::to_string(INT8_MAX));
-    track.keys.assign(keys->size(), KeyDesc{});
     for (size_t k = 0; k < keys->size(); ++k) {
         const std::string at = place + " key " + std::to_string(k);
         const Json& kj = (*keys)[k];
