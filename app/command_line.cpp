@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -168,7 +169,7 @@ const std::map<std::string, OptionRule>& optionTable()
         {"--help", {false, modeSwitch(RunMode::Help), true}},
         {"--version", {false, modeSwitch(RunMode::Version), true}},
         {"--capture", {true, text(&Options::captureDir, "a directory or -", RunMode::Capture), true}},
-        {"--overwrite", setting(false, flag(&Options::overwrite), bit(RunMode::Capture), "--capture DIR")},
+        {"--overwrite", setting(false, flag(&Options::overwrite), kFixedClock, "--capture DIR or --record FILE")},
         {"--record", {true, text(&Options::recordFile, "a file name", RunMode::Record), true}},
         {"--quality", setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
@@ -221,8 +222,12 @@ const std::map<std::string, OptionRule>& optionTable()
         {"--benchmark", {false, modeSwitch(RunMode::Benchmark), true}},
         {"--json", setting(true, text(&Options::jsonFile, "a file name"),
                            bit(RunMode::Benchmark) | bit(RunMode::MeasureClock), "--benchmark or --measure-clock")},
-        {"--av-offset", setting(true, number(&Options::avOffsetMs, "milliseconds from -10000 to 10000",
-                                             [](double d) { return d >= -kMaxAvOffsetMs && d <= kMaxAvOffsetMs; }),
+        // The clock shifts by whole milliseconds: a fraction would be dropped.
+        {"--av-offset", setting(true, number(&Options::avOffsetMs, "whole milliseconds from -10000 to 10000",
+                                             [](double d) {
+                                                 return d >= -kMaxAvOffsetMs && d <= kMaxAvOffsetMs &&
+                                                        d == std::trunc(d);
+                                             }),
                                 bit(RunMode::Show), "the show")},
         {"--silent", setting(false, flag(&Options::silent), bit(RunMode::Show) | bit(RunMode::MeasureClock),
                              "the show or --measure-clock")},
@@ -339,15 +344,27 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
         return fail("--watch needs --project FILE or --shader-dir DIR to watch");
     if (o.mode == RunMode::Capture || o.mode == RunMode::Record) {
         const std::string option = o.mode == RunMode::Capture ? "--capture" : "--record";
+        // Options that the mode takes but that would do nothing with these values.
+        if (o.overwrite && o.captureDir == "-")
+            return fail("--overwrite goes with --capture DIR or --record FILE, not with --capture - (nothing is "
+                        "replaced on standard output)");
+        // A stage's texture has its own size; the screen's only sizes it
+        // through --scale screen.
+        if (o.captureNode && o.displayMode && !o.scale.fitScreen)
+            return fail("--mode goes with the show, --capture, --record or --benchmark, not with --capture --node "
+                        "(a node's texture has its own size) unless --scale screen");
         if (!o.displayMode && !o.captureNode)
             return fail(option + " needs --mode WIDTHxHEIGHT");
         if (!o.frames && !o.durationSeconds)
             return fail(option + " needs --frames N or --duration SECONDS");
-        // The last frame too must lie within the clock's range.
+        // The last frame must lie within the show times, and the sound of
+        // the run, which lasts to the end of the last frame's interval,
+        // within the clock's count.
         const double start = o.startSeconds.value_or(0.0);
-        const double length = o.durationSeconds ? *o.durationSeconds
-                                                : static_cast<double>(*o.frames - 1) / o.fps.value_or(kDefaultFps);
-        if (start + length > kMaxShowSeconds)
+        const double fps = o.fps.value_or(kDefaultFps);
+        const double frames = o.frames ? static_cast<double>(*o.frames)
+                                       : std::max(1.0, std::round(*o.durationSeconds * fps));
+        if (start + (frames - 1) / fps > kMaxShowSeconds || start + frames / fps > kClockEndSeconds)
             return fail(option + " would run past " + std::to_string(static_cast<long>(kMaxShowSeconds)) +
                         " s, the end of the show's clock");
     }
@@ -355,74 +372,97 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
     return r;
 }
 
-std::string usageText()
+std::string usageText(const BuildFeatures& features)
 {
-    return "usage: vantorix [options]\n"
-           "Plays the Vantorix invitation. Music: intro.ogg and loop.ogg from the working directory,\n"
-           "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music, else\n"
-           "music/ beside the program.\n"
-           "\n"
-           "The show:\n"
-           "  (no option)              choose a display mode in a dialog, then play fullscreen\n"
-           "  --mode WxH               play at this mode, no dialog (e.g. --mode 1920x1080); the\n"
-           "                           display must offer it (--list-modes)\n"
-           "  --windowed               a window of the chosen size instead of a mode change\n"
-           "  --start SECONDS          start picture and music at that show time\n"
-           "  --silent                 play without sound: the music's clock runs in real time\n"
-           "                           on a silent device of the player's own\n"
-           "  --av-offset MS           show the picture MS milliseconds later than the sound\n"
-           "                           (-10000 to 10000; negative: earlier)\n"
-           "  --vsync on|off           wait for the display's refresh (default on; off to measure)\n"
-           "  --scale F|screen         render the show at F x 1920x810 (0.25 to 2, default 1), or at\n"
-           "                           the screen's own width ('screen'); also for --capture,\n"
-           "                           --record and --benchmark. Without a GPU use --scale 0.5 or lower\n"
-           "  --list-modes             print the dialog's list of display modes and exit\n"
-           "\n"
-           "Offline, on a fixed clock (no display needed):\n"
-           "  --capture DIR|-          frames as PNGs frame-000000.png... and the music's range as\n"
-           "                           audio.wav in DIR (- writes raw RGBA pictures to standard\n"
-           "                           output); needs --mode WxH and --frames N or --duration SECONDS;\n"
-           "                           --fps N (default 60), --start SECONDS\n"
-           "  --overwrite              with --capture DIR: replace the frames and audio.wav of an\n"
-           "                           earlier capture there (without it such a folder is refused)\n"
-           "  --node N                 with --capture DIR: node N's first texture output at its\n"
-           "                           own size instead of the screen (--mode optional)\n"
-           "  --record FILE            the frames of --capture and the music encoded into one\n"
-           "                           file: .mp4 (H.264, AAC), .mkv (H.264, FLAC) or .webm\n"
-           "                           (VP9, Opus); --mode, --frames or --duration, --fps, --start\n"
-           "                           and --scale as for --capture, and\n"
-           "  --quality Q              0..100, higher is better (default 65; 100 is lossless H.264,\n"
-           "                           which many players cannot decode)\n"
-           "  --inspect SECONDS        print the graph's state at that show time\n"
-           "  --render-program N --out FILE|-\n"
-           "                           draw fullscreen program N (8 to 41) once into a PNG;\n"
-           "                           --size WxH (default 640x360), --set NAME=VALUE (repeatable);\n"
-           "                           sampler inputs see a built-in test image\n"
-           "  --benchmark              time frames and passes and print a table; --mode WxH,\n"
-           "                           --frames N, --scale, --json FILE\n"
-           "  --measure-clock [SECONDS] sample the show's clock for SECONDS (default 5) and print\n"
-           "                           its jitter and drift; --silent, --json FILE\n"
-           "\n"
-           "Other shows, for their makers:\n"
-           "  --project FILE           play another show: a .vxshow file (see --export-project) or a\n"
-           "                           project blob; for the show, --capture, --record, --inspect\n"
-           "                           and --benchmark\n"
-           "  --export-project FILE    write the show's project (the invitation, or --project's) as\n"
-           "                           readable .vxshow text and exit\n"
-           "  --watch                  with the show: reload --project FILE and the shaders in\n"
-           "                           --shader-dir DIR when they change on disk, at the same time\n"
-           "  --shader-dir DIR         with --watch: shader sources named as in shaders/ that take\n"
-           "                           the place of the built-in ones\n"
-           "\n"
-           "Show times (--start, --inspect) lie from 0 to 97391 seconds, the music clock's range.\n"
-           "An option that does nothing in the mode given is refused.\n"
-           "\n"
-           "  --verbose                say more: where the music and the font came from, the frame\n"
-           "                           pacing, each key's effect, FFmpeg's log with --record, and\n"
-           "                           the sound and video libraries' own messages\n"
-           "  --help                   this text\n"
-           "  --version                the version\n"
-           "\n"
-           "Keys in the show: Space pause/resume, Left/Right seek -5/+5 s, Down/Up -30/+30 s,\n"
-           "Home back to the start, Tab time line on/off, Escape end.\n";
+    const bool record = features.record;
+    std::string text =
+        "usage: vantorix [options]\n"
+        "Plays the Vantorix invitation. Music: intro.ogg and loop.ogg from the working directory,\n"
+        "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music, else\n"
+        "music/ beside the program.\n"
+        "\n"
+        "The show:\n"
+        "  (no option)              choose a display mode in a dialog, then play fullscreen\n"
+        "  --mode WxH               play at this mode, no dialog (e.g. --mode 1920x1080); the\n"
+        "                           display must offer it (--list-modes)\n"
+        "  --windowed               a window of the chosen size instead of a mode change\n"
+        "  --start SECONDS          start picture and music at that show time\n"
+        "  --silent                 play without sound: the music's clock runs in real time\n"
+        "                           on a silent device of the player's own\n"
+        "  --av-offset MS           show the picture MS milliseconds later than the sound\n"
+        "                           (whole milliseconds, -10000 to 10000; negative: earlier)\n"
+        "  --vsync on|off           wait for the display's refresh (default on; off to measure)\n"
+        "  --scale F|screen         render the show at F x 1920x810 (0.25 to 2, default 1), or at\n"
+        "                           the screen's own width ('screen'); also for --capture,\n";
+    text += record ? "                           --record and --benchmark. Without a GPU use --scale 0.5 or lower\n"
+                   : "                           --benchmark. Without a GPU use --scale 0.5 or lower\n";
+    text +=
+        "  --list-modes             print the modes the display offers, as --mode takes them\n"
+        "                           (the dialog's list), and exit\n"
+        "\n"
+        "Offline, on a fixed clock (no display needed):\n"
+        "  --capture DIR|-          frames as PNGs frame-000000.png... and the music's range as\n"
+        "                           audio.wav in DIR (- writes raw RGBA pictures to standard\n"
+        "                           output); needs --mode WxH and --frames N or --duration SECONDS;\n"
+        "                           --fps N (default 60), --start SECONDS\n";
+    text += record ? "  --overwrite              with --capture DIR: replace the frames and audio.wav of an\n"
+                     "                           earlier capture there; with --record FILE: replace FILE\n"
+                     "                           (without it either is refused)\n"
+                   : "  --overwrite              with --capture DIR: replace the frames and audio.wav of an\n"
+                     "                           earlier capture there (without it such a folder is refused)\n";
+    text +=
+        "  --node N                 with --capture DIR: node N's first texture output at its\n"
+        "                           own size instead of the screen (--mode only with --scale\n"
+        "                           screen, whose letterbox sizes the stages)\n";
+    if (record)
+        text +=
+            "  --record FILE            the frames of --capture and the music encoded into one\n"
+            "                           file: .mp4 (H.264, AAC), .mkv (H.264, FLAC) or .webm\n"
+            "                           (VP9, Opus); --mode, --frames or --duration, --fps, --start\n"
+            "                           and --scale as for --capture, and\n"
+            "  --quality Q              0..100, higher is better (default 65; 100 is lossless H.264,\n"
+            "                           which many players cannot decode)\n";
+    text +=
+        "  --inspect SECONDS        print the graph's state at that show time\n"
+        "  --render-program N --out FILE|-\n"
+        "                           draw fullscreen program N (8 to 41) once into a PNG;\n"
+        "                           --size WxH (default 640x360), --set NAME=VALUE (repeatable);\n"
+        "                           sampler inputs see a built-in test image\n"
+        "  --benchmark              time frames and passes and print a table; --mode WxH,\n"
+        "                           --frames N, --scale, --json FILE\n"
+        "  --measure-clock [SECONDS] sample the show's clock for SECONDS (default 5) and print\n"
+        "                           its jitter and drift; --silent, --json FILE\n"
+        "\n"
+        "Other shows, for their makers:\n"
+        "  --project FILE           play another show: a .vxshow file (see --export-project) or a\n";
+    text += record ? "                           project blob; for the show, --capture, --record, --inspect,\n"
+                     "                           --benchmark and --export-project\n"
+                   : "                           project blob; for the show, --capture, --inspect, --benchmark\n"
+                     "                           and --export-project\n";
+    text +=
+        "  --export-project FILE    write the show's project (the invitation, or --project's) as\n"
+        "                           readable .vxshow text and exit\n";
+    if (features.watch)
+        text +=
+            "  --watch                  with the show: reload --project FILE and the shaders in\n"
+            "                           --shader-dir DIR when they change on disk, at the same time\n"
+            "  --shader-dir DIR         with --watch: shader sources named as in shaders/ that take\n"
+            "                           the place of the built-in ones\n";
+    text +=
+        "\n"
+        "Show times (--start, --inspect) lie from 0 to 97391 seconds, the music clock's range.\n"
+        "An option that does nothing in the mode given is refused.\n"
+        "\n"
+        "  --verbose                say more: where the music and the font came from, the frame\n";
+    text += record ? "                           pacing, each key's effect, FFmpeg's log with --record, and\n"
+                     "                           the sound and video libraries' own messages\n"
+                   : "                           pacing, each key's effect, and the sound and video\n"
+                     "                           libraries' own messages\n";
+    text +=
+        "  --help                   this text\n"
+        "  --version                the version\n"
+        "\n"
+        "Keys in the show: Space pause/resume, Left/Right seek -5/+5 s, Down/Up -30/+30 s,\n"
+        "Home back to the start, Tab time line on/off, Escape end.\n";
+    return text;
 }

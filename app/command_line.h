@@ -7,19 +7,21 @@
 //   --list-modes | --help | --version
 //   --capture DIR|-       offline frames as PNGs (- : to standard output);
 //                         needs --mode and one of --frames / --duration
-//   --overwrite           with --capture DIR: replace an earlier capture's files
+//   --overwrite           with --capture DIR or --record FILE: replace an earlier
+//                         capture's files, or the video FILE
 //   --record FILE         the same frames and the music encoded into one
 //                         .mp4, .mkv or .webm file; same needs as --capture
 //   --quality Q           --record's constant quality, 0..100 (higher is better)
 //   --fps N               frames per second of the fixed clock (> 0)
 //   --start SECONDS       (0..kMaxShowSeconds, as every show time)
 //   --frames N            (integer > 0)   --duration SECONDS (> 0); not both
-//   --node N              with --capture: node N's texture instead (--mode optional)
+//   --node N              with --capture DIR: node N's texture at its own size
+//                         instead (--mode only with --scale screen)
 //   --inspect SECONDS     (0..kMaxShowSeconds)
 //   --render-program N    one built-in program (0..41); needs --out
 //   --size WxH   --out FILE   --set NAME=VALUE (repeatable, in order)
 //   --benchmark  --json FILE
-//   --av-offset MS        (-10000..10000)
+//   --av-offset MS        (whole milliseconds, -10000..10000)
 //   --silent
 //   --verbose             say more about start-up (font, music files)
 //   --measure-clock [SECONDS]  sample the show's clock (default 5 s, > 0)
@@ -79,7 +81,7 @@ struct Options {
     double measureClockSeconds = 5.0;  // --measure-clock
     bool vsync = true;                 // --vsync
     RenderScale scale;                 // --scale
-    bool overwrite = false;            // --overwrite, with --capture DIR
+    bool overwrite = false;            // --overwrite, with --capture DIR or --record FILE
     std::string projectFile;           // --project
     std::string exportFile;            // --export-project
     bool watch = false;                // --watch
@@ -91,6 +93,8 @@ inline constexpr double kMaxAvOffsetMs = 10000.0;
 // The latest show time: the music clock counts 2^32 - 1 frames at 44100 a
 // second, 97391.5 s; whole seconds below that.
 inline constexpr double kMaxShowSeconds = 97391.0;
+// The end of that count: an offline run's sound ends no later.
+inline constexpr double kClockEndSeconds = 4294967295.0 / 44100.0;
 
 // Frames per second of --capture and --record without --fps.
 inline constexpr double kDefaultFps = 60.0;
@@ -109,5 +113,11 @@ struct ParsedCommandLine {
 // args excludes the program name.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 
-// The text of --help.
-std::string usageText();
+// What this build of the program has beyond the options every build has.
+struct BuildFeatures {
+    bool record = true;  // --record, --quality: FFmpeg's libraries are linked
+    bool watch = true;   // --watch, --shader-dir: the platform watches files
+};
+
+// The text of --help, naming only what `features` says the build has.
+std::string usageText(const BuildFeatures& features);

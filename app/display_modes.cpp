@@ -28,6 +28,11 @@ std::string displayModeLabel(uint32_t width, uint32_t height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
+std::string displayModeArgument(uint32_t width, uint32_t height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
 ScreenSize screenSizeFor(int32_t width, int32_t height)
 {
     return {width, height, computeLetterboxHeight(width)};
@@ -36,7 +41,7 @@ ScreenSize screenSizeFor(int32_t width, int32_t height)
 std::string modeRefusal(const DisplayModeList& list, const RawDisplayMode& desktop, uint32_t width, uint32_t height,
                         bool windowed)
 {
-    const std::string asked = std::to_string(width) + "x" + std::to_string(height);
+    const std::string asked = displayModeArgument(width, height);
     if (windowed) {
         if (width <= desktop.width && height <= desktop.height)
             return {};
@@ -50,8 +55,7 @@ std::string modeRefusal(const DisplayModeList& list, const RawDisplayMode& deskt
     constexpr size_t kShown = 8;
     std::string offered;
     for (size_t i = 0; i < list.entries.size() && i < kShown; ++i)
-        offered += (i ? ", " : "") + std::to_string(list.entries[i].width) + "x" +
-                   std::to_string(list.entries[i].height);
+        offered += (i ? ", " : "") + displayModeArgument(list.entries[i].width, list.entries[i].height);
     if (list.entries.size() > kShown)
         offered += ", ...";
     if (offered.empty())

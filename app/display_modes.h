@@ -31,9 +31,13 @@ DisplayModeList buildDisplayModeList(const std::vector<RawDisplayMode>& modes);
 
 std::string displayModeLabel(uint32_t width, uint32_t height);
 
+// The same mode as --mode takes it: "1920x1080" (what --list-modes prints).
+std::string displayModeArgument(uint32_t width, uint32_t height);
+
 // Why the show cannot run at --mode width x height on this display, or ""
 // when it can: fullscreen needs a mode the display offers (an entry of
-// `list`), a window must fit on the desktop's screen.
+// `list`; the refusal names the first few, as --mode takes them), a window
+// must fit on the desktop's screen.
 std::string modeRefusal(const DisplayModeList& list, const RawDisplayMode& desktop, uint32_t width, uint32_t height,
                         bool windowed);
 

@@ -6,7 +6,8 @@
 #include "app/modes.h"
 #include "platform/window.h"
 
-// Prints the dialog's list, one label per line, in the dialog's order.
+// Prints the dialog's list in the dialog's order, one mode per line as
+// --mode takes it ("1920x1080"), so that any line can be given back.
 int runListModes(const Options&)
 {
     std::vector<RawDisplayMode> raw;
@@ -21,7 +22,7 @@ int runListModes(const Options&)
         std::fprintf(stderr, "VIDEO: display 0 offers no 32-bit mode (video driver: %s)\n", driver.c_str());
         return 1;
     }
-    for (const std::string& label : list.labels)
-        std::printf("%s\n", label.c_str());
+    for (const DisplayModeEntry& e : list.entries)
+        std::printf("%s\n", displayModeArgument(e.width, e.height).c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/modes.h"
 #include "offline/modes.h"
+#include "platform/file_watch.h"
 #include "platform/interrupt.h"
 #include "platform/library_messages.h"
 #include "platform/process.h"
@@ -45,7 +46,7 @@ int run(int argc, char** argv)
         catchInterrupts();
     switch (options.mode) {
     case RunMode::Help:
-        std::fputs(usageText().c_str(), stdout);
+        std::fputs(usageText({recordingAvailable(), FileWatch::available()}).c_str(), stdout);
         return 0;
     case RunMode::Version:
         std::printf("vantorix %s\n", VANTORIX_VERSION);

@@ -31,8 +31,9 @@ void drawCompileProgress(int programIndex, GlContext& context);
 // not to be shown yet (the first frame, drawn behind the bar): the picture
 // is read back, `present` draws the step on black, as the bar stood before
 // the picture, and presents it, and the picture is put back exactly as it
-// was. Legacy context, identity matrices, framebuffer 0 bound; the window
-// is width x height.
+// was. Legacy context; the window is width x height. Whatever state the
+// drawing before it left (a target bound, a colour, a texture, a blend), a
+// step draws as on a clean state and leaves that state as it was.
 class ProgressOverPicture {
 public:
     ProgressOverPicture(std::function<void(int)> present, int width, int height)

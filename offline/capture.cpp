@@ -22,27 +22,34 @@ int runCapture(const Options& options)
 
 namespace {
 
-// A capture cut short (by a signal or a failed write): the frames written
-// stay, and audio.wav is cut to exactly their range, so the folder is a
-// shorter capture of its own; with no frame, nothing stays. Returns what is
-// kept, for the one line that reports the stop.
-std::string keepFinishedFrames(const std::string& dir, const OfflineSetup& setup, const OfflinePlan& plan,
-                               int64_t done, CaptureSoundResult sound)
+// DIR/audio.wav for the first `done` frames of the plan; false with `error`.
+// A second signal meanwhile removes the track being written.
+bool writeSoundOfFrames(const std::string& dir, const MusicBuffer& music, const OfflinePlan& plan, int64_t done,
+                        std::string* error)
 {
-    const std::filesystem::path wav = std::filesystem::path(dir) / kCaptureSoundFile;
-    std::error_code ec;
-    if (done == 0) {
-        std::filesystem::remove(wav, ec);
+    const std::string path = (std::filesystem::path(dir) / kCaptureSoundFile).string();
+    onSecondInterrupt("CAPTURE", std::string(kCaptureSoundFile) + " not written; the frames stay in " + dir,
+                      partialCaptureSoundName(path));
+    const bool written = writeCaptureSound(music, captureSoundRange(plan.start, plan.fps, done), path, error);
+    onSecondInterrupt({});
+    return written;
+}
+
+// A capture cut short (by a signal or a failed write): the frames written
+// stay, with audio.wav of exactly their range, so the folder is a shorter
+// capture of its own; with no frame, nothing stays. Returns what is kept,
+// for the one line that reports the stop.
+std::string keepFinishedFrames(const std::string& dir, const MusicBuffer* music, const OfflinePlan& plan,
+                               int64_t done)
+{
+    if (done == 0)
         return "nothing kept in " + dir;
-    }
     std::string kept = std::to_string(done) + (done == 1 ? " frame" : " frames");
-    if (sound == CaptureSoundResult::Written) {
-        const SoundRange range = captureSoundRange(plan.start, plan.fps, done);
-        if (writeCaptureSoundFor(setup.introPath, setup.loopPath, range, dir) == CaptureSoundResult::Written)
-            kept += " and audio.wav of their range";
-        else
-            std::filesystem::remove(wav, ec);  // a track longer than the frames would mislead
-    }
+    std::string error;
+    if (music && writeSoundOfFrames(dir, *music, plan, done, &error))
+        kept += " and audio.wav of their range";
+    else if (music)
+        kept += " (no audio.wav: " + error + ")";
     return kept + " kept in " + dir;
 }
 
@@ -56,7 +63,9 @@ int runCapture(const Options& options, const OfflineSetup& setup)
     if (!plan)
         return 2;
     const bool toStdout = options.captureDir == "-";
-    CaptureSoundResult sound = CaptureSoundResult::NoMusic;
+    const std::string& dir = options.captureDir;
+    MusicBuffer music;
+    bool withSound = false;
     if (toStdout) {
         if (isTerminal(stdout)) {
             std::fprintf(stderr, "CAPTURE: --capture - writes raw pictures; pipe standard output into a "
@@ -67,35 +76,44 @@ int runCapture(const Options& options, const OfflineSetup& setup)
         // message, not a silent death.
         useForBinaryOutput(stdout);
     } else {
-        if (!prepareCaptureDirectory(options.captureDir, options.overwrite))
+        if (!prepareCaptureDirectory(dir, options.overwrite))
             return 1;
-        // The sound first: it is quick, and a failure shows before the long part.
-        const SoundRange range = captureSoundRange(plan->start, plan->fps, plan->frames);
-        sound = writeCaptureSoundFor(setup.introPath, setup.loopPath, range, options.captureDir);
-        if (sound == CaptureSoundResult::Failed)
-            return 1;
+        // The music now, so that a bad file shows before the long part; its
+        // track once the frames are done, so that a start that fails leaves
+        // nothing behind and a stop leaves no track longer than the frames.
+        withSound = loadCaptureMusic(setup.introPath, setup.loopPath, dir, &music);
+        onSecondInterrupt("CAPTURE", "ended at once; the whole frames written stay in " + dir + ", without " +
+                                         kCaptureSoundFile);
     }
 
     FrameWriterThread::WriteFrame write;
     if (toStdout) {
         write = [](const RgbaImage& image, int64_t, std::string* why) { return writeRawFrame(image, stdout, why); };
     } else {
-        write = [dir = options.captureDir](const RgbaImage& image, int64_t k, std::string* why) {
+        write = [dir](const RgbaImage& image, int64_t k, std::string* why) {
             return writePngFile(image, captureFrameFileName(dir, k), why);
         };
     }
     SettleFailure settle;
     if (!toStdout)
-        settle = [&](int64_t done) { return keepFinishedFrames(options.captureDir, setup, *plan, done, sound); };
+        settle = [&](int64_t done) { return keepFinishedFrames(dir, withSound ? &music : nullptr, *plan, done); };
     int64_t done = 0;
     const int status = renderOnFixedClock(*plan, setup, std::move(write), "CAPTURE", &done, settle);
+    onSecondInterrupt({});
     if (status != 0 && interruptSignal() != 0 && done < plan->frames)
         return reportInterruption("CAPTURE", done, plan->frames, settle ? settle(done) : std::string());
     if (status != 0)
         return status;
-    if (!toStdout)
-        std::fprintf(stderr, "CAPTURE: %lld frame%s of %dx%d%s written to %s\n", static_cast<long long>(plan->frames),
-                     plan->frames == 1 ? "" : "s", plan->width, plan->height,
-                     sound == CaptureSoundResult::Written ? " and audio.wav" : "", options.captureDir.c_str());
+    if (toStdout)
+        return 0;
+    std::string error;
+    if (withSound && !writeSoundOfFrames(dir, music, *plan, plan->frames, &error)) {
+        std::fprintf(stderr, "CAPTURE: %s; the %lld frames stay in %s\n", error.c_str(),
+                     static_cast<long long>(plan->frames), dir.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "CAPTURE: %lld frame%s of %dx%d%s written to %s\n", static_cast<long long>(plan->frames),
+                 plan->frames == 1 ? "" : "s", plan->width, plan->height, withSound ? " and audio.wav" : "",
+                 dir.c_str());
     return 0;
 }

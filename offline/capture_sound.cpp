@@ -30,30 +30,38 @@ SoundRange captureSoundRange(double startSeconds, double fps, int64_t frames)
     return range;
 }
 
+std::string partialCaptureSoundName(const std::string& path)
+{
+    return path + ".partial";
+}
+
 bool writeCaptureSound(const MusicBuffer& music, SoundRange range, const std::string& path, std::string* error)
 {
     auto source = [&](uint64_t first, size_t count, int16_t* out) {
         copyPlayedFrames(music, range.first + first, count, out);
     };
-    return writeWavFile(path, music.channelCount, kMusicFramesPerSecond, range.count, source, error);
+    const std::string partial = partialCaptureSoundName(path);
+    if (!writeWavFile(partial, music.channelCount, kMusicFramesPerSecond, range.count, source, error))
+        return false;
+    std::error_code ec;
+    std::filesystem::rename(partial, path, ec);
+    if (ec) {
+        *error = "cannot name " + path + " (" + ec.message() + ")";
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    return true;
 }
 
-CaptureSoundResult writeCaptureSoundFor(const std::string& introPath, const std::string& loopPath, SoundRange range,
-                                        const std::string& dir)
+bool loadCaptureMusic(const std::string& introPath, const std::string& loopPath, const std::string& dir,
+                      MusicBuffer* music)
 {
-    const std::string path = (std::filesystem::path(dir) / kCaptureSoundFile).string();
-    MusicBuffer music;
     std::string error;
-    if (!LoadMusic(introPath, loopPath, music, error)) {
-        std::error_code ec;
-        const bool removed = std::filesystem::remove(path, ec);
-        std::fprintf(stderr, "AUDIO: %s; capturing without sound (no %s%s)\n", error.c_str(), kCaptureSoundFile,
-                     removed ? ", the old one removed" : "");
-        return CaptureSoundResult::NoMusic;
-    }
-    if (!writeCaptureSound(music, range, path, &error)) {
-        std::fprintf(stderr, "CAPTURE: %s\n", error.c_str());
-        return CaptureSoundResult::Failed;
-    }
-    return CaptureSoundResult::Written;
+    if (LoadMusic(introPath, loopPath, *music, error))
+        return true;
+    std::error_code ec;
+    const bool removed = std::filesystem::remove(std::filesystem::path(dir) / kCaptureSoundFile, ec);
+    std::fprintf(stderr, "AUDIO: %s; capturing without sound (no %s%s)\n", error.c_str(), kCaptureSoundFile,
+                 removed ? ", the old one removed" : "");
+    return false;
 }

@@ -4,6 +4,7 @@
 // in the music's channel count. Frame k of a capture at `fps` starts at
 // k / fps in the video and at soundRange().first + k / fps x 44100 in the
 // track, so the two stay in step for the whole length.
+// The capture writes it once its frames are done, for exactly those.
 // Not here: decoding (audio/music_loader), the pictures (offline/capture), the video file (offline/video_encoder).
 #pragma once
 #include <cstdint>
@@ -23,15 +24,17 @@ struct SoundRange {
 // same rounding as the pictures' clock.
 SoundRange captureSoundRange(double startSeconds, double fps, int64_t frames);
 
-// Writes `range` of `music`'s played stream as a WAV file.
+// Writes `range` of `music`'s played stream as a WAV file: as
+// partialCaptureSoundName(path) first, then named, so that `path` never
+// holds a track cut short.
 bool writeCaptureSound(const MusicBuffer& music, SoundRange range, const std::string& path, std::string* error);
 
-enum class CaptureSoundResult { Written, NoMusic, Failed };
+// The name the track has while it is written.
+std::string partialCaptureSoundName(const std::string& path);
 
-// Loads the music and writes DIR/audio.wav. Without usable music the capture
-// goes on silently: a warning line on stderr ("AUDIO: ..."), and an
-// audio.wav left in DIR by an earlier capture is removed so that it cannot
-// be taken for this one's. Failed: the file could not be written (stderr
-// says why).
-CaptureSoundResult writeCaptureSoundFor(const std::string& introPath, const std::string& loopPath, SoundRange range,
-                                        const std::string& dir);
+// Loads the music of DIR/audio.wav, before any frame, so that a bad file
+// shows at once. Without usable music the capture goes on silently: false,
+// a warning line on stderr ("AUDIO: ..."), and an audio.wav left in DIR by
+// an earlier capture is removed so that it cannot be taken for this one's.
+bool loadCaptureMusic(const std::string& introPath, const std::string& loopPath, const std::string& dir,
+                      MusicBuffer* music);

@@ -70,7 +70,8 @@ std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* ta
 }
 
 int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, FrameWriterThread::WriteFrame write,
-                       const char* tag, int64_t* framesWritten, const SettleFailure& settle)
+                       const char* tag, int64_t* framesWritten, const SettleFailure& settle,
+                       const OnInterrupt& onInterrupt)
 {
     OfflineShow show = openOfflineShow(plan.width, plan.height, plan.scale);
     if (!show.session)
@@ -88,13 +89,20 @@ int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, Frame
     FixedClock clock;
     primeOfflineClock(session->graph(), clock, plan.start, plan.fps);
     bool stopped = false;
-    for (int64_t k = 0; k < plan.frames && !stopped && !interruptSignal(); ++k) {
-        renderOfflineFrame(session->graph(), clock, plan.start, plan.fps, k);
+    int64_t drawn = 0;
+    for (; drawn < plan.frames && !stopped && !interruptSignal(); ++drawn) {
+        renderOfflineFrame(session->graph(), clock, plan.start, plan.fps, drawn);
         RgbaImage image = writer.takeSpare();
         readDefaultFramebuffer(plan.width, plan.height, image);
-        stopped = !writer.push(std::move(image), k);
+        stopped = !writer.push(std::move(image), drawn);
         context->swap();
-        progress.frameDone(k + 1);
+        progress.frameDone(drawn + 1);
+    }
+    if (!stopped && drawn < plan.frames && interruptSignal()) {
+        // Said now: writing out what is queued and closing can take a while.
+        progress.finish();
+        if (onInterrupt)
+            onInterrupt(drawn);
     }
     const bool written = writer.finish(&error);
     progress.finish();

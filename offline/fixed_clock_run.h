@@ -46,12 +46,18 @@ std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* ta
 // frames were written, and says what that is ("3 frames kept in out").
 using SettleFailure = std::function<std::string(int64_t framesWritten)>;
 
+// Called once when a signal stops the drawing, before the frames drawn are
+// written out, with how many were drawn (the caller may say what finishing
+// them means).
+using OnInterrupt = std::function<void(int64_t framesDrawn)>;
+
 // Opens the offscreen context, starts the show and renders the plan's frames
 // into `write`. 0 when every frame was written; 1 after one line on stderr
 // ("GL: ...", or "TAG: <why> after n of N frames", and "; " plus what
 // `settle` says when given). Stopped by SIGINT or SIGTERM
-// (platform/interrupt), it finishes writing the frames drawn and returns the
-// signal's exit status without a word: what is kept is the caller's to say.
-// `framesWritten`, when given, receives how many were.
+// (platform/interrupt), it calls `onInterrupt`, finishes writing the frames
+// drawn and returns the signal's exit status: what is kept is the caller's
+// to say. `framesWritten`, when given, receives how many were.
 int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, FrameWriterThread::WriteFrame write,
-                       const char* tag, int64_t* framesWritten = nullptr, const SettleFailure& settle = {});
+                       const char* tag, int64_t* framesWritten = nullptr, const SettleFailure& settle = {},
+                       const OnInterrupt& onInterrupt = {});

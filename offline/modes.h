@@ -10,3 +10,6 @@ int runRenderProgram(const Options& options);  // --render-program N
 int runBenchmark(const Options& options);      // --benchmark
 int runMeasureClock(const Options& options);   // --measure-clock [SECONDS]
 int runExportProject(const Options& options);  // --export-project FILE
+
+// Whether this build can record video (--record needs FFmpeg's libraries).
+bool recordingAvailable();

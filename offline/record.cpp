@@ -15,6 +15,11 @@
 #include "offline/video_encoder.h"
 #include "platform/interrupt.h"
 
+bool recordingAvailable()
+{
+    return true;
+}
+
 int runRecord(const Options& options)
 {
     return runRecord(options, offlineSetupWithMusic(options));
@@ -49,6 +54,14 @@ int runRecord(const Options& options, const OfflineSetup& setup)
         std::fprintf(stderr, "RECORD: cannot create %s: it is a directory\n", path.c_str());
         return 1;
     }
+    // An earlier video is replaced only when asked: a run cut short would
+    // put a shorter one in its place.
+    const bool earlier = std::filesystem::exists(path, ec);
+    if (earlier && !options.overwrite) {
+        std::fprintf(stderr, "RECORD: %s already exists; add --overwrite to replace it\n", path.c_str());
+        return 1;
+    }
+    const std::string untouched = earlier ? "the earlier " + path + " is as it was" : "no " + path + " written";
 
     MusicBuffer music;
     std::string error;
@@ -83,14 +96,21 @@ int runRecord(const Options& options, const OfflineSetup& setup)
     auto write = [&encoder](const RgbaImage& image, int64_t, std::string* why) {
         return encoder->addPicture(image, why);
     };
-    // A second signal while the video is closed gives up and leaves no file.
-    removeOnSecondInterrupt(partial);
+    // A second signal, while the frames are drawn or the video is closed,
+    // gives up and leaves no file.
+    onSecondInterrupt("RECORD", "the unfinished video discarded; " + untouched, partial);
+    auto finishing = [&path](int64_t drawn) {
+        if (drawn > 0)
+            std::fprintf(stderr, "RECORD: %s: finishing %s with the %lld frames drawn; Ctrl-C again discards it\n",
+                         interruptName(interruptSignal()), path.c_str(), static_cast<long long>(drawn));
+    };
     int64_t done = 0;
-    int status = renderOnFixedClock(*plan, setup, write, "RECORD", &done);
+    int status = renderOnFixedClock(*plan, setup, write, "RECORD", &done, {}, finishing);
     // Stopped by a signal: the video ends after the pictures done, with the
-    // sound of exactly their range, closed as any other.
+    // sound of exactly their range, closed as any other. With none done there
+    // is no video to keep, and an earlier one stays.
     const bool interrupted = status != 0 && interruptSignal() != 0 && done < plan->frames;
-    if (interrupted) {
+    if (interrupted && done > 0) {
         encoder->endSoundAt(captureSoundRange(plan->start, plan->fps, done).count);
         status = 0;
     }
@@ -106,9 +126,11 @@ int runRecord(const Options& options, const OfflineSetup& setup)
             status = 1;
         }
     }
-    removeOnSecondInterrupt({});
+    onSecondInterrupt({});
     if (status != 0) {
         std::filesystem::remove(partial, ec);
+        if (interrupted && done == 0)
+            return reportInterruption("RECORD", 0, plan->frames, untouched);
         return status;
     }
     if (interrupted)

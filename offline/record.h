@@ -3,6 +3,8 @@
 // file by offline/video_encoder on the writer thread while the next frame
 // draws. The file is written as FILE.partial and takes its name only once it
 // is complete; a failure removes it, so no file that looks complete is left.
+// An existing FILE is refused unless --overwrite; a run stopped before its
+// first frame leaves it as it was.
 #pragma once
 #include "app/command_line.h"
 #include "offline/fixed_clock_run.h"

@@ -10,3 +10,8 @@ int runRecord(const Options&)
                          "use --capture DIR and encode the frames with ffmpeg\n");
     return 2;
 }
+
+bool recordingAvailable()
+{
+    return false;
+}

@@ -9,6 +9,8 @@
 
 class FileWatch {
 public:
+    // False where create() always fails (the Windows build).
+    static bool available();
     static std::unique_ptr<FileWatch> create(std::string* error);
     ~FileWatch();
     FileWatch(const FileWatch&) = delete;

@@ -48,6 +48,11 @@ FileWatch::~FileWatch()
         close(impl_->fd);
 }
 
+bool FileWatch::available()
+{
+    return true;
+}
+
 std::unique_ptr<FileWatch> FileWatch::create(std::string* error)
 {
     auto impl = std::make_unique<Impl>();

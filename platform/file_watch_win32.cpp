@@ -6,6 +6,11 @@ struct FileWatch::Impl {};
 FileWatch::FileWatch(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FileWatch::~FileWatch() = default;
 
+bool FileWatch::available()
+{
+    return false;
+}
+
 std::unique_ptr<FileWatch> FileWatch::create(std::string* error)
 {
     *error = "--watch is not available in the Windows build (it watches files with Linux's inotify)";

@@ -1,19 +1,41 @@
 #include "platform/interrupt.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
+// What a second signal does, fixed before it is published: the handler
+// reads it through one atomic pointer and never sees it change.
+struct SecondSignal {
+    std::string tag;
+    std::string said;
+    std::string path;
+};
+
 std::atomic<int> g_first{0};
-// Read by the handler: a fixed buffer, never reallocated while handlers run.
-char g_removeOnSecond[4096] = {};
+std::atomic<const SecondSignal*> g_second{nullptr};
+static_assert(std::atomic<const SecondSignal*>::is_always_lock_free);
+// Every one ever published stays until the process ends: a handler may
+// still be reading one that has been replaced.
+std::mutex g_keptMutex;
+std::vector<std::unique_ptr<SecondSignal>> g_kept;
+
+void say(const char* text)
+{
+    // write(2) is safe in a handler; stdio is not.
+    const size_t n = std::strlen(text);
+    if (n > 0 && ::write(STDERR_FILENO, text, static_cast<unsigned>(n)) < 0)
+        return;
+}
 
 void onSignal(int signal)
 {
@@ -23,8 +45,15 @@ void onSignal(int signal)
         std::signal(signal, onSignal);
         return;
     }
-    if (g_removeOnSecond[0] != '\0')
-        std::remove(g_removeOnSecond);  // unlink(2) underneath: safe in a handler
+    if (const SecondSignal* second = g_second.load(std::memory_order_acquire)) {
+        const bool removed = !second->path.empty() && ::unlink(second->path.c_str()) == 0;
+        say(second->tag.c_str());
+        say(": ");
+        say(interruptName(signal));
+        say(" again: ");
+        say(removed || second->path.empty() ? second->said.c_str() : "ended at once");
+        say("\n");
+    }
     std::_Exit(interruptExitStatus(signal));
 }
 
@@ -53,15 +82,17 @@ int interruptExitStatus(int signal)
     return signal == SIGINT ? 130 : signal == SIGTERM ? 143 : 128 + signal;
 }
 
-void removeOnSecondInterrupt(const std::string& path)
+void onSecondInterrupt(const std::string& tag, const std::string& said, const std::string& path)
 {
-    // The first byte is written last, so a handler running meanwhile sees
-    // either no name or the whole new one.
-    const size_t n = std::min(path.size(), sizeof g_removeOnSecond - 1);
-    g_removeOnSecond[0] = '\0';
-    if (n == 0)
+    if (tag.empty()) {
+        g_second.store(nullptr, std::memory_order_release);
         return;
-    std::memcpy(g_removeOnSecond + 1, path.data() + 1, n - 1);
-    g_removeOnSecond[n] = '\0';
-    g_removeOnSecond[0] = path[0];
+    }
+    auto second = std::make_unique<SecondSignal>(SecondSignal{tag, said, path});
+    const SecondSignal* published = second.get();
+    {
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        g_kept.push_back(std::move(second));
+    }
+    g_second.store(published, std::memory_order_release);
 }

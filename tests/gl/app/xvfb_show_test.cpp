@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_line.h"
 #include "gl/app/private_x.h"
 #include "unit/audio/ogg_fixtures.h"
 
@@ -25,7 +26,12 @@ TEST_F(PrivateX, ListModesPrintsTheDisplaysModes)
     startServer(1280, 1024);
     ProcessResult r = runProcess({kVantorix, "--list-modes"}, env(), 30);
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(std::vector<std::string>{"1280 x 1024"}, splitLines(r.out));
+    // As --mode takes it: each line can be given back.
+    EXPECT_EQ(std::vector<std::string>{"1280x1024"}, splitLines(r.out));
+    for (const std::string& line : splitLines(r.out)) {
+        const ParsedCommandLine parsed = parseCommandLine({"--mode", line});
+        EXPECT_TRUE(parsed.ok) << line << ": " << parsed.error;
+    }
 }
 
 TEST_F(PrivateX, DisplayWithoutA32BitModeIsAnError)

@@ -259,6 +259,22 @@ TEST(Capture, AFolderHoldsOneCaptureOnly)
     EXPECT_EQ((std::vector<std::string>{"audio.wav", "frame-000000.png"}), filesIn(dir / "out"));
 }
 
+// A capture that cannot start (here an OpenGL below 4.3) leaves nothing in
+// its folder, so the next try is not refused as an earlier capture.
+TEST(Capture, AStartThatFailsLeavesNothingBehind)
+{
+    const fs::path dir = freshDir("no-start");
+    fs::create_directories(dir);
+    const std::string args = "out --mode 32x18 --fps 10 --frames 2";
+    std::string out = captureThroughShell(dir, "export MESA_GL_VERSION_OVERRIDE=3.3", args);
+    EXPECT_NE(std::string::npos, out.find("GL: OpenGL 4.3 or later is required")) << out;
+    EXPECT_NE(std::string::npos, out.find("status 1")) << out;
+    EXPECT_EQ(std::vector<std::string>{}, filesIn(dir / "out"));
+    out = captureThroughShell(dir, "", args);
+    EXPECT_NE(std::string::npos, out.find("status 0")) << out;
+    EXPECT_EQ((std::vector<std::string>{"audio.wav", "frame-000000.png", "frame-000001.png"}), filesIn(dir / "out"));
+}
+
 // A frame that cannot be written (here the shell's file-size limit, as a
 // full disk would do): one line saying what stays, status 1, and no track
 // longer than the frames kept.

@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <regex>
 #include <string>
@@ -34,6 +36,7 @@ fs::path freshDir(const std::string& name)
 struct Stopped {
     std::optional<int> status;
     std::string lastLine;
+    std::vector<std::string> lines;  // all of stderr
     std::string out;
     long long done = -1;  // the frame it says it stopped at
 };
@@ -57,8 +60,8 @@ Stopped stop(const fs::path& dir, const std::string& args, int signal, const std
     Stopped s;
     // About a frame's time, and the closing of what is done.
     s.status = child.wait(20);
-    const std::vector<std::string> lines = splitLines(child.err());
-    s.lastLine = lines.empty() ? "" : lines.back();
+    s.lines = splitLines(child.err());
+    s.lastLine = s.lines.empty() ? "" : s.lines.back();
     s.out = child.out();
     std::smatch m;
     if (std::regex_search(s.lastLine, m, std::regex("at frame ([0-9]+) of ([0-9]+)")))
@@ -85,12 +88,32 @@ std::string probe(const fs::path& video, const char* stream, const char* entry)
 
 const char* kLongRun = " --mode 320x136 --fps 30 --duration 120 --scale 0.25";
 
+// The first line that starts with `start`, before the last line; or "".
+std::string earlierLine(const Stopped& s, const std::string& start)
+{
+    for (size_t i = 0; i + 1 < s.lines.size(); ++i)
+        if (s.lines[i].rfind(start, 0) == 0)
+            return s.lines[i];
+    return "";
+}
+
+std::string bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(Interrupt, ARecordingStoppedOnceIsAWholeShorterVideo)
 {
     const fs::path dir = freshDir("record");
-    const Stopped s = stop(dir, std::string("--record show.mp4") + kLongRun, SIGINT,
+    // --overwrite: the earlier video gives way to the shorter one.
+    std::ofstream(dir / "show.mp4") << "an earlier video";
+    const Stopped s = stop(dir, std::string("--record show.mp4 --overwrite") + kLongRun, SIGINT,
                            [&] { return fileAtLeast(dir / "show.mp4.partial", 30000); });
     ASSERT_EQ(s.status, 130) << s.lastLine;
+    // Said at once, before the closing that can take seconds.
+    const std::string finishing = earlierLine(s, "RECORD: SIGINT: finishing show.mp4 with the ");
+    EXPECT_NE(finishing.find(" frames drawn; Ctrl-C again discards it"), std::string::npos) << s.lastLine;
     EXPECT_NE(s.lastLine.find("RECORD: stopped by SIGINT at frame "), std::string::npos) << s.lastLine;
     EXPECT_NE(s.lastLine.find(" of 3600; show.mp4 holds the "), std::string::npos) << s.lastLine;
     ASSERT_GT(s.done, 0);
@@ -114,6 +137,27 @@ TEST(Interrupt, ASecondSignalGivesUpAndLeavesNoVideo)
     EXPECT_TRUE(s.status == 130 || s.status == 143) << s.lastLine;
     EXPECT_FALSE(fs::exists(dir / "show.mkv.partial"));
     EXPECT_FALSE(fs::exists(dir / "show.mkv"));
+    // And it says what it did.
+    EXPECT_TRUE(std::regex_match(s.lastLine, std::regex("RECORD: SIG(INT|TERM) again: the unfinished video "
+                                                        "discarded; no show.mkv written")))
+        << s.lastLine;
+}
+
+// Stopped before its first frame (here while the show starts), a recording
+// has nothing to keep: no file, and an earlier one stays as it was.
+TEST(Interrupt, ARecordingStoppedBeforeItsFirstFrameLeavesTheEarlierFile)
+{
+    const fs::path dir = freshDir("record_at_start");
+    std::ofstream(dir / "show.mp4") << "an earlier video";
+    // The partial file is opened before the show starts, which takes a second.
+    const Stopped s = stop(dir, std::string("--record show.mp4 --overwrite") + kLongRun, SIGTERM,
+                           [&] { return fs::exists(dir / "show.mp4.partial"); });
+    ASSERT_EQ(s.status, 143) << s.lastLine;
+    ASSERT_EQ(s.done, 0) << s.lastLine;
+    EXPECT_EQ(s.lastLine, "RECORD: stopped by SIGTERM at frame 0 of 3600; the earlier show.mp4 is as it was");
+    EXPECT_EQ(earlierLine(s, "RECORD: "), "") << "nothing is finishing";
+    EXPECT_EQ(bytesOf(dir / "show.mp4"), "an earlier video");
+    EXPECT_FALSE(fs::exists(dir / "show.mp4.partial"));
 }
 
 TEST(Interrupt, ACaptureKeepsWholeFramesAndTheirSound)
@@ -143,6 +187,30 @@ TEST(Interrupt, ACaptureKeepsWholeFramesAndTheirSound)
     EXPECT_EQ(fs::file_size(dir / "frames" / kCaptureSoundFile), 44 + range.count * 4);
 }
 
+// A second signal while a capture stops: the whole frames stay, and no track
+// longer than they are (nor half a track) beside them.
+TEST(Interrupt, ACaptureStoppedTwiceLeavesNoLongerTrack)
+{
+    const fs::path dir = freshDir("capture_twice");
+    const Stopped s = stop(dir, std::string("--capture frames") + kLongRun, SIGINT,
+                           [&] { return fs::exists(dir / "frames" / "frame-000003.png"); }, SIGTERM);
+    EXPECT_TRUE(s.status == 130 || s.status == 143) << s.lastLine;
+    EXPECT_TRUE(std::regex_match(s.lastLine, std::regex("CAPTURE: SIG(INT|TERM) again: .*"))) << s.lastLine;
+    long long pictures = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "frames")) {
+        const std::string name = entry.path().filename().string();
+        if (name == kCaptureSoundFile)
+            continue;
+        ASSERT_EQ(entry.path().extension(), ".png") << name << ": nothing half-made is left";
+        ++pictures;
+    }
+    ASSERT_GT(pictures, 0);
+    const fs::path wav = dir / "frames" / kCaptureSoundFile;
+    if (fs::exists(wav)) {
+        EXPECT_EQ(fs::file_size(wav), 44 + captureSoundRange(0, 30, pictures).count * 4);
+    }
+}
+
 // The other modes: the status, the line, and for raw pictures whole frames.
 TEST(Interrupt, EveryOtherModeStopsWithItsLine)
 {
@@ -155,7 +223,7 @@ TEST(Interrupt, EveryOtherModeStopsWithItsLine)
     const Case cases[] = {
         {"--capture - --mode 64x28 --fps 30 --duration 600 --scale 0.25", SIGINT, "CAPTURE: stopped by SIGINT at frame ",
          2.0},
-        {"--capture nodes --node 3 --mode 64x28 --frames 100000", SIGTERM, "CAPTURE: stopped by SIGTERM at frame ", 3.0},
+        {"--capture nodes --node 3 --frames 100000", SIGTERM, "CAPTURE: stopped by SIGTERM at frame ", 3.0},
         {"--benchmark --scale 0.25 --frames 100000", SIGINT, "BENCHMARK: stopped by SIGINT at frame ", 3.0},
         {"--measure-clock 60 --silent", SIGTERM, "MEASURE: stopped by SIGTERM", 2.0},
     };

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -257,6 +258,7 @@ TEST(Record, RefusesBeforeRenderingWhatItCannotWrite)
 {
     const fs::path dir = fixtures::freshDir("record-refusals");
     fs::create_directories(dir / "a-directory.mp4");
+    std::ofstream(dir / "earlier.mkv") << "an earlier video";
     struct Case {
         std::string file;
         int status;
@@ -270,6 +272,8 @@ TEST(Record, RefusesBeforeRenderingWhatItCannotWrite)
         {(dir / "a-directory.mp4").string(), 1, {"RECORD: cannot create", "a-directory.mp4"}},
         {(dir / "odd.mkv").string(), 2, {"RECORD: a video needs an even width and height, not 321x180"}, {321, 180}},
         {(dir / "odd.webm").string(), 2, {"not 320x181"}, {320, 181}},
+        // Without --overwrite an earlier video is not replaced.
+        {(dir / "earlier.mkv").string(), 1, {"RECORD: ", "earlier.mkv already exists; add --overwrite to replace it"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -292,6 +296,8 @@ TEST(Record, RefusesBeforeRenderingWhatItCannotWrite)
         EXPECT_FALSE(fs::exists(partialRecordingName(c.file)));
     }
     EXPECT_TRUE(fs::is_directory(dir / "a-directory.mp4"));
+    std::ifstream earlier(dir / "earlier.mkv");
+    EXPECT_EQ("an earlier video", std::string(std::istreambuf_iterator<char>(earlier), {}));
 }
 
 // A write that fails once the pictures are coming (here the file-size limit

@@ -1,12 +1,18 @@
-// scripts/render-parallel.sh with two local jobs: what it joins is what one
-// run of the player writes. PNGs and audio.wav to the byte; a video with
-// every frame, each nearest the single run's own, and the same sound.
+// scripts/render-parallel.sh: what it joins is what one run of the player
+// writes (PNGs and audio.wav to the byte; a video with every frame, each
+// nearest the single run's own, and the same sound), on local jobs, on this
+// machine named as ':', beside another host reached through an ssh
+// stand-in that runs the jobs here in a home of its own, and over ten or
+// more segments. A segment that fails is tried once more and then named,
+// and nothing is written; what an earlier run left is not replaced unasked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,12 @@ std::string bytes(const fs::path& p)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void writeScript(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path) << "#!/bin/bash\n" << text;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+}
+
 // Runs `command` with bash in `dir` without a display (the build's music
 // beside the player is found from anywhere); its stderr and "status N".
 std::string runBash(const fs::path& dir, const std::string& command)
@@ -44,28 +56,102 @@ std::string runBash(const fs::path& dir, const std::string& command)
     return shellOutput("bash \"" + (dir / "run.sh").string() + "\"");
 }
 
+// Another machine for --sshlogin: an ssh that runs the command here, in a
+// home of its own (parallel's folders, the files it sends and brings back).
+// Returns the login to give, "1/DIR/fake-ssh far".
+std::string sshStandIn(const fs::path& dir)
+{
+    fs::create_directories(dir / "far-home");
+    writeScript(dir / "fake-ssh",
+                "while [ $# -gt 0 ]; do case \"$1\" in -o|-p|-l|-i) shift 2 ;; -*) shift ;; *) break ;; esac; done\n"
+                "shift  # the host\n"
+                "[ \"${1:-}\" = -- ] && shift\n"
+                "echo \"$*\" >>\"" + (dir / "fake-ssh.log").string() + "\"\n"
+                "cd \"" + (dir / "far-home").string() + "\" && HOME=\"$PWD\" exec bash -c \"$*\"\n");
+    return "1/" + (dir / "fake-ssh").string() + " far";
+}
+
+// A player that does what `when` says for the job whose output is named
+// `output`, and is the real one otherwise.
+std::string standInPlayer(const fs::path& dir, const std::string& output, const std::string& when)
+{
+    const fs::path path = dir / ("player-" + output);
+    writeScript(path, "case \" $* \" in *\" " + output + " \"*) " + when + " ;; esac\nexec \"" + kPlayer + "\" \"$@\"\n");
+    return path.string();
+}
+
+std::set<std::string> namesIn(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A file's bytes, or a folder's names and bytes.
+std::string snapshot(const fs::path& path)
+{
+    if (!fs::is_directory(path))
+        return bytes(path);
+    std::string all;
+    for (const std::string& name : namesIn(path))
+        all += name + ":" + bytes(path / name) + "\n";
+    return all;
+}
+
+// The folders hold the same names, each with the same bytes.
+void expectSameFiles(const fs::path& one, const fs::path& split)
+{
+    ASSERT_TRUE(fs::is_directory(split));
+    EXPECT_EQ(namesIn(one), namesIn(split));
+    for (const std::string& name : namesIn(one)) {
+        SCOPED_TRACE(name);
+        const std::string single = bytes(one / name);
+        ASSERT_FALSE(single.empty());
+        EXPECT_TRUE(single == bytes(split / name));
+    }
+}
+
 TEST(RenderParallel, JoinedCaptureIsTheSingleCaptureByteForByte)
 {
     const fs::path dir = freshDir("capture");
+    const std::string far = sshStandIn(dir);
+    // A show of its own, named relative to here, that every host must get.
+    runBash(dir, kPlayer + " --export-project invitation.vxshow");
+    std::string show = bytes(dir / "invitation.vxshow");
+    ASSERT_NE(std::string::npos, show.find("DEAR CODERS,"));
+    show.replace(show.find("DEAR CODERS,"), 12, "DEAR MAKERS,");
+    std::ofstream(dir / "edited.vxshow") << show;
     // 24 fps: 1837.5 sound frames a picture, so the joins fall between samples.
-    const std::string frames = "--mode 64x36 --fps 24 --start 40 --frames 5 --scale 0.25";
-    std::string out = runBash(dir, kScript + " -j 2 -- --capture split " + frames);
-    ASSERT_NE(std::string::npos, out.find("status 0")) << out;
-    EXPECT_NE(std::string::npos, out.find("5 frames in 2 segments")) << out;
-    out = runBash(dir, kPlayer + " --capture one " + frames);
-    ASSERT_NE(std::string::npos, out.find("status 0")) << out;
-
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir / "one"))
-        names.push_back(entry.path().filename().string());
-    ASSERT_EQ(6u, names.size());  // five frames and audio.wav
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        const std::string single = bytes(dir / "one" / name);
-        ASSERT_FALSE(single.empty());
-        EXPECT_TRUE(single == bytes(dir / "split" / name));
+    const std::string five = "--mode 64x36 --fps 24 --start 40 --frames 5 --scale 0.25";
+    const std::string eleven = "--mode 32x18 --fps 24 --start 40 --frames 11 --scale 0.25";
+    const struct Case {
+        const char* name;
+        std::string split;  // the script's own options
+        std::string frames;
+        const char* said;
+    } cases[] = {
+        {"local-jobs", "-j 2", five, "5 frames in 2 segments on this machine"},
+        {"eleven-segments", "-j 11", eleven, "11 frames in 11 segments"},
+        {"this-machine", "-j 2 --sshlogin :", five, "5 frames in 2 segments on :"},
+        {"beside-another", "-j 2 --sshlogin 1/: --sshlogin '" + far + "'", five + " --project edited.vxshow",
+         "5 frames in 2 segments on 1/:,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = runBash(dir, kScript + " " + c.split + " -- --capture " + c.name + "-split " + c.frames);
+        ASSERT_NE(std::string::npos, out.find("status 0")) << out;
+        EXPECT_NE(std::string::npos, out.find(c.said)) << out;
+        out = runBash(dir, kPlayer + " --capture " + c.name + "-one " + c.frames);
+        ASSERT_NE(std::string::npos, out.find("status 0")) << out;
+        EXPECT_TRUE(namesIn(dir / (std::string(c.name) + "-one")).count("audio.wav"));
+        expectSameFiles(dir / (std::string(c.name) + "-one"), dir / (std::string(c.name) + "-split"));
     }
-    EXPECT_EQ(6, std::distance(fs::directory_iterator(dir / "split"), fs::directory_iterator()));
+    // The other host ran jobs (parallel brought a segment back from it), in
+    // folders of its own, and left none behind.
+    EXPECT_TRUE(std::regex_search(bytes(dir / "fake-ssh.log"), std::regex("rsync --server --sender .*seg-[01]")))
+        << bytes(dir / "fake-ssh.log");
+    EXPECT_FALSE(fs::exists(dir / "far-home" / ".parallel" / "tmp"));
 }
 
 // Decoded pictures (RGB24) or sound (16-bit) of a video.
@@ -88,11 +174,19 @@ TEST(RenderParallel, JoinedVideoHasEveryFrameAndTheWholeSound)
     const fs::path dir = freshDir("record");
     constexpr int kFrames = 7, kW = 64, kH = 36;
     const std::string frames = "--mode 64x36 --fps 24 --start 40 --frames 7 --scale 0.25";
-    std::string out = runBash(dir, kScript + " -j 2 -- --record split.mp4 " + frames);
+    // This machine and another: a segment and the sound come back from there.
+    std::string out = runBash(dir, kScript + " -j 2 --sshlogin 1/: --sshlogin '" + sshStandIn(dir) +
+                                       "' -- --record split.mp4 " + frames);
     ASSERT_NE(std::string::npos, out.find("status 0")) << out;
     out = runBash(dir, kPlayer + " --record one.mp4 " + frames);
     ASSERT_NE(std::string::npos, out.find("status 0")) << out;
 
+    // The streams in the single run's order: the picture first.
+    const auto streams = [](const fs::path& file) {
+        return shellOutput("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 \"" + file.string() + "\"");
+    };
+    EXPECT_EQ("video\naudio\n", streams(dir / "one.mp4"));
+    EXPECT_EQ(streams(dir / "one.mp4"), streams(dir / "split.mp4"));
     // Every frame, at 24 per second from 0.
     EXPECT_EQ("0.000000\n0.041667\n0.083333\n0.125000\n0.166667\n0.208333\n0.250000\n",
               shellOutput("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 \"" +
@@ -108,9 +202,11 @@ TEST(RenderParallel, JoinedVideoHasEveryFrameAndTheWholeSound)
         SCOPED_TRACE(k);
         const double own = meanDifference(joined, picture * k, single, picture * k, picture);
         EXPECT_LT(own, 4.0);
-        for (int other : {k - 1, k + 1})
-            if (other >= 0 && other < kFrames)
+        for (int other : {k - 1, k + 1}) {
+            if (other >= 0 && other < kFrames) {
                 EXPECT_LT(own, meanDifference(joined, picture * k, single, picture * other, picture)) << other;
+            }
+        }
     }
     // The sound is encoded once from the whole range, as the single run does:
     // the same samples, so nothing is lost or shifted at the join.
@@ -119,28 +215,87 @@ TEST(RenderParallel, JoinedVideoHasEveryFrameAndTheWholeSound)
     EXPECT_TRUE(sound == decoded(dir / "one.mp4", "a", "s16le"));
 }
 
-// A segment that cannot be made is named, and nothing is written.
-TEST(RenderParallel, AFailedSegmentIsNamedAndNothingIsWritten)
+// A job that fails once is tried again, over what its first try left.
+TEST(RenderParallel, ARetriedSegmentReplacesItsFirstTry)
+{
+    const fs::path dir = freshDir("retry");
+    const fs::path mark = dir / "failed-once";
+    // Segment 0 draws its frames, then fails the first time.
+    const std::string player = standInPlayer(
+        dir, "seg-0", "[ -e '" + mark.string() + "' ] || { \"" + kPlayer + "\" \"$@\"; touch '" + mark.string() +
+                          "'; exit 1; }");
+    const std::string frames = "--mode 32x18 --fps 24 --start 40 --frames 4 --scale 0.25";
+    std::string out = runBash(dir, "VANTORIX=" + player + " " + kScript + " -j 2 -- --capture split " + frames);
+    ASSERT_NE(std::string::npos, out.find("status 0")) << out;
+    EXPECT_TRUE(fs::exists(mark));
+    out = runBash(dir, kPlayer + " --capture one " + frames);
+    ASSERT_NE(std::string::npos, out.find("status 0")) << out;
+    expectSameFiles(dir / "one", dir / "split");
+}
+
+// A run that cannot be made whole says which segment and why, in one line,
+// and writes nothing; what an earlier run left stays as it was.
+TEST(RenderParallel, AFailedRunIsNamedAndNothingIsWritten)
 {
     const fs::path dir = freshDir("fails");
+    const std::string twelve = " --mode 32x18 --fps 24 --start 40 --frames 12 --scale 0.25";
+    fs::create_directories(dir / "sound-only");
+    std::ofstream(dir / "sound-only" / "audio.wav") << "earlier";
+    fs::create_directories(dir / "half-frame");
+    std::ofstream(dir / "half-frame" / "frame-000003.png.partial") << "earlier";
+    std::ofstream(dir / "earlier.mkv") << "earlier";
     struct Case {
         std::string command;
-        const char* said;
-        fs::path left;
+        std::string said;  // a regular expression for the script's last line
+        const char* target;
     } cases[] = {
+        // Every segment fails; whichever failed first is named.
         {"VANTORIX=/bin/false " + kScript + " -j 2 -- --capture out --mode 64x36 --frames 4",
-         "render-parallel: segment 0 (frames 0 to 1 from 0 s) did not finish", dir / "out"},
+         "segment [01] \\(frames [0-9] to [0-9] from [0-9.]+ s\\) failed twice; the other jobs were stopped; "
+         "nothing written",
+         "out"},
         {"VANTORIX=/bin/false " + kScript + " -j 2 -- --record out.mp4 --mode 64x36 --frames 4",
-         "did not finish", dir / "out.mp4"},
-        {kScript + " -j 2 -- --record out.mov --mode 64x36 --frames 4", "--record FILE must end in .mp4", dir / "out.mov"},
-        {kScript + " -j 2 -- --capture - --mode 64x36 --frames 4", "give a folder", dir / "-"},
+         ".* failed twice; the other jobs were stopped; nothing written", "out.mp4"},
+        // One among eleven good ones; segment 10's log is not segment 1's.
+        {"VANTORIX=" + standInPlayer(dir, "seg-1", "echo 'stand-in: segment 1 cannot be drawn here' >&2; exit 3") +
+             " " + kScript + " -j 12 -- --capture out" + twelve,
+         "segment 1 \\(frames 1 to 1 from 40.04166666666666[0-9]* s\\) failed twice: stand-in: segment 1 cannot be "
+         "drawn here; the other jobs were stopped; nothing written",
+         "out"},
+        // A host without music: its segment has no sound where the others do.
+        {"VANTORIX=" + standInPlayer(dir, "seg-1", "\"" + kPlayer + "\" \"$@\" && rm seg-1/audio.wav; exit") + " " +
+             kScript + " -j 2 -- --capture out --mode 32x18 --fps 24 --start 40 --frames 2 --scale 0.25",
+         "segment 1 came back without audio.wav \\(no music where it ran\\) and the others with it; nothing written",
+         "out"},
+        {kScript + " -j 2 -- --capture sound-only" + twelve,
+         "sound-only already holds audio.wav of an earlier capture; add --overwrite to replace them", "sound-only"},
+        {kScript + " -j 2 -- --capture half-frame" + twelve,
+         "half-frame already holds 1 frame of an earlier capture; add --overwrite to replace them", "half-frame"},
+        {kScript + " -j 2 -- --record earlier.mkv" + twelve, "earlier.mkv already exists; add --overwrite to replace it",
+         "earlier.mkv"},
+        // Usage errors: one line, status 2.
+        {kScript + " -j 2 -- --record out.mov --mode 64x36 --frames 4", "--record FILE must end in .mp4, .mkv or .webm",
+         "out.mov"},
+        {kScript + " -j 2 -- --capture - --mode 64x36 --frames 4", "--capture - streams to one reader; give a folder",
+         "-"},
+        {kScript + " -j 0 -- --capture out --mode 64x36 --frames 4", "-j needs a whole number above 0, got '0'", "out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
+        const bool earlier = fs::exists(dir / c.target);
+        const std::string before = earlier ? snapshot(dir / c.target) : "";
         const std::string out = runBash(dir, c.command);
-        EXPECT_NE(std::string::npos, out.find(c.said)) << out;
-        EXPECT_EQ(std::string::npos, out.find("status 0")) << out;
-        EXPECT_FALSE(fs::exists(c.left));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, std::regex("([^\n]*)\nstatus ([0-9]+)\n$"))) << out;
+        EXPECT_TRUE(std::regex_match(m[1].str(), std::regex("render-parallel: " + c.said))) << m[1];
+        const bool usage = c.said.find("needs") != std::string::npos || c.said.find("must") != std::string::npos ||
+                           c.said.find("give a folder") != std::string::npos;
+        EXPECT_EQ(usage ? "2" : "1", m[2].str()) << out;
+        if (earlier) {
+            EXPECT_EQ(before, snapshot(dir / c.target));
+        } else {
+            EXPECT_FALSE(fs::exists(dir / c.target));
+        }
     }
 }
 

@@ -108,7 +108,7 @@ TEST(CommandLine, AcceptsEveryOption)
              EXPECT_TRUE(o.verbose);
              EXPECT_EQ(RunMode::Show, o.mode);
          }},
-        {{"--av-offset=12.5"}, [](const Options& o) { EXPECT_EQ(12.5, o.avOffsetMs.value_or(0)); }},
+        {{"--av-offset=12"}, [](const Options& o) { EXPECT_EQ(12.0, o.avOffsetMs.value_or(0)); }},
         {{"--av-offset", "-10000"}, [](const Options& o) { EXPECT_EQ(-10000.0, o.avOffsetMs.value_or(0)); }},
         {{"--av-offset", "10000"}, [](const Options& o) { EXPECT_EQ(10000.0, o.avOffsetMs.value_or(0)); }},
         {{"--measure-clock"}, [](const Options& o) {
@@ -231,9 +231,12 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--set", "novalue"}, "--set needs NAME=VALUE"},
         {{"--set", "=1"}, "--set needs NAME=VALUE"},
         {{"--set", "a="}, "--set needs NAME=VALUE"},
-        {{"--av-offset", "soon"}, "--av-offset needs milliseconds"},
-        {{"--av-offset", "1e10"}, "--av-offset needs milliseconds from -10000 to 10000, got '1e10'"},
-        {{"--av-offset", "-10000.5"}, "--av-offset needs milliseconds from -10000 to 10000"},
+        {{"--av-offset", "soon"}, "--av-offset needs whole milliseconds"},
+        {{"--av-offset", "1e10"}, "--av-offset needs whole milliseconds from -10000 to 10000, got '1e10'"},
+        {{"--av-offset", "-10000.5"}, "--av-offset needs whole milliseconds from -10000 to 10000"},
+        // The clock moves by whole milliseconds: 0.9 would be 0.
+        {{"--av-offset", "0.9"}, "--av-offset needs whole milliseconds from -10000 to 10000, got '0.9'"},
+        {{"--av-offset=12.5"}, "--av-offset needs whole milliseconds"},
         {{"--measure-clock", "0"}, "--measure-clock needs seconds above 0"},
         {{"--measure-clock=abc"}, "--measure-clock needs seconds above 0"},
         {{"--measure-clock", "--benchmark"}, "--measure-clock and --benchmark cannot be combined"},
@@ -317,13 +320,23 @@ TEST(CommandLine, ShowTimesShareOneRange)
          "--capture would run past 97391 s"},
         {{"--record", "a.mkv", "--mode", "64x36", "--start", "97000", "--duration", "400"}, false,
          "--record would run past 97391 s"},
+        // The sound lasts to the end of the last frame's interval: one frame
+        // at 1e-9 fps would be 10^9 s of it.
+        {{"--record", "a.mp4", "--mode", "64x36", "--fps", "1e-9", "--frames", "1"}, false,
+         "--record would run past 97391 s"},
+        {{"--capture", "d", "--mode", "64x36", "--fps", "1e-9", "--duration", "1"}, false,
+         "--capture would run past 97391 s"},
+        {{"--capture", "d", "--mode", "64x36", "--start", "97391", "--fps", "1", "--frames", "1"}, false,
+         "--capture would run past 97391 s"},
+        {{"--record", "a.mp4", "--mode", "64x36", "--start", "97391", "--fps", "2", "--frames", "1"}, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
         ParsedCommandLine r = parseCommandLine(c.args);
         EXPECT_EQ(c.ok, r.ok) << r.error;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_NE(std::string::npos, r.error.find(c.errorPart)) << r.error;
+        }
     }
 }
 
@@ -351,8 +364,12 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
         {{"--benchmark", "--start", "3"}, "--start goes with the show, --capture or --record, not with --benchmark"},
         {{"--benchmark", "--fps", "30"}, "--fps goes with --capture or --record, not with --benchmark"},
         {{"--benchmark", "--windowed"}, "--windowed goes with the show, not with --benchmark"},
-        {{"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--overwrite"},
-         "--overwrite goes with --capture DIR, not with --record"},
+        {{"--benchmark", "--overwrite"}, "--overwrite goes with --capture DIR or --record FILE, not with --benchmark"},
+        // Taken by the mode, but doing nothing with these values.
+        {{"--capture", "-", "--mode", "64x36", "--frames", "1", "--overwrite"},
+         "--overwrite goes with --capture DIR or --record FILE, not with --capture -"},
+        {{"--capture", "d", "--node", "3", "--frames", "1", "--mode", "64x36"},
+         "--mode goes with the show, --capture, --record or --benchmark, not with --capture --node"},
         {{"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--node", "3"},
          "--node goes with --capture DIR, not with --record"},
         {{"--inspect", "3", "--silent"}, "--silent goes with the show or --measure-clock, not with --inspect"},
@@ -366,7 +383,10 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
         {"--benchmark", "--frames", "10", "--mode", "64x36", "--scale", "0.5", "--json", "b.json", "--verbose"},
         {"--measure-clock", "--silent", "--json", "c.json", "--verbose"},
         {"--capture", "d", "--mode", "64x36", "--frames", "1", "--overwrite", "--scale", "0.5", "--fps", "30"},
-        {"--capture", "d", "--node", "3", "--frames", "1", "--scale", "0.5"},
+        {"--capture", "d", "--node", "3", "--frames", "1", "--scale", "0.5", "--overwrite"},
+        // The screen's letterbox sizes the stages.
+        {"--capture", "d", "--node", "3", "--frames", "1", "--scale", "screen", "--mode", "640x360"},
+        {"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--overwrite"},
         {"--start", "3", "--silent", "--av-offset", "20", "--vsync", "off", "--windowed", "--mode", "64x36"},
         {"--list-modes", "--verbose"},
         // Help is given whatever else is asked.
@@ -380,19 +400,37 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
     }
 }
 
-TEST(CommandLine, HelpNamesEveryOption)
+// Every build's help names each option it has, each known to the parser,
+// and none that the build lacks.
+TEST(CommandLine, HelpNamesWhatTheBuildHas)
 {
-    std::string help = usageText();
-    for (const char* option : {"--mode", "--windowed", "--list-modes", "--help", "--version", "--capture", "--fps",
-                               "--start", "--frames", "--duration", "--inspect", "--render-program", "--size",
-                               "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent",
-                               "--verbose", "--measure-clock", "--vsync", "--node", "--scale", "--record",
-                               "--quality", "--overwrite", "--project", "--export-project", "--watch",
-                               "--shader-dir"}) {
-        EXPECT_NE(std::string::npos, help.find(option)) << option;
-        // And each of them is known to the parser (values are checked elsewhere).
-        ParsedCommandLine r = parseCommandLine({option});
-        EXPECT_EQ(std::string::npos, r.error.find("unknown option")) << option;
+    const std::vector<const char*> always = {
+        "--mode", "--windowed", "--list-modes", "--help", "--version", "--capture", "--fps", "--start", "--frames",
+        "--duration", "--inspect", "--render-program", "--size", "--out", "--set", "--benchmark", "--json",
+        "--av-offset", "--silent", "--verbose", "--measure-clock", "--vsync", "--node", "--scale", "--overwrite",
+        "--project", "--export-project"};
+    const std::vector<const char*> recording = {"--record", "--quality"}, watching = {"--watch", "--shader-dir"};
+    for (bool record : {true, false}) {
+        for (bool watch : {true, false}) {
+            SCOPED_TRACE(std::string(record ? "record" : "no record") + (watch ? ", watch" : ", no watch"));
+            const std::string help = usageText({record, watch});
+            std::vector<const char*> named = always;
+            if (record)
+                named.insert(named.end(), recording.begin(), recording.end());
+            if (watch)
+                named.insert(named.end(), watching.begin(), watching.end());
+            for (const char* option : named) {
+                EXPECT_NE(std::string::npos, help.find(option)) << option;
+                // And each of them is known to the parser (values are checked elsewhere).
+                ParsedCommandLine r = parseCommandLine({option});
+                EXPECT_EQ(std::string::npos, r.error.find("unknown option")) << option;
+            }
+            for (const char* option : recording)
+                EXPECT_EQ(record, help.find(option) != std::string::npos) << option;
+            for (const char* option : watching)
+                EXPECT_EQ(watch, help.find(option) != std::string::npos) << option;
+            EXPECT_EQ(record, help.find("FFmpeg") != std::string::npos);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/display_modes.h"
 
 namespace {
@@ -97,6 +98,25 @@ namespace {
 // --mode against what the display can show: fullscreen needs an offered
 // mode, a window must fit on the desktop; a refusal names the sizes offered
 // (the first eight of a long list).
+// --list-modes prints each entry as --mode takes it, and --mode then takes it.
+TEST(DisplayModes, EachEntryIsGivenAsModeTakesIt)
+{
+    const DisplayModeList list = buildDisplayModeList({{1920, 1080, 4, 60}, {1280, 720, 4, 60}, {640, 480, 4, 60}});
+    const RawDisplayMode desktop{1920, 1080, 4, 60};
+    ASSERT_EQ(3u, list.entries.size());
+    EXPECT_EQ("1280x720", displayModeArgument(1280, 720));
+    for (const DisplayModeEntry& e : list.entries) {
+        const std::string argument = displayModeArgument(e.width, e.height);
+        SCOPED_TRACE(argument);
+        const ParsedCommandLine parsed = parseCommandLine({"--mode", argument});
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        ASSERT_TRUE(parsed.options.displayMode);
+        EXPECT_EQ(e.width, uint32_t(parsed.options.displayMode->width));
+        EXPECT_EQ(e.height, uint32_t(parsed.options.displayMode->height));
+        EXPECT_EQ("", modeRefusal(list, desktop, e.width, e.height, false));
+    }
+}
+
 TEST(DisplayModes, ModeRefusalNamesWhatTheDisplayOffers)
 {
     auto listOf = [](std::vector<std::pair<uint32_t, uint32_t>> sizes) {

@@ -113,14 +113,33 @@ TEST(CaptureSound, MissingMusicWarnsAndRemovesAnOldTrack)
     const fs::path dir = freshDir("missing");
     { std::ofstream(dir / "audio.wav") << "an older capture's sound"; }
     testing::internal::CaptureStderr();
-    const CaptureSoundResult result = writeCaptureSoundFor((dir / "intro.ogg").string(), (dir / "loop.ogg").string(),
-                                                           captureSoundRange(0, 60, 10), dir.string());
+    MusicBuffer music;
+    const bool loaded =
+        loadCaptureMusic((dir / "intro.ogg").string(), (dir / "loop.ogg").string(), dir.string(), &music);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(CaptureSoundResult::NoMusic, result);
+    EXPECT_FALSE(loaded);
     EXPECT_FALSE(fs::exists(dir / "audio.wav"));
     EXPECT_EQ(0u, err.rfind("AUDIO: ", 0)) << err;
     EXPECT_NE(std::string::npos, err.find("intro.ogg")) << err;
     EXPECT_NE(std::string::npos, err.find("without sound")) << err;
+}
+
+// The track takes its name only when whole: a failed write leaves neither
+// it nor its partial file, and an earlier track stays as it was.
+TEST(CaptureSound, TheTrackIsWrittenBesideAndNamed)
+{
+    const fs::path dir = freshDir("beside");
+    const MusicBuffer music = madeUpMusic(100, 50, 2);
+    const fs::path path = dir / "audio.wav";
+    std::string error;
+    ASSERT_TRUE(writeCaptureSound(music, {0, 120}, path.string(), &error)) << error;
+    EXPECT_EQ(44u + 120 * 4, fs::file_size(path));
+    EXPECT_FALSE(fs::exists(partialCaptureSoundName(path.string())));
+    // The partial name taken by a folder: the write fails, the track stays.
+    fs::create_directories(partialCaptureSoundName(path.string()));
+    EXPECT_FALSE(writeCaptureSound(music, {0, 60}, path.string(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(44u + 120 * 4, fs::file_size(path));
 }
 
 }  // namespace
