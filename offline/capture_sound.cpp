@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "offline/offline_frame.h"
 #include "offline/wav_writer.h"
 #include "audio/music_loader.h"
 
@@ -23,9 +24,12 @@ uint64_t streamFrame(double seconds)
 
 SoundRange captureSoundRange(double startSeconds, double fps, int64_t frames)
 {
+    // Timed as the pictures are: the ranges of a run split by time then meet
+    // and add up to the sample, even where a frame starts half-way between
+    // two samples.
     SoundRange range;
-    range.first = streamFrame(startSeconds);
-    const uint64_t end = streamFrame(startSeconds + static_cast<double>(frames) / fps);
+    range.first = streamFrame(offlineFrameSeconds(startSeconds, fps, 0));
+    const uint64_t end = streamFrame(offlineFrameSeconds(startSeconds, fps, frames));
     range.count = end > range.first ? end - range.first : 0;
     return range;
 }

@@ -20,8 +20,8 @@ struct SoundRange {
 };
 
 // The stream frames under `frames` pictures from `startSeconds` at `fps`:
-// from round(start x 44100) to round((start + frames / fps) x 44100), the
-// same rounding as the pictures' clock.
+// from round(start x 44100) to round((start + frames / fps) x 44100), each
+// time taken as the pictures' clock takes it (offline/offline_frame).
 SoundRange captureSoundRange(double startSeconds, double fps, int64_t frames);
 
 // Writes `range` of `music`'s played stream as a WAV file: as

@@ -24,12 +24,17 @@ std::optional<double> gridFrame(double startSeconds, double fps, int64_t k)
 
 }  // namespace
 
-uint32_t offlineClockFrames(double startSeconds, double fps, int64_t k)
+double offlineFrameSeconds(double startSeconds, double fps, int64_t k)
 {
     // On the grid the time is computed as a run from 0 computes it, so the
     // same frame of two runs gets the same clock to the last bit.
     const std::optional<double> n = gridFrame(startSeconds, fps, k);
-    const double seconds = n ? *n / fps : startSeconds + static_cast<double>(k) / fps;
+    return n ? *n / fps : startSeconds + static_cast<double>(k) / fps;
+}
+
+uint32_t offlineClockFrames(double startSeconds, double fps, int64_t k)
+{
+    const double seconds = offlineFrameSeconds(startSeconds, fps, k);
     // Rounded as a double: llround would overflow long before the clamp.
     const double frames = std::round(seconds * kClockFramesPerSecond);
     if (!(frames > 0))

@@ -12,9 +12,13 @@
 // Sound frames per second of music position (graph time runs at 2 per second).
 inline constexpr double kClockFramesPerSecond = 44100.0;
 
-// The clock count of music position start + k / fps, rounded to the nearest
-// frame and kept within 0..2^32-1. A start on the frame grid of a run from 0
-// (n / fps) is timed as (n + k) / fps, exactly as that run times its frame.
+// The music position of frame k of a run from `startSeconds`: start + k /
+// fps, or, for a start on the frame grid of a run from 0 (n / fps),
+// (n + k) / fps, exactly as that run times its frame.
+double offlineFrameSeconds(double startSeconds, double fps, int64_t k);
+
+// The clock count of offlineFrameSeconds, rounded to the nearest frame and
+// kept within 0..2^32-1.
 uint32_t offlineClockFrames(double startSeconds, double fps, int64_t k);
 
 // The frame number frame k of a run from `startSeconds` is drawn with,

@@ -71,12 +71,14 @@ std::string sshStandIn(const fs::path& dir)
     return "1/" + (dir / "fake-ssh").string() + " far";
 }
 
-// A player that does what `when` says for the job whose output is named
-// `output`, and is the real one otherwise.
-std::string standInPlayer(const fs::path& dir, const std::string& output, const std::string& when)
+// A player (DIR/NAME) that does what `when` says for the job whose output
+// is named `output`, and is the real one otherwise.
+std::string standInPlayer(const fs::path& dir, const std::string& name, const std::string& output,
+                          const std::string& when)
 {
-    const fs::path path = dir / ("player-" + output);
-    writeScript(path, "case \" $* \" in *\" " + output + " \"*) " + when + " ;; esac\nexec \"" + kPlayer + "\" \"$@\"\n");
+    const fs::path path = dir / name;
+    // The output follows --capture or --record: "$2", named with or without a folder.
+    writeScript(path, "case \"/$2\" in */" + output + ") " + when + " ;; esac\nexec \"" + kPlayer + "\" \"$@\"\n");
     return path.string();
 }
 
@@ -222,7 +224,7 @@ TEST(RenderParallel, ARetriedSegmentReplacesItsFirstTry)
     const fs::path mark = dir / "failed-once";
     // Segment 0 draws its frames, then fails the first time.
     const std::string player = standInPlayer(
-        dir, "seg-0", "[ -e '" + mark.string() + "' ] || { \"" + kPlayer + "\" \"$@\"; touch '" + mark.string() +
+        dir, "fails-once", "seg-0", "[ -e '" + mark.string() + "' ] || { \"" + kPlayer + "\" \"$@\"; touch '" + mark.string() +
                           "'; exit 1; }");
     const std::string frames = "--mode 32x18 --fps 24 --start 40 --frames 4 --scale 0.25";
     std::string out = runBash(dir, "VANTORIX=" + player + " " + kScript + " -j 2 -- --capture split " + frames);
@@ -257,13 +259,13 @@ TEST(RenderParallel, AFailedRunIsNamedAndNothingIsWritten)
         {"VANTORIX=/bin/false " + kScript + " -j 2 -- --record out.mp4 --mode 64x36 --frames 4",
          ".* failed twice; the other jobs were stopped; nothing written", "out.mp4"},
         // One among eleven good ones; segment 10's log is not segment 1's.
-        {"VANTORIX=" + standInPlayer(dir, "seg-1", "echo 'stand-in: segment 1 cannot be drawn here' >&2; exit 3") +
+        {"VANTORIX=" + standInPlayer(dir, "cannot-draw", "seg-1", "echo 'stand-in: segment 1 cannot be drawn here' >&2; exit 3") +
              " " + kScript + " -j 12 -- --capture out" + twelve,
          "segment 1 \\(frames 1 to 1 from 40.04166666666666[0-9]* s\\) failed twice: stand-in: segment 1 cannot be "
          "drawn here; the other jobs were stopped; nothing written",
          "out"},
         // A host without music: its segment has no sound where the others do.
-        {"VANTORIX=" + standInPlayer(dir, "seg-1", "\"" + kPlayer + "\" \"$@\" && rm seg-1/audio.wav; exit") + " " +
+        {"VANTORIX=" + standInPlayer(dir, "no-music", "seg-1", "\"" + kPlayer + "\" \"$@\" && rm \"$2/audio.wav\"; exit") + " " +
              kScript + " -j 2 -- --capture out --mode 32x18 --fps 24 --start 40 --frames 2 --scale 0.25",
          "segment 1 came back without audio.wav \\(no music where it ran\\) and the others with it; nothing written",
          "out"},
@@ -292,7 +294,7 @@ TEST(RenderParallel, AFailedRunIsNamedAndNothingIsWritten)
                            c.said.find("give a folder") != std::string::npos;
         EXPECT_EQ(usage ? "2" : "1", m[2].str()) << out;
         if (earlier) {
-            EXPECT_EQ(before, snapshot(dir / c.target));
+            EXPECT_TRUE(before == snapshot(dir / c.target)) << "what was there changed";
         } else {
             EXPECT_FALSE(fs::exists(dir / c.target));
         }

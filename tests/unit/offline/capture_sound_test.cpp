@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "offline/capture_sound.h"
@@ -71,6 +72,28 @@ TEST(CaptureSound, RangeUsesThePicturesClock)
         // where the clock of the picture after the last one would.
         EXPECT_EQ(offlineClockFrames(c.start, c.fps, 0), r.first);
         EXPECT_EQ(offlineClockFrames(c.start, c.fps, c.frames), r.first + r.count);
+    }
+}
+
+// A run split by time (each start the last one plus its frames / fps, as
+// scripts/render-parallel.sh adds them): the ranges meet and add up to the
+// single run's, to the sample. At 24 fps every other frame starts half-way
+// between two samples, where a last bit decides the rounding.
+TEST(CaptureSound, RangesOfASplitRunAddUpToTheWholeRun)
+{
+    for (const auto [segments, perSegment] : {std::pair<int64_t, int64_t>{2, 3}, {11, 1}, {24, 1}, {7, 5}}) {
+        SCOPED_TRACE(testing::Message() << segments << " segments of " << perSegment);
+        const double start = 40, fps = 24;
+        const SoundRange whole = captureSoundRange(start, fps, segments * perSegment);
+        double t = start;
+        uint64_t next = whole.first;
+        for (int64_t i = 0; i < segments; ++i) {
+            const SoundRange part = captureSoundRange(t, fps, perSegment);
+            EXPECT_EQ(next, part.first) << "segment " << i;
+            next = part.first + part.count;
+            t += static_cast<double>(perSegment) / fps;
+        }
+        EXPECT_EQ(whole.first + whole.count, next);
     }
 }
 
