@@ -23,15 +23,11 @@ if [ $# -eq 0 ]; then
   # Serves the page with music of its own (scripts/serve-web.sh) and listens.
   tests/web/live_show_check.py build-web/vantorix.html 8731
 fi
-# The Windows build, cross-built here and run under Wine on Xvfb: its unit
+# The Windows build, cross-built here and packed (the zip's script builds it
+# first), then run under Wine on one Xvfb with one Wine server: its unit
 # tests, its frames against the Linux player's, the offline modes, the live
 # show (dialog, keys, sound, bad input, the message box) and the zip.
 if [ $# -eq 0 ]; then
-  scripts/build-windows.sh
-  screen=(-a -s "-screen 0 1920x1080x24")
-  (cd build-windows && xvfb-run "${screen[@]}" ctest --output-on-failure -j2)
-  xvfb-run "${screen[@]}" tests/windows/frames.sh build-windows/vantorix.exe build/vantorix
-  xvfb-run "${screen[@]}" tests/windows/offline_modes.sh build-windows/vantorix.exe build/vantorix
-  xvfb-run "${screen[@]}" tests/windows/live_show.sh build-windows/vantorix.exe build-windows/music build/vantorix
-  xvfb-run "${screen[@]}" tests/windows/package_check.sh "$(scripts/package-windows.sh)"
+  zip="$(scripts/package-windows.sh)"
+  xvfb-run -a -s "-screen 0 1920x1080x24" tests/windows/all.sh build-windows build "$zip"
 fi

@@ -2,7 +2,7 @@
 # Runs a Windows program under Wine in the build's own prefix, quietly: the
 # test runner's emulator for the Windows build, and the way the scripts
 # start vantorix.exe. The prefix is build-windows/wine (or $WINEPREFIX).
-# Usage: wine-run.sh PROGRAM [ARGS...] | wine-run.sh --wait | wine-run.sh --restart
+# Usage: wine-run.sh PROGRAM [ARGS...] | wine-run.sh --wait | --restart | --hold | --release
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$(realpath -m "$here/../../build-windows/wine")}"
@@ -17,14 +17,35 @@ loader=/usr/lib/wine/wine64
 # now: a session keeps the display it started on and lingers a while after
 # its last program, so a run on another display, such as a new xvfb-run,
 # starts one afresh.
+# --hold starts a session on this display that stays up, however long no
+# program runs, until --release: Wine ends its server a few seconds after
+# the last program, and a program that starts just then cannot reach it ("a
+# wine server seems to be running, but I cannot connect to it"). While
+# VANTORIX_WINE_HELD names this display, --restart and --wait leave the held
+# session be (tests/windows/all.sh holds one for every check).
+server=/usr/lib/wine/wineserver
+held() { [ -n "${VANTORIX_WINE_HELD:-}" ] && [ "$VANTORIX_WINE_HELD" = "${DISPLAY:-}" ]; }
 case "${1:-}" in
   --wait)
-    /usr/lib/wine/wineserver -w 2>/dev/null || true
+    held || "$server" -w 2>/dev/null || true
     exit 0
     ;;
   --restart)
-    /usr/lib/wine/wineserver -k 2>/dev/null || true
-    /usr/lib/wine/wineserver -w 2>/dev/null || true
+    held && exit 0
+    "$server" -k 2>/dev/null || true
+    "$server" -w 2>/dev/null || true
+    exit 0
+    ;;
+  --hold)
+    "$server" -k 2>/dev/null || true
+    "$server" -w 2>/dev/null || true
+    "$server" -p
+    "$loader" wineboot >/dev/null 2>&1 || true
+    exit 0
+    ;;
+  --release)
+    "$server" -k 2>/dev/null || true
+    "$server" -w 2>/dev/null || true
     exit 0
     ;;
 esac

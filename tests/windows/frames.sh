@@ -23,7 +23,8 @@ failed=0
 for t in "${moments[@]}"; do
   win="$work/windows-$t"
   lin="$work/linux-$t"
-  # The music does not change a frame; both run without it, in an empty folder.
+  # Both run in an empty folder and take the music beside their program
+  # (build-windows/music, build/music); the frames do not depend on it.
   if ! (cd "$work" && "$wine" "$exe" --capture "$win" --mode 480x202 --start "$t" --frames 1 \
         >"$work/windows-$t.log" 2>&1); then
     echo "FAIL t=$t: the Windows capture failed: $(tail -n 1 "$work/windows-$t.log")"

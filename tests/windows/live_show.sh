@@ -2,7 +2,8 @@
 # The Windows player's live show under Wine on an X display (run it under
 # xvfb-run with a 1920x1080 screen): the display-mode dialog, the show's
 # window, the keys, the sound reaching the system, and bad input as on Linux.
-#   1. Escape in the dialog, and "Argh.", end with status 0 before any show window.
+#   1. Escape in the dialog, and "Argh.", end with status 0, and no show
+#      window shows while the player runs.
 #   2. Enter in the dialog (1920 x 1080 preselected) opens the show's window
 #      "Vantorix" covering the mode; Escape ends it with status 0.
 #   3. Sound: with an ALSA configuration whose default device writes to a file,
@@ -11,7 +12,9 @@
 #   4. A truncated intro and a missing loop give the Linux player's one-line
 #      message, and the show goes on silent to its end by Escape; an unknown
 #      option exits 2.
-#   5. Without a console (a double click), a failure shows in a message box.
+#   5. Without a console (a double click), a failure shows its one line in a
+#      message box (read back through the clipboard: Ctrl+C in a message
+#      box copies its text, which Wine hands to X).
 # Prints one line per check and "N passed, N failed"; exits 1 on a failure.
 #
 # Usage: tests/windows/live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY
@@ -96,13 +99,30 @@ open_dialog() {
   sleep 0.5
 }
 
+# watch_windows TITLE FILE: writes the ids of the visible windows of that
+# title to FILE, ten times a second, until stop_watching.
+watch_windows() {
+  (while :; do xdotool search --onlyvisible --name "^$1\$" >>"$2" 2>/dev/null; sleep 0.1; done) &
+  background=$!
+}
+stop_watching() {
+  kill "$background" 2>/dev/null
+  wait "$background" 2>/dev/null
+  background=""
+}
+
 # A warm wineserver keeps each start short.
 "$wine" wineboot >/dev/null 2>&1
 
-# 1. The dialog cancelled.
+# 1. The dialog cancelled: watched from the start to the end of the player.
 for how in Escape Argh; do
+  : >"$work/shown"
+  watch_windows Vantorix "$work/shown"
   open_dialog "$work" "dialog ($how)"
-  [ -n "$dialog" ] || continue
+  if [ -z "$dialog" ]; then
+    stop_watching
+    continue
+  fi
   if [ $how = Escape ]; then
     press "$dialog" Escape
   else
@@ -114,9 +134,10 @@ for how in Escape Argh; do
     xdotool key space
   fi
   finish 20
-  shown="$(xdotool search --name '^Vantorix$' 2>/dev/null | head -n 1)"
+  stop_watching
+  shown="$(sort -u "$work/shown" | tr '\n' ' ')"
   if [ "$status" = 0 ] && [ -z "$shown" ]; then
-    pass "dialog ($how): status 0, no show window"
+    pass "dialog ($how): status 0, no show window while it ran"
   else
     fail "dialog ($how): status $status, show window '${shown}'"
   fi
@@ -216,12 +237,19 @@ fi
 #    failure shows its one line in a message box titled "Vantorix".
 start_with "$wine start /wait /unix $exe" "$work" --no-such-option
 box="$(window Vantorix 30)"
-[ -n "$box" ] && press "$box" Return
+said=""
+if [ -n "$box" ]; then
+  printf 'nothing copied' | xclip -selection clipboard
+  press "$box" ctrl+c
+  sleep 0.5
+  said="$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | grep -- 'no-such-option' | head -n 1)"
+  press "$box" Return
+fi
 finish 20
-if [ -n "$box" ] && [ "$status" = 2 ]; then
-  pass "no console: the failure showed in a message box, then status 2"
+if [ -n "$box" ] && [ "$status" = 2 ] && [[ "$said" == *"unknown option '--no-such-option'"* ]]; then
+  pass "no console: the failure showed in a message box ($said), then status 2"
 else
-  fail "no console: message box '${box}', status $status"
+  fail "no console: message box '${box}' saying '${said}', status $status"
 fi
 
 finish_checks

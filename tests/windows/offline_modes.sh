@@ -4,7 +4,8 @@
 # standard output, unchanged), --inspect, --render-program (the same PNG as
 # the Linux player's), --capture --node, --benchmark --json,
 # --measure-clock --silent, and --record, which this build has not and says
-# so. Prints one line per mode and "N passed, N failed"; exits 1 on a failure.
+# so, as its --help does not name it (nor --watch). Prints one line per mode
+# and "N passed, N failed"; exits 1 on a failure.
 #
 # Usage: tests/windows/offline_modes.sh VANTORIX.EXE NATIVE_BINARY   (under xvfb-run)
 set -uo pipefail
@@ -52,6 +53,19 @@ status=$?
 [ $status = 2 ] && grep -q '^RECORD: this build of vantorix cannot record video' "$work/err" && [ ! -e video.mp4 ] \
   && pass "--record: status 2, $(grep '^RECORD:' "$work/err" | tr -d '\r' | cut -c1-60)..." \
   || fail "--record: status $status"
+
+# The help names what this build has, and neither --record nor --watch
+# (nor the options that only go with them).
+help="$(run --help | tr -d '\r')"
+missing=""
+for option in --record --quality --watch --shader-dir; do
+  [[ "$help" != *"$option"* ]] || missing="$missing $option"
+done
+if [[ "$help" == *"--capture DIR|-"* ]] && [ -z "$missing" ]; then
+  pass "--help: --capture, and not --record, --quality, --watch or --shader-dir"
+else
+  fail "--help names what this build has not:${missing:- (or not --capture)}"
+fi
 
 kill "$background" 2>/dev/null
 background=""

@@ -26,6 +26,26 @@ else
   fail "the zip lacks:$missing"
 fi
 
+# README.txt offers only options the exe's --help has; the two it names as
+# missing are those the help leaves out.
+help="$(cd "$work" && "$wine" "$top/vantorix.exe" --help 2>/dev/null | tr -d '\r')"
+readme="$(tr -d '\r' <"$top/README.txt")"
+missing_part="$(sed -n '/not part of this build/,/^$/p' <<<"$readme")"
+offered="$(sed '/not part of this build/,/^$/d' <<<"$readme" | grep -o -- '--[a-z][a-z-]*' | sort -u)"
+absent="$(grep -o -- '--[a-z][a-z-]*' <<<"$missing_part" | sort -u | tr '\n' ' ')"
+unknown=""
+for option in $offered; do
+  [[ "$help" == *"$option"* ]] || unknown="$unknown $option"
+done
+for option in $absent; do
+  [[ "$help" != *"$option"* ]] || unknown="$unknown $option(named missing)"
+done
+if [ -n "$offered" ] && [ -z "$unknown" ] && [ "$absent" = "--record --watch " ]; then
+  pass "README.txt offers $(echo $offered | wc -w) options, all in --help; names --record and --watch as missing"
+else
+  fail "README.txt and --help differ:${unknown:- missing '$absent'}"
+fi
+
 # Only system DLLs: no MinGW runtime, SDL or other library beside the exe.
 allowed=' ADVAPI32.dll GDI32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll OPENGL32.dll GLU32.dll SETUPAPI.dll SHELL32.dll USER32.dll VERSION.dll WINMM.dll '
 dlls="$(x86_64-w64-mingw32-objdump -p "$top/vantorix.exe" | awk '/DLL Name:/ { print $3 }' | sort -u | tr '\n' ' ')"

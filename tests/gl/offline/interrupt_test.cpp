@@ -160,6 +160,25 @@ TEST(Interrupt, ARecordingStoppedBeforeItsFirstFrameLeavesTheEarlierFile)
     EXPECT_FALSE(fs::exists(dir / "show.mp4.partial"));
 }
 
+// The pictures in a capture's folder, each a whole PNG; anything else there
+// but audio.wav (a .partial) fails the test.
+long long wholePictures(const fs::path& frames)
+{
+    long long pictures = 0;
+    for (const auto& entry : fs::directory_iterator(frames)) {
+        const std::string name = entry.path().filename().string();
+        if (name == kCaptureSoundFile)
+            continue;
+        EXPECT_EQ(entry.path().extension(), ".png") << name << ": nothing half-made is left";
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load(entry.path().c_str(), &w, &h, &channels, 0);
+        EXPECT_NE(pixels, nullptr) << name;
+        stbi_image_free(pixels);
+        ++pictures;
+    }
+    return pictures;
+}
+
 TEST(Interrupt, ACaptureKeepsWholeFramesAndTheirSound)
 {
     const fs::path dir = freshDir("capture");
@@ -169,19 +188,7 @@ TEST(Interrupt, ACaptureKeepsWholeFramesAndTheirSound)
     EXPECT_NE(s.lastLine.find("CAPTURE: stopped by SIGTERM at frame "), std::string::npos) << s.lastLine;
     EXPECT_NE(s.lastLine.find("audio.wav of their range kept in frames"), std::string::npos) << s.lastLine;
     ASSERT_GT(s.done, 0);
-    long long pictures = 0;
-    for (const auto& entry : fs::directory_iterator(dir / "frames")) {
-        const std::string name = entry.path().filename().string();
-        if (name == kCaptureSoundFile)
-            continue;
-        ASSERT_EQ(entry.path().extension(), ".png") << name << ": nothing half-made is left";
-        int w = 0, h = 0, channels = 0;
-        unsigned char* pixels = stbi_load(entry.path().c_str(), &w, &h, &channels, 0);
-        EXPECT_NE(pixels, nullptr) << name;
-        stbi_image_free(pixels);
-        ++pictures;
-    }
-    EXPECT_EQ(pictures, s.done);
+    EXPECT_EQ(wholePictures(dir / "frames"), s.done);
     // A 44-byte header and 16-bit stereo frames (the build's music is stereo).
     const SoundRange range = captureSoundRange(0, 30, s.done);
     EXPECT_EQ(fs::file_size(dir / "frames" / kCaptureSoundFile), 44 + range.count * 4);
@@ -196,14 +203,7 @@ TEST(Interrupt, ACaptureStoppedTwiceLeavesNoLongerTrack)
                            [&] { return fs::exists(dir / "frames" / "frame-000003.png"); }, SIGTERM);
     EXPECT_TRUE(s.status == 130 || s.status == 143) << s.lastLine;
     EXPECT_TRUE(std::regex_match(s.lastLine, std::regex("CAPTURE: SIG(INT|TERM) again: .*"))) << s.lastLine;
-    long long pictures = 0;
-    for (const auto& entry : fs::directory_iterator(dir / "frames")) {
-        const std::string name = entry.path().filename().string();
-        if (name == kCaptureSoundFile)
-            continue;
-        ASSERT_EQ(entry.path().extension(), ".png") << name << ": nothing half-made is left";
-        ++pictures;
-    }
+    const long long pictures = wholePictures(dir / "frames");
     ASSERT_GT(pictures, 0);
     const fs::path wav = dir / "frames" / kCaptureSoundFile;
     if (fs::exists(wav)) {

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Every Windows check, on one X display (run it under xvfb-run with a
+# 1920x1080 screen): the unit tests under Wine (ctest), the frames against
+# the Linux player's, the offline modes, the live show and the zip. One Wine
+# server is kept up from the first check to the last (wine-run.sh --hold),
+# so no program starts while a server is ending; it is ended at the end,
+# whatever the outcome. Stops at the first check that fails.
+#
+# Usage: tests/windows/all.sh BUILD_WINDOWS_DIR NATIVE_BUILD_DIR ZIP
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+usage="usage: all.sh BUILD_WINDOWS_DIR NATIVE_BUILD_DIR ZIP"
+windows="$(realpath "${1:?$usage}")"
+native="$(realpath "${2:?$usage}")"
+zip="$(realpath "${3:?$usage}")"
+[ -n "${DISPLAY:-}" ] || { echo "windows checks: Wine needs an X display (run under xvfb-run)" >&2; exit 1; }
+wine="$(realpath "$here/../../scripts/windows/wine-run.sh")"
+"$wine" --hold
+trap '"$wine" --release' EXIT
+export VANTORIX_WINE_HELD="$DISPLAY"
+
+(cd "$windows" && ctest --output-on-failure -j2)
+"$here/frames.sh" "$windows/vantorix.exe" "$native/vantorix"
+"$here/offline_modes.sh" "$windows/vantorix.exe" "$native/vantorix"
+"$here/live_show.sh" "$windows/vantorix.exe" "$windows/music" "$native/vantorix"
+"$here/package_check.sh" "$zip"
