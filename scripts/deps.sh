@@ -15,10 +15,9 @@ test_pkgs=(xvfb xauth xdotool x11-apps glslang-tools libgtest-dev libgmock-dev l
 # Debian's python3 with numpy.
 web_pkgs=(emscripten chromium pulseaudio pulseaudio-utils python3 python3-numpy)
 # The Windows build: MinGW-w64, the tools that unpack Debian's source
-# packages, and Wine to run the result (scripts/build-windows.sh); xclip
-# reads the text a message box copies (tests/windows/live_show.sh).
+# packages, and Wine to run the result (scripts/build-windows.sh).
 windows_pkgs=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev wine64 wine
-  xvfb xauth xdotool xclip)
+  xvfb xauth xdotool)
 
 # scripts/render-parallel.sh: GNU parallel runs the segments (over ssh with
 # rsync bringing them back when given --sshlogin), sox and ffmpeg join them.

@@ -13,8 +13,7 @@
 #      message, and the show goes on silent to its end by Escape; an unknown
 #      option exits 2.
 #   5. Without a console (a double click), a failure shows its one line in a
-#      message box (read back through the clipboard: Ctrl+C in a message
-#      box copies its text, which Wine hands to X).
+#      message box (its text as Wine's own trace of message boxes logs it).
 # Prints one line per check and "N passed, N failed"; exits 1 on a failure.
 #
 # Usage: tests/windows/live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY
@@ -235,18 +234,12 @@ fi
 # 5. Started with no console and nowhere to print (as by a double click:
 #    Wine's start gives a windowed program no standard handles), a start-up
 #    failure shows its one line in a message box titled "Vantorix".
-start_with "$wine start /wait /unix $exe" "$work" --no-such-option
+WINEDEBUG=+msgbox start_with "$wine start /wait /unix $exe" "$work" --no-such-option
 box="$(window Vantorix 30)"
-said=""
-if [ -n "$box" ]; then
-  printf 'nothing copied' | xclip -selection clipboard
-  press "$box" ctrl+c
-  sleep 0.5
-  said="$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | grep -- 'no-such-option' | head -n 1)"
-  press "$box" Return
-fi
+[ -n "$box" ] && press "$box" Return
 finish 20
-if [ -n "$box" ] && [ "$status" = 2 ] && [[ "$said" == *"unknown option '--no-such-option'"* ]]; then
+said="$(tr -d '\r' <"$work/err" | sed -n 's/^.*trace:msgbox:MSGBOX_OnInit L"\(.*\)"$/\1/p' | head -n 1)"
+if [ -n "$box" ] && [ "$status" = 2 ] && [ "$said" = "vantorix: unknown option '--no-such-option' (see --help)" ]; then
   pass "no console: the failure showed in a message box ($said), then status 2"
 else
   fail "no console: message box '${box}' saying '${said}', status $status"
