@@ -38,7 +38,7 @@ verdict="$(python3 "$here/compare_frames.py" windows.png linux.png 45 2>&1)" \
 
 run --capture node --node 3 --frames 1 >/dev/null
 [ -s node/frame-000000.png ] && pass "--capture --node 3: node/frame-000000.png" \
-  || fail "--capture --node 3: no picture"
+  || fail "--capture --node 3: no picture ($(tr -d '\r' <"$work/err" | grep -v '^FONT:' | tail -n 1))"
 
 run --benchmark --scale 0.25 --frames 2 --json bench.json >/dev/null
 python3 -c "import json,sys; d=json.load(open('bench.json')); sys.exit(0 if d['frame_ms']['median'] > 0 else 1)" \
