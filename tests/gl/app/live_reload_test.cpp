@@ -38,7 +38,8 @@ protected:
         std::string error;
         context_ = openOffscreenGl(64, 36, &error);
         ASSERT_TRUE(context_) << error;
-        session_ = ShowSession::start(64, 36, {}, &error);
+        // Targets of the window's letterbox, not 1920 x 810: the test draws frames.
+        session_ = ShowSession::start(64, 36, {}, &error, RenderScale{true, 1.0});
         ASSERT_TRUE(session_) << error;
 
         dir_ = fs::path(testing::TempDir()) / "live_reload_shaders";
