@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "app/editor_sync.h"
+
 namespace {
 
 bool parseDouble(const std::string& s, double* out)
@@ -168,7 +170,8 @@ const std::map<std::string, OptionRule>& optionTable()
         {"--help", {false, modeSwitch(RunMode::Help), true}},
         {"--version", {false, modeSwitch(RunMode::Version), true}},
         {"--capture", {true, text(&Options::captureDir, "a directory or -", RunMode::Capture), true}},
-        {"--overwrite", setting(false, flag(&Options::overwrite), bit(RunMode::Capture), "--capture DIR")},
+        {"--overwrite", setting(false, flag(&Options::overwrite), bit(RunMode::Capture) | bit(RunMode::ExportProject),
+                                "--capture DIR or --export-project")},
         {"--record", {true, text(&Options::recordFile, "a file name", RunMode::Record), true}},
         {"--quality", setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
@@ -259,6 +262,18 @@ const std::map<std::string, OptionRule>& optionTable()
         {"--export-project", {true, text(&Options::exportFile, "a file name", RunMode::ExportProject), true}},
         {"--watch", setting(false, flag(&Options::watch), bit(RunMode::Show), "the live show")},
         {"--shader-dir", setting(true, text(&Options::shaderDir, "a directory"), bit(RunMode::Show), "--watch")},
+        {"--sync", [] {
+             OptionRule rule = setting(true, [](const std::string& v, Options& o) -> std::string {
+                 std::string host;
+                 uint16_t port = 0;
+                 if (!parseSyncAddress(v, &host, &port))
+                     return "needs HOST:PORT (a port from 1 to 65535; an IPv6 address in brackets), got " + quoted(v);
+                 o.syncAddress = v.empty() ? std::string(kDefaultSyncAddress) : v;
+                 return {};
+             }, bit(RunMode::Show), "the live show");
+             rule.valueOptional = true;
+             return rule;
+         }()},
     };
     return table;
 }
@@ -408,11 +423,16 @@ std::string usageText()
            "                           project blob; for the show, --capture, --record, --inspect\n"
            "                           and --benchmark\n"
            "  --export-project FILE    write the show's project (the invitation, or --project's) as\n"
-           "                           readable .vxshow text and exit\n"
+           "                           readable .vxshow text and exit; a show with sync tracks\n"
+           "                           also writes its .rocket file beside it. Existing files are\n"
+           "                           refused unless --overwrite\n"
            "  --watch                  with the show: reload --project FILE and the shaders in\n"
            "                           --shader-dir DIR when they change on disk, at the same time\n"
            "  --shader-dir DIR         with --watch: shader sources named as in shaders/ that take\n"
            "                           the place of the built-in ones\n"
+           "  --sync [HOST:PORT]       with the show: a sync editor there (default 127.0.0.1:1338)\n"
+           "                           drives the show's sync tracks, its pause and its row; its\n"
+           "                           save writes the keys into the show's .rocket file\n"
            "\n"
            "Show times (--start, --inspect) lie from 0 to 97391 seconds, the music clock's range.\n"
            "An option that does nothing in the mode given is refused.\n"

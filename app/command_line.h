@@ -31,6 +31,8 @@
 //   --export-project FILE the show's project as .vxshow text
 //   --watch               with the live show: reload --project FILE and the
 //                         shaders of --shader-dir DIR when they change
+//   --sync [HOST:PORT]    with the live show: follow a sync editor there
+//                         (default 127.0.0.1:1338)
 //
 // Values follow as the next argument or after '=' (--fps=30); the value of
 // --measure-clock may be left out. At most one of --capture, --record, --inspect,
@@ -84,6 +86,7 @@ struct Options {
     std::string exportFile;            // --export-project
     bool watch = false;                // --watch
     std::string shaderDir;             // --shader-dir
+    std::optional<std::string> syncAddress;  // --sync: HOST:PORT, "" for the default
 };
 
 inline constexpr double kMaxAvOffsetMs = 10000.0;

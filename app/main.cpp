@@ -32,11 +32,13 @@ int run(int argc, char** argv)
     // does not load is a bad argument.
     if (!options.projectFile.empty()) {
         std::vector<uint8_t> blob;
-        std::string error;
-        if (!readShowFile(options.projectFile, blob, &error)) {
+        std::string error, note;
+        if (!readShowFile(options.projectFile, blob, &error, &note)) {
             std::fprintf(stderr, "PROJECT: %s\n", error.c_str());
             return 2;
         }
+        if (!note.empty())
+            std::fprintf(stderr, "SYNC: %s\n", note.c_str());
         chooseShowProject(std::move(blob));
     }
     // The offline modes read no window events: SIGINT and SIGTERM reach

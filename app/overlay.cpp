@@ -24,10 +24,11 @@ bool isLetterboxBar(const Screen& s)
 }  // namespace
 
 std::string formatOverlayText(double showSeconds, bool paused, double framesPerSecond, double frameMs,
-                              int avOffsetMs)
+                              int avOffsetMs, const std::string& sync)
 {
     const double inCycle = std::fmod(std::max(0.0, showSeconds), kShowCycleSeconds);
-    std::string text = clockText(showSeconds) + "  cycle " + clockText(inCycle) + " / 2:08";
+    std::string text = clockText(showSeconds) + (sync.empty() ? "" : "  " + sync) + "  cycle " + clockText(inCycle) +
+                       " / 2:08";
     if (avOffsetMs != 0)
         text += "  av-offset " + std::string(avOffsetMs > 0 ? "+" : "") + std::to_string(avOffsetMs) + " ms";
     if (paused)
@@ -44,7 +45,8 @@ Viewport overlayBar(const Screen& s)
     return {0, 0, s.screenWidth, height};
 }
 
-void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs)
+void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs,
+                   const std::string& sync)
 {
     if (lastFrameSeconds_ >= 0.0) {
         const double ms = (nowSeconds - lastFrameSeconds_) * 1000.0;
@@ -56,7 +58,8 @@ void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowS
         drawOverlayText(s, problem_);
     } else if (shown_) {
         drawOverlayText(
-            s, formatOverlayText(showSeconds, paused, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, frameMs_, avOffsetMs));
+            s, formatOverlayText(showSeconds, paused, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, frameMs_, avOffsetMs,
+                                 sync));
     } else if (clearFrames_ > 0) {
         --clearFrames_;
         if (isLetterboxBar(s))

@@ -1,5 +1,6 @@
 // The on-screen time line (Tab in the show): the show time of the picture on
-// screen as m:ss.cc, its place in the 128-second cycle, the --av-offset when
+// screen as m:ss.cc, for a show with sync tracks its row, bar and beat and
+// whether an editor is connected, its place in the 128-second cycle, the --av-offset when
 // it is not 0, "paused" when paused, frames per second and frame time, in white outline text in the bottom letterbox bar (over the
 // picture's bottom edge when the mode has no bar). Drawn on framebuffer 0
 // after the root pass; every piece of OpenGL state it touches is put back.
@@ -11,9 +12,11 @@
 
 inline constexpr double kShowCycleSeconds = 128.0;
 
-// "1:23.45  cycle 1:23.45 / 2:08  av-offset +40 ms  paused  59.9 fps  16.7 ms"
+// "1:23.45  cycle 1:23.45 / 2:08  av-offset +40 ms  paused  59.9 fps  16.7 ms";
+// `sync` (a show with sync tracks: "row 664  bar 21:3  editor connected")
+// goes after the time.
 std::string formatOverlayText(double showSeconds, bool paused, double framesPerSecond, double frameMs,
-                              int avOffsetMs = 0);
+                              int avOffsetMs = 0, const std::string& sync = {});
 
 // Where the overlay draws: the bar under the letterboxed picture when it is
 // at least kMinBarPixels high, else a strip of that height at the bottom.
@@ -36,7 +39,8 @@ public:
         problem_ = std::move(text);
     }
     // Once per presented frame, before present; `nowSeconds` is steady time.
-    void draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs = 0);
+    void draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs = 0,
+              const std::string& sync = {});
 
 private:
     bool shown_ = false;

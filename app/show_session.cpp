@@ -33,11 +33,14 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
         fontFailed = !CreateOutlineFont(e, verbose);
         return !fontFailed;
     };
-    if (!LoadProject(session->graph_, showProjectBlob(), &why, createFont)) {
+    ProjectLoadInfo info;
+    if (!LoadProject(session->graph_, showProjectBlob(), &why, createFont, &info)) {
         // The font's own message carries its tag already.
         *error = fontFailed ? why : "PROJECT: " + why;
         return nullptr;
     }
+    session->sync_ = info.sync;
+    session->syncFile_ = info.syncFile;
     session->renderSize_ = renderSizeFor(scale, screen.screenWidth, screen.letterboxHeight);
     scaleProjectSizes(session->graph_, session->renderSize_);
 
@@ -97,7 +100,8 @@ bool ShowSession::reloadProject(std::vector<uint8_t> blob, std::string* error)
 {
     // The outline font is made once: the new text nodes draw with it.
     NodeGraph fresh;
-    if (!LoadProject(fresh, blob, error)) {
+    ProjectLoadInfo info;
+    if (!LoadProject(fresh, blob, error, {}, &info)) {
         deleteNodes(fresh);
         return false;
     }
@@ -110,6 +114,8 @@ bool ShowSession::reloadProject(std::vector<uint8_t> blob, std::string* error)
     graph_.endTime = fresh.endTime;
     graph_.rootIndex = fresh.rootIndex;
     blob_ = std::move(blob);
+    sync_ = info.sync;
+    syncFile_ = info.syncFile;
     return true;
 }
 

@@ -10,7 +10,7 @@
 int runExportProject(const Options& options)
 {
     std::string error;
-    if (!exportShowFile(showProjectBlob(), options.exportFile, &error)) {
+    if (!exportShowFile(showProjectBlob(), options.exportFile, &error, options.overwrite)) {
         std::fprintf(stderr, "PROJECT: %s\n", error.c_str());
         return 1;
     }

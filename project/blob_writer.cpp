@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "project/project_format.h"
+#include "project/sync_section.h"
 
 namespace pf = project_format;
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int32_t kClipKind = 11;  // NodeKind::Clip
 constexpr int32_t kTextKind = 7;   // NodeKind::Text
+constexpr int32_t kSyncKind = 12;  // NodeKind::Sync
 constexpr int32_t kIntType = 0;    // ParamType::Int
 
 class Writer {
@@ -147,6 +149,10 @@ bool writeProjectBlob(const ProjectDesc& project, std::vector<uint8_t>& blob, St
             w.fail("clips on a node of kind " + std::to_string(n.kind));
         if (n.kind != kTextKind && !n.text.empty())
             w.fail("text on a node of kind " + std::to_string(n.kind));
+        if (n.kind != kSyncKind && !n.tracks.empty())
+            w.fail("tracks on a node of kind " + std::to_string(n.kind));
+        if (n.kind == kSyncKind && !project.sync)
+            w.fail("a SyncNode in a project without a sync section");
         if (n.text.find('\0') != std::string::npos)
             w.fail("a text holds a NUL byte");
         for (size_t j = n.inputs.size(); j < n.outputs.size(); ++j)
@@ -186,5 +192,7 @@ bool writeProjectBlob(const ProjectDesc& project, std::vector<uint8_t>& blob, St
                 w.raw(static_cast<uint8_t>(c));
             w.raw(0);
         }
-    return w.finish(project, blob, use, error);
+    if (!w.finish(project, blob, use, error))
+        return false;
+    return !project.sync || appendSyncSection(project, blob, error);
 }

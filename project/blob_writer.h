@@ -1,6 +1,7 @@
 // Writes a ProjectDesc as a ProjectBlob: the header and the four streams in
 // exactly the order LoadProject reads them, padded with zeros to the fixed
-// section layout of project/project_format.h. Refuses (false, message) a
+// section layout of project/project_format.h, followed by the sync section
+// (project/sync_section.h) when the project has one. Refuses (false, message) a
 // description that does not fit the stored widths or the sections. Used by
 // the build's project generator and by tests; the player only reads blobs.
 #pragma once

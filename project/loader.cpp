@@ -8,6 +8,8 @@
 #include "graph/registry.h"
 #include "project/clip_node.h"
 #include "project/project_format.h"
+#include "project/sync_node.h"
+#include "project/sync_section.h"
 #include "project/text_node.h"
 
 namespace pf = project_format;
@@ -92,6 +94,7 @@ constexpr SlotMinimum kSlotMinimum[kNodeKindCount] = {
     {2, 1},   // Multiply: two factors; the product
     {0, 1},   // Time: the graph time
     {2, 0},   // Clip: clip time, loop length
+    {0, 0},   // Sync: one output per track it names
 };
 
 class Loader {
@@ -102,7 +105,7 @@ public:
           floats_(blob, pf::kFloatStreamOffset, pf::kFloatStreamEnd, 4, "float"),
           shorts_(blob, pf::kShortStreamOffset, pf::kShortStreamEnd, 2, "short"),
           ints_(blob, pf::kIntStreamOffset, pf::kIntStreamEnd, 4, "int"),
-          bytes_(blob, pf::kByteStreamOffset, blob.size(), 1, "byte")
+          bytes_(blob, pf::kByteStreamOffset, fixedSectionsEnd(blob), 1, "byte")
     {
     }
 
@@ -131,6 +134,7 @@ private:
     bool readNodes();
     bool readClips(int32_t index, GrowableArray<AnimationClip>& clips);
     bool readTexts(ProjectLoadInfo* info);
+    bool readSync(ProjectLoadInfo* info);
 
     NodeGraph& graph_;
     std::span<const uint8_t> blob_;
@@ -170,7 +174,7 @@ bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* inf
             return fail(fontError.empty() ? "the outline font could not be created" : fontError);
     }
 
-    if (!readTexts(info))
+    if (!readTexts(info) || !readSync(info))
         return false;
 
     if (info)
@@ -405,6 +409,46 @@ bool Loader::readTexts(ProjectLoadInfo* info)
             textNode->text = str;
         if (info)
             info->texts.emplace_back(i, str);
+    }
+    return true;
+}
+
+bool Loader::readSync(ProjectLoadInfo* info)
+{
+    std::vector<int32_t> syncNodes;
+    for (int32_t i = 0; i < graph_.nodeCount(); ++i)
+        if (kinds_[static_cast<size_t>(i)] == static_cast<int32_t>(NodeKind::Sync))
+            syncNodes.push_back(i);
+    if (!hasSyncSection(blob_)) {
+        if (!syncNodes.empty())
+            return fail(at(syncNodes.front()) + " (SyncNode) is in a project without a sync section");
+        return true;
+    }
+    SyncSection section;
+    std::string why;
+    if (!readSyncSection(blob_, section, &why))
+        return fail(why);
+    if (section.nodeTracks.size() != syncNodes.size())
+        return fail("the sync section lists tracks for " + std::to_string(section.nodeTracks.size()) +
+                    " SyncNodes, the project has " + std::to_string(syncNodes.size()));
+    auto timeline = std::make_shared<SyncTimeline>();
+    timeline->tempo = {std::bit_cast<float>(section.sync.bpm), section.sync.rowsPerBeat};
+    timeline->tracks = std::move(section.sync.keys.tracks);
+    for (size_t k = 0; k < syncNodes.size(); ++k) {
+        Node* node = graph_.node(syncNodes[k]);
+        std::vector<uint32_t>& tracks = section.nodeTracks[k];
+        if (static_cast<int32_t>(tracks.size()) > node->outputCount)
+            return fail(at(syncNodes[k]) + " (SyncNode) reads " + std::to_string(tracks.size()) +
+                        " tracks but has " + std::to_string(node->outputCount) + " outputs");
+        // A sync kind nobody registered (as in a trial load) keeps no tracks.
+        if (auto* syncNode = dynamic_cast<SyncNode*>(node)) {
+            syncNode->timeline = timeline;
+            syncNode->tracks = std::move(tracks);
+        }
+    }
+    if (info) {
+        info->sync = timeline;
+        info->syncFile = section.sync.file;
     }
     return true;
 }

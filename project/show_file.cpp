@@ -1,6 +1,8 @@
 #include "project/show_file.h"
 
+#include <algorithm>
 #include <bit>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,7 +11,10 @@
 #include "project/clip_node.h"
 #include "project/loader.h"
 #include "project/operators.h"
+#include "project/show_source.h"
 #include "project/show_text.h"
+#include "project/sync_keys_file.h"
+#include "project/sync_section.h"
 
 namespace {
 
@@ -48,18 +53,18 @@ bool trialLoad(std::span<const uint8_t> blob, const std::string& name, std::stri
 }  // namespace
 
 bool compileShowText(const std::string& text, const std::string& name, std::vector<uint8_t>& blob,
-                     std::string* error)
+                     std::string* error, std::string* note, const RocketFile* keys)
 {
     ProjectDesc project;
     std::string why;
-    if (!readShowText(text, project, &why))
-        return failWith(error, inFile(name, why));
+    if (!readShowSource(text, name, project, error, note, keys))
+        return false;
     if (!writeProjectBlob(project, blob, nullptr, &why))
         return failWith(error, name + ": " + why);
     return trialLoad(blob, name, error);
 }
 
-bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::string* error)
+bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::string* error, std::string* note)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -68,7 +73,7 @@ bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::stri
     if (file.bad())
         return failWith(error, path + ": cannot be read");
     if (looksLikeText(bytes))
-        return compileShowText(bytes, path, blob, error);
+        return compileShowText(bytes, path, blob, error, note);
     blob.assign(bytes.begin(), bytes.end());
     return trialLoad(blob, path, error);
 }
@@ -116,6 +121,20 @@ bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, st
         }
         for (const auto& [index, text] : info.texts)
             project.nodes[static_cast<size_t>(index)].text = text;
+        if (hasSyncSection(blob)) {
+            // The loader has checked the section already.
+            SyncSection section;
+            readSyncSection(blob, section, nullptr);
+            size_t k = 0;
+            for (NodeDesc& node : project.nodes) {
+                if (node.kind != static_cast<int32_t>(NodeKind::Sync))
+                    continue;
+                for (uint32_t track : section.nodeTracks[k])
+                    node.tracks.push_back(section.sync.keys.tracks[track].name);
+                ++k;
+            }
+            project.sync = std::move(section.sync);
+        }
     }
     for (Node*& n : graph.nodes) {
         delete n;
@@ -124,14 +143,27 @@ bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, st
     return loaded || failWith(error, why);
 }
 
-bool exportShowFile(std::span<const uint8_t> blob, const std::string& path, std::string* error)
+bool exportShowFile(std::span<const uint8_t> blob, const std::string& path, std::string* error, bool overwrite)
 {
     ProjectDesc project;
     if (!describeProjectBlob(blob, project, error))
         return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << writeShowText(project);
-    if (!file.flush())
-        return failWith(error, path + ": cannot be written");
+    // Both files are checked before either is written: a maker's edits are
+    // never half replaced.
+    std::vector<std::pair<std::filesystem::path, std::string>> files = {{path, writeShowText(project)}};
+    if (project.sync)
+        files.emplace_back(syncKeysPath(path, project.sync->file), writeRocketText(project.sync->keys));
+    for (const auto& [file, text] : files) {
+        std::error_code ec;
+        if (!overwrite && std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+            return failWith(error, file.string() + " exists: not replaced (--overwrite replaces it)");
+    }
+    for (const auto& [file, text] : files) {
+        std::error_code ec;
+        if (file.has_parent_path())
+            std::filesystem::create_directories(file.parent_path(), ec);
+        if (!replaceFile(file, text, error))
+            return false;
+    }
     return true;
 }

@@ -16,6 +16,8 @@
 
 #include "graph/node.h"
 #include "project/project_format.h"
+#include "project/sync_section.h"
+#include "sync/sync_timeline.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ constexpr int32_t kInt = static_cast<int32_t>(ParamType::Int);
 constexpr int32_t kProgram = static_cast<int32_t>(ParamType::Program);
 constexpr int32_t kClipKind = static_cast<int32_t>(NodeKind::Clip);
 constexpr int32_t kTextKind = static_cast<int32_t>(NodeKind::Text);
+constexpr int32_t kSyncKind = static_cast<int32_t>(NodeKind::Sync);
 
 // ------------------------------------------------------------------ writing
 
@@ -272,6 +275,8 @@ private:
     bool readOutput(const Json& j, OutputDesc& out, const std::string& place);
     bool readClip(const Json& j, ClipDesc& clip, const std::string& place);
     bool readTrack(const Json& j, TrackDesc& track, const std::string& place);
+    bool readSync(const Json& j);
+    bool readSyncTracks(const Json& j, NodeDesc& node, const std::string& place);
     bool nodeRef(const Json& v, int32_t* out, const std::string& place, const char* what);
     bool resolve();
     bool checkClips(size_t index);
@@ -297,7 +302,7 @@ bool Reader::read(const Json& root)
 {
     if (!object(root, "the file"))
         return false;
-    if (!onlyFields(root, {"format", "version", "endTime", "root", "nodes"}, "the file"))
+    if (!onlyFields(root, {"format", "version", "endTime", "root", "sync", "nodes"}, "the file"))
         return false;
     const Json* format = field(root, "format", "the file");
     if (!format)
@@ -327,6 +332,9 @@ bool Reader::read(const Json& root)
     if (nodes->size() > static_cast<size_t>(INT16_MAX))
         return fail("\"nodes\"", "holds " + std::to_string(nodes->size()) + " nodes, more than " +
                                      std::to_string(INT16_MAX));
+    if (const Json* sync = field(root, "sync", "the file", false))
+        if (!readSync(*sync))
+            return false;
     project_.nodes.assign(nodes->size(), NodeDesc{});
     for (size_t i = 0; i < nodes->size(); ++i)
         if (!readNode((*nodes)[i], i))
@@ -417,7 +425,7 @@ bool Reader::readNode(const Json& j, size_t index)
         return fail(place, "unknown kind " + kind->dump() + " (known: " + kinds + ")");
     }
     place = nodePlace(index);
-    if (!onlyFields(j, {"index", "name", "kind", "inputs", "outputs", "clips", "text"}, place))
+    if (!onlyFields(j, {"index", "name", "kind", "inputs", "outputs", "clips", "text", "tracks"}, place))
         return false;
     if (const Json* given = field(j, "index", place, false)) {
         if (!given->is_number_integer() || given->get<int64_t>() != static_cast<int64_t>(index))
@@ -482,6 +490,64 @@ bool Reader::readNode(const Json& j, size_t index)
         if (node.text.find('\0') != std::string::npos)
             return fail(place, "\"text\" holds a NUL character");
     }
+
+    const Json* tracks = field(j, "tracks", place, false);
+    if (tracks && node.kind != kSyncKind)
+        return fail(place, "has \"tracks\", which only a SyncNode has");
+    if (node.kind == kSyncKind)
+        return readSyncTracks(tracks ? *tracks : Json::array(), node, place);
+    return true;
+}
+
+bool Reader::readSync(const Json& j)
+{
+    const std::string place = "\"sync\"";
+    if (!object(j, place) || !onlyFields(j, {"bpm", "rowsPerBeat", "file"}, place))
+        return false;
+    const Json* bpm = field(j, "bpm", place);
+    const Json* rowsPerBeat = bpm ? field(j, "rowsPerBeat", place) : nullptr;
+    const Json* file = rowsPerBeat ? field(j, "file", place) : nullptr;
+    if (!file)
+        return false;
+    SyncDesc sync;
+    int64_t rows = 0;
+    if (!floatWord(*bpm, &sync.bpm, place, "\"bpm\"") ||
+        !integer(*rowsPerBeat, 1, kMaxSyncRowsPerBeat, &rows, place, "\"rowsPerBeat\""))
+        return false;
+    sync.rowsPerBeat = static_cast<int32_t>(rows);
+    if (const std::string p = syncTempoProblem(double(std::bit_cast<float>(sync.bpm)), rows); !p.empty())
+        return fail(place, p + ", got " + bpm->dump());
+    if (!file->is_string())
+        return fail(place, "\"file\" must be a string, got " + file->dump());
+    sync.file = file->get<std::string>();
+    if (const std::string p = syncFileProblem(sync.file); !p.empty())
+        return fail(place, "\"file\" " + quote(sync.file) + " " + p);
+    project_.sync = std::move(sync);
+    return true;
+}
+
+bool Reader::readSyncTracks(const Json& j, NodeDesc& node, const std::string& place)
+{
+    if (!project_.sync)
+        return fail(place, "needs the file's \"sync\" section (the tempo and the keys' file)");
+    if (!boundedList(j, place, "tracks", INT8_MAX, node.tracks))
+        return false;
+    for (size_t k = 0; k < j.size(); ++k) {
+        const Json& name = j[k];
+        const std::string at = place + " track " + std::to_string(k);
+        if (!name.is_string())
+            return fail(at, "must be a track's name, got " + name.dump());
+        node.tracks[k] = name.get<std::string>();
+        if (const std::string p = syncTrackNameProblem(node.tracks[k]); !p.empty())
+            return fail(at, p);
+    }
+    if (node.outputs.size() != node.tracks.size())
+        return fail(place, "names " + std::to_string(node.tracks.size()) + " tracks but has " +
+                               std::to_string(node.outputs.size()) + " outputs: one float output per track");
+    for (size_t k = 0; k < node.outputs.size(); ++k)
+        if (node.outputs[k].type != kFloat || node.outputs[k].passThrough != -1)
+            return fail(place + " output " + std::to_string(k), "must be a plain \"float\": it carries track " +
+                                                                    quote(node.tracks[k]));
     return true;
 }
 
@@ -708,7 +774,12 @@ std::string writeShowText(const ProjectDesc& project)
         "  \"format\": \"" +
         std::string(kFormatName) + "\",\n  \"version\": " + std::to_string(kShowTextVersion) +
         ",\n  \"endTime\": " + floatText(std::bit_cast<uint32_t>(project.endTime)) +
-        ",\n  \"root\": " + std::to_string(project.rootIndex) + ",\n  \"nodes\": [\n";
+        ",\n  \"root\": " + std::to_string(project.rootIndex) + ",\n";
+    if (project.sync)
+        s += "  \"sync\": {\"bpm\": " + floatText(project.sync->bpm) +
+             ", \"rowsPerBeat\": " + std::to_string(project.sync->rowsPerBeat) +
+             ", \"file\": " + quote(project.sync->file) + "},\n";
+    s += "  \"nodes\": [\n";
     for (size_t i = 0; i < project.nodes.size(); ++i) {
         const NodeDesc& n = project.nodes[i];
         s += "    {\"index\": " + std::to_string(i) + (n.name.empty() ? "" : ", \"name\": " + quote(n.name)) +
@@ -725,6 +796,8 @@ std::string writeShowText(const ProjectDesc& project)
         }
         if (n.kind == kTextKind)
             s += ",\n     \"text\": " + quote(n.text);
+        if (n.kind == kSyncKind)
+            s += ",\n     \"tracks\": [" + joined(n.tracks, quote, ", ") + "]";
         s += std::string("}") + (i + 1 < project.nodes.size() ? ",\n" : "\n");
     }
     return s + "  ]\n}\n";

@@ -1,6 +1,7 @@
 // vx_project_gen SHOW.vxshow OUTPUT.cpp [OUTPUT.bin]
 // Compiles a show's readable file (project/invitation.vxshow for the player)
-// into its ProjectBlob, written as a C++ source defining embeddedProjectBlob()
+// (with the keys of its .rocket file, for a show with sync tracks) into its
+// ProjectBlob, written as a C++ source defining embeddedProjectBlob()
 // (and, if asked, as a raw file for inspection). Fails with the file's first
 // problem, its place in the file included.
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "project/blob_writer.h"
-#include "project/show_text.h"
+#include "project/show_source.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ int main(int argc, char** argv)
 
     ProjectDesc project;
     std::string error;
-    if (!readShowText(text, project, &error))
-        return fail(inFile(source, error));
+    if (!readShowSource(text, source, project, &error))
+        return fail(error);
     std::vector<uint8_t> blob;
     if (!writeProjectBlob(project, blob, nullptr, &error))
         return fail(source + ": " + error);

@@ -40,7 +40,7 @@ protected:
         context_ = openOffscreenGl(kWidth, kHeight, &error);
         ASSERT_TRUE(context_) << error;
         const std::string path = testing::TempDir() + "project_file_export.vxshow";
-        ASSERT_TRUE(exportShowFile(showProjectBlob(), path, &error)) << error;
+        ASSERT_TRUE(exportShowFile(showProjectBlob(), path, &error, /*overwrite=*/true)) << error;
         std::ifstream in(path);
         exported_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

@@ -352,7 +352,7 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
         {{"--benchmark", "--fps", "30"}, "--fps goes with --capture or --record, not with --benchmark"},
         {{"--benchmark", "--windowed"}, "--windowed goes with the show, not with --benchmark"},
         {{"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--overwrite"},
-         "--overwrite goes with --capture DIR, not with --record"},
+         "--overwrite goes with --capture DIR or --export-project, not with --record"},
         {{"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--node", "3"},
          "--node goes with --capture DIR, not with --record"},
         {{"--inspect", "3", "--silent"}, "--silent goes with the show or --measure-clock, not with --inspect"},
@@ -360,6 +360,8 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
         {{"--list-modes", "--mode", "64x36"}, "--mode goes with the show"},
         {{"--capture", "d", "--mode", "64x36", "--frames", "1", "--vsync", "off"},
          "--vsync goes with the show, not with --capture"},
+        {{"--capture", "d", "--mode", "64x36", "--frames", "1", "--sync"},
+         "--sync goes with the live show, not with --capture"},
     };
     expectRefusals(refused);
     const std::vector<Args> taken = {
@@ -369,6 +371,7 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
         {"--capture", "d", "--node", "3", "--frames", "1", "--scale", "0.5"},
         {"--start", "3", "--silent", "--av-offset", "20", "--vsync", "off", "--windowed", "--mode", "64x36"},
         {"--list-modes", "--verbose"},
+        {"--export-project", "my.vxshow", "--overwrite"},
         // Help is given whatever else is asked.
         {"--help", "--json", "b.json"},
         {"--version", "--quality", "10"},
@@ -388,12 +391,44 @@ TEST(CommandLine, HelpNamesEveryOption)
                                "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent",
                                "--verbose", "--measure-clock", "--vsync", "--node", "--scale", "--record",
                                "--quality", "--overwrite", "--project", "--export-project", "--watch",
-                               "--shader-dir"}) {
+                               "--shader-dir", "--sync"}) {
         EXPECT_NE(std::string::npos, help.find(option)) << option;
         // And each of them is known to the parser (values are checked elsewhere).
         ParsedCommandLine r = parseCommandLine({option});
         EXPECT_EQ(std::string::npos, r.error.find("unknown option")) << option;
     }
+}
+
+// The editor's address: HOST:PORT, an IPv6 address in brackets, or nothing
+// for the editors' own default.
+TEST(CommandLine, SyncTakesAnEditorsAddress)
+{
+    const struct {
+        Args args;
+        const char* address;
+    } taken[] = {
+        {{"--sync"}, "127.0.0.1:1338"},
+        {{"--sync", "--windowed"}, "127.0.0.1:1338"},
+        {{"--sync", "192.168.1.20:4000"}, "192.168.1.20:4000"},
+        {{"--sync=editor.local:1338"}, "editor.local:1338"},
+        {{"--sync", "[::1]:1338"}, "[::1]:1338"},
+    };
+    for (const auto& c : taken) {
+        SCOPED_TRACE(joined(c.args));
+        ParsedCommandLine r = parseCommandLine(c.args);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_TRUE(r.options.syncAddress);
+        EXPECT_EQ(c.address, *r.options.syncAddress);
+    }
+    expectRefusals({
+        {{"--sync", "editor"}, "--sync needs HOST:PORT"},
+        {{"--sync", "editor:0"}, "--sync needs HOST:PORT"},
+        {{"--sync", "editor:65536"}, "--sync needs HOST:PORT"},
+        {{"--sync", "editor:13x8"}, "--sync needs HOST:PORT"},
+        {{"--sync", "::1:1338"}, "--sync needs HOST:PORT"},
+        {{"--sync", ":1338"}, "--sync needs HOST:PORT"},
+        {{"--inspect", "3", "--sync"}, "--sync goes with the live show, not with --inspect"},
+    });
 }
 
 }  // namespace

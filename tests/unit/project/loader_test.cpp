@@ -588,7 +588,7 @@ TEST_P(BadBlob, IsRejectedWithAClearMessage)
 INSTANTIATE_TEST_SUITE_P(
     Table, BadBlob,
     ::testing::Values(
-        Corruption{"kind_too_large", [](auto& b) { b[byteAt(5)] = 12; }, "node 5 has kind 12, outside 0..11"},
+        Corruption{"kind_too_large", [](auto& b) { b[byteAt(5)] = 13; }, "node 5 has kind 13, outside 0..12"},
         Corruption{"kind_negative", [](auto& b) { b[byteAt(0)] = 0xff; }, "node 0 has kind -1"},
         Corruption{"input_count_over_1024", [](auto& b) { putShort(b, shortAt(kInputCounts + 14), 1025); },
                    "node 14 has 1025 inputs"},

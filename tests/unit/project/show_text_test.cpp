@@ -42,7 +42,7 @@ TEST(ShowText, ExportThenReadTheFileGivesTheSameBlob)
 {
     const std::string path = testing::TempDir() + "show_text_export.vxshow";
     std::string error;
-    ASSERT_TRUE(exportShowFile(embeddedProjectBlob(), path, &error)) << error;
+    ASSERT_TRUE(exportShowFile(embeddedProjectBlob(), path, &error, /*overwrite=*/true)) << error;
     std::vector<uint8_t> back;
     ASSERT_TRUE(readShowFile(path, back, &error)) << error;
     EXPECT_EQ(embedded(), back);
@@ -192,7 +192,7 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
          "show.vxshow: the file: unknown field \"speed\""},
         {"unknown kind", edited(R"("kind": "MultiplyNode")", R"("kind": "DivideNode")"),
          "show.vxshow: node 1: unknown kind \"DivideNode\" (known: PyramidNode, AddNode, ClearNode, GroupNode, "
-         "TargetNode, PassNode, TargetPassNode, TextNode, AttachmentNode, MultiplyNode, TimeNode, ClipNode)"},
+         "TargetNode, PassNode, TargetPassNode, TextNode, AttachmentNode, MultiplyNode, TimeNode, ClipNode, SyncNode)"},
         {"misspelt node field", edited(R"("outputs": ["float", "float"])", R"("ouputs": ["float", "float"])"),
          "show.vxshow: node 2 (ClipNode): unknown field \"ouputs\""},
         {"index that is not the position", edited(R"({"name": "half",)", R"({"index": 4, "name": "half",)"),
