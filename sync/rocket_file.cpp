@@ -148,6 +148,9 @@ bool readRocketText(std::string_view text, RocketFile& file, std::string* error)
 std::string writeRocketText(const RocketFile& file)
 {
     pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "utf-8";
     pugi::xml_node sync = doc.append_child("sync");
     sync.append_attribute("rows") = std::to_string(file.rows).c_str();
     pugi::xml_node tracks = sync.append_child("tracks");

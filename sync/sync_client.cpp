@@ -50,13 +50,15 @@ bool SyncClient::received(std::span<const uint8_t> bytes)
 
 void SyncClient::askForNewTracks()
 {
-    for (SyncTrack& track : timeline_->tracks) {
+    for (size_t i = 0; i < timeline_->tracks.size(); ++i) {
+        SyncTrack& track = timeline_->tracks[i];
         bool known = false;
         for (const SyncTrack& a : asked_)
             known = known || a.name == track.name;
         if (known)
             continue;
         asked_.push_back({track.name, {}});
+        shown_.push_back(int32_t(i));
         // Emptied now: what the editor holds for it replaces it.
         if (!track.keys.empty())
             requests_.keysChanged = true;
@@ -76,20 +78,25 @@ bool SyncClient::apply(const EditorCommand& c)
         if (c.row > lastRow())
             return fail("the editor sent a key at row " + std::to_string(c.row) + ", past the show's last row " +
                         std::to_string(lastRow()));
+        // The connection's copy and the show's track change alike, key by
+        // key: never a whole track copied per command.
         SyncTrack& remote = asked_[c.track];
+        const int32_t shown = shown_[c.track];
+        SyncTrack* track = shown >= 0 ? &timeline_->tracks[size_t(shown)] : nullptr;
         if (c.command == Command::SetKey) {
+            const SyncKey key{c.row, c.value, static_cast<SyncInterpolation>(c.interpolation)};
             if (remote.keys.size() >= kMaxSyncKeysPerTrack)
                 return fail("the editor sent more than " + std::to_string(kMaxSyncKeysPerTrack) +
                             " keys for track \"" + remote.name + "\"");
-            remote.setKey({c.row, c.value, static_cast<SyncInterpolation>(c.interpolation)});
+            remote.setKey(key);
+            if (track)
+                track->setKey(key);
         } else {
             remote.deleteKey(c.row);
+            if (track)
+                track->deleteKey(c.row);
         }
-        const int32_t shown = timeline_->find(remote.name);
-        if (shown >= 0) {
-            timeline_->tracks[size_t(shown)].keys = remote.keys;
-            requests_.keysChanged = true;
-        }
+        requests_.keysChanged = requests_.keysChanged || track;
         return true;
     }
     case Command::SetRow:
@@ -148,10 +155,11 @@ void SyncClient::moved(double row)
 void SyncClient::replaceTimeline(std::shared_ptr<SyncTimeline> timeline)
 {
     timeline_ = std::move(timeline);
-    for (SyncTrack& track : timeline_->tracks)
-        for (const SyncTrack& a : asked_)
-            if (a.name == track.name)
-                track.keys = a.keys;
+    for (size_t a = 0; a < asked_.size(); ++a) {
+        shown_[a] = timeline_->find(asked_[a].name);
+        if (shown_[a] >= 0)
+            timeline_->tracks[size_t(shown_[a])].keys = asked_[a].keys;
+    }
     if (reader_.greeted())
         askForNewTracks();
 }

@@ -72,6 +72,7 @@ private:
     EditorReader reader_;
     // Per track number of this connection: its name and the editor's keys.
     std::vector<SyncTrack> asked_;
+    std::vector<int32_t> shown_;  // per track number: its index in the timeline, or -1
     std::string outgoing_;
     EditorRequests requests_;
     std::optional<uint32_t> lastSent_;

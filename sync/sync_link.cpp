@@ -4,7 +4,7 @@
 
 SyncLink::SyncLink(std::string where, Open open, Log log, std::shared_ptr<SyncTimeline> timeline, double lastSeconds)
     : where_(std::move(where)), open_(std::move(open)), log_(std::move(log)), timeline_(std::move(timeline)),
-      lastSeconds_(lastSeconds), buffer_(64 * 1024)
+      lastSeconds_(lastSeconds), buffer_(kReadPerPoll)
 {
 }
 

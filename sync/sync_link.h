@@ -44,7 +44,7 @@ public:
     // An open connection that has not greeted like an editor by then is not one.
     static constexpr double kGreetingSeconds = 5.0;
     // Read at most this much in one poll, so a flood cannot stall a frame.
-    static constexpr size_t kReadPerPoll = 256 * 1024;
+    static constexpr size_t kReadPerPoll = 32 * 1024;
     // An editor that does not take what the player sends is dropped.
     static constexpr size_t kMaxUnsent = 1 << 20;
 

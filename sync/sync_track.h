@@ -17,9 +17,11 @@ struct SyncKey {
     bool operator==(const SyncKey&) const = default;
 };
 
-// Limits a well-formed show or editor stays far below; past them a file is
-// refused and a connection dropped, so hostile input cannot exhaust memory.
-inline constexpr size_t kMaxSyncKeysPerTrack = 1u << 20;
+// Limits a well-formed show or editor stays far below (a key on every row
+// at 16 rows a second is 68 minutes); past them a file is refused and a
+// connection dropped, so hostile input can neither exhaust memory nor make
+// one key's insertion slow.
+inline constexpr size_t kMaxSyncKeysPerTrack = 1u << 16;
 inline constexpr size_t kMaxSyncTrackNameBytes = 1024;
 inline constexpr size_t kMaxSyncTracks = 4096;
 
