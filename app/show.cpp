@@ -64,7 +64,12 @@ public:
         }
     }
     void postQuitRequest() override { window_.postQuitRequest(); }
-    void present() override { context_.swap(); }
+    void present() override
+    {
+        context_.swap();
+        if (traceSync_)
+            traceFrame();
+    }
     void closeNow() override
     {
         // A closed window ends the process here, music thread and all; only
@@ -169,9 +174,24 @@ private:
             if (verbose_)
                 std::fprintf(stderr, "SYNC: row %u at %.4f s\n", *r.row, pictureSeconds());
         }
-        return r.pause || r.row || r.keysChanged;
+        const bool changed = r.pause || r.row || r.keysChanged;
+        if (changed && traceSync_ && commandAt_ < 0)
+            commandAt_ = steadySeconds();
+        return changed;
     }
-
+    // VANTORIX_SYNC_TRACE=1 (bench/sync_latency.py): when an editor's
+    // command was taken, and when the first frame drawn after it went on
+    // screen, on the steady clock.
+    void traceFrame()
+    {
+        const double now = steadySeconds();
+        if (commandAt_ >= 0)
+            std::fprintf(stderr, "SYNC: trace: command taken at %.6f s, frame presented at %.6f s, the one before at "
+                                 "%.6f s\n",
+                         commandAt_, now, lastPresent_);
+        commandAt_ = -1.0;
+        lastPresent_ = now;
+    }
     Window& window_;
     GlContext& context_;
     MusicPlayer& music_;
@@ -179,6 +199,9 @@ private:
     LiveReload* live_;  // --watch; null without it
     EditorSync* sync_;  // --sync; null without it
     const bool verbose_;
+    const bool traceSync_ = sync_ && std::getenv("VANTORIX_SYNC_TRACE") != nullptr;
+    double commandAt_ = -1.0;
+    double lastPresent_ = 0.0;
     Overlay overlay_;
 };
 
