@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# What 64 sync tracks cost a frame. The invitation's fixed data sections
-# have no room left for another node, so the tracks are measured in a show
-# of their own: tests/sync/clear_show.vxshow with 64 tracks (three read by
-# its clear, the rest evaluated all the same, as a SyncNode sets every
-# output), each with linear keys. --benchmark times the processor time of
-# the SyncNode's runs a frame; that time is set against the invitation's
-# frame from --benchmark at the same size, and against a 60 Hz frame.
+# What 64 sync tracks cost a frame of the show. Makes two shows from the
+# invitation: its own, with constants, and the same with 52 of its float
+# constants (all the plain ones it has) read from a SyncNode's 64 tracks
+# instead (the other 12 evaluated all the same: a SyncNode sets every
+# output), each track keyed, linear from row 0 to row 4096, to the very
+# constant it replaces, so both draw the same picture (checked first). Runs
+# --benchmark on each in turn, RUNS times, and prints their median frame
+# times, the ratio, and the processor time of the SyncNode's runs a frame
+# (its own line in --benchmark), which no GPU timing sees.
 # Usage: bench/sync_overhead.sh [RUNS] [FRAMES] [WxH]   (default 3, 8, 480x270)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,37 +18,61 @@ vx="$PWD/build/vantorix"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-/usr/bin/python3 - "$PWD/tests/sync/clear_show.vxshow" "$work" <<'PY'
-import sys
-source, work = sys.argv[1], sys.argv[2]
-names = ["clear:red", "clear:green", "clear:blue"] + ["track:%d" % i for i in range(3, 64)]
-text = open(source).read()
-text = text.replace('"tracks": ["clear:red", "clear:green", "clear:blue"]', '"tracks": [%s]' % ", ".join('"%s"' % n for n in names))
-text = text.replace('"outputs": ["float", "float", "float"]', '"outputs": [%s]' % ", ".join(['"float"'] * 64))
-open(work + "/tracks.vxshow", "w").write(text)
-with open(work + "/clear_keys.rocket", "w") as f:
+"$vx" --export-project "$work/constants.vxshow"
+/usr/bin/python3 - "$work" <<'PY'
+import json, sys
+work = sys.argv[1]
+with open(work + "/constants.vxshow") as f:
+    show = json.loads("".join(line for line in f if not line.lstrip().startswith("//")))
+tracks, keys = [], []
+for index, node in enumerate(show["nodes"]):
+    for slot, given in enumerate(node.get("inputs", [])):
+        if given.get("type") == "float" and "value" in given and "source" not in given \
+                and isinstance(given["value"], (int, float)):
+            name = "node%d:in%d" % (index, slot)
+            tracks.append(name)
+            keys.append((name, given["value"]))
+            node["inputs"][slot] = {"type": "float", "from": "tracks", "output": len(tracks) - 1}
+while len(tracks) < 64:
+    name = "spare:%d" % len(tracks)
+    tracks.append(name)
+    keys.append((name, 0.5))
+# The SyncNode goes last: no index of the show moves.
+show["nodes"].append({"name": "tracks", "kind": "SyncNode", "tracks": tracks, "inputs": [],
+                      "outputs": ["float"] * 64})
+show["sync"] = {"bpm": 120, "rowsPerBeat": 4, "file": "keys.rocket"}
+with open(work + "/synced.vxshow", "w") as f:
+    json.dump(show, f)
+with open(work + "/keys.rocket", "w") as f:
     f.write('<sync rows="4096"><tracks>')
-    for i, name in enumerate(names):
-        keys = "".join('<key row="%d" value="%r" interpolation="%d"/>' % (row, (i * 7 + row) % 11 / 10.0, row % 4)
-                       for row in range(0, 4096, 16))
-        f.write('<track name="%s">%s</track>' % (name, keys))
+    for name, value in keys:
+        f.write('<track name="%s"><key row="0" value="%r" interpolation="1"/>'
+                '<key row="4096" value="%r" interpolation="0"/></track>' % (name, value, value))
     f.write("</tracks></sync>")
 PY
 
+for show in constants synced; do
+  "$vx" --project "$work/$show.vxshow" --capture - --mode 192x108 --frames 1 --start 44 >"$work/$show.rgba"
+done
+cmp -s "$work/constants.rgba" "$work/synced.rgba" || { echo "sync_overhead: the two shows draw differently" >&2; exit 1; }
+
 for ((i = 1; i <= runs; i++)); do
-  "$vx" --project "$work/tracks.vxshow" --benchmark --mode "$mode" --frames "$frames" --json "$work/tracks-$i.json" >/dev/null
-  "$vx" --benchmark --mode "$mode" --frames "$frames" --scale 0.25 --json "$work/show-$i.json" >/dev/null
+  for show in constants synced; do
+    "$vx" --project "$work/$show.vxshow" --benchmark --mode "$mode" --frames "$frames" --scale 0.25 \
+      --json "$work/$show-$i.json" >/dev/null
+  done
 done
 /usr/bin/python3 - "$work" "$runs" <<'PY'
 import json, statistics, sys
 work, runs = sys.argv[1], int(sys.argv[2])
-def median_of(name, key):
-    return statistics.median(json.load(open("%s/%s-%d.json" % (work, name, i)))[key]["median"]
+def median_of(show, key):
+    return statistics.median(json.load(open("%s/%s-%d.json" % (work, show, i)))[key]["median"]
                              for i in range(1, runs + 1))
-tracks = median_of("tracks", "sync_cpu_ms")
-show = median_of("show", "frame_ms")
-print("64 sync tracks      %.4f ms of processor time a frame (median of %d runs)" % (tracks, runs))
-print("the invitation      %.3f ms a frame (--scale 0.25)" % show)
-print("the tracks' share   %.4f %% of the invitation's frame, %.4f %% of a 60 Hz frame" %
-      (100 * tracks / show, 100 * tracks / (1000 / 60)))
+constants = median_of("constants", "frame_ms")
+synced = median_of("synced", "frame_ms")
+tracks = median_of("synced", "sync_cpu_ms")
+print("constants           frame %8.3f ms (median of %d runs)" % (constants, runs))
+print("64 sync tracks      frame %8.3f ms; the SyncNode %.4f ms of processor time" % (synced, tracks))
+print("ratio               %.4f (frame times, noise included); the tracks' own share %.4f %% "
+      "(%.4f %% of a 60 Hz frame)" % (synced / constants, 100 * tracks / synced, 100 * tracks / (1000 / 60)))
 PY

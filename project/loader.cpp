@@ -6,6 +6,7 @@
 
 #include "graph/node_graph.h"
 #include "graph/registry.h"
+#include "project/blob_layout.h"
 #include "project/clip_node.h"
 #include "project/project_format.h"
 #include "project/sync_node.h"
@@ -99,13 +100,14 @@ constexpr SlotMinimum kSlotMinimum[kNodeKindCount] = {
 
 class Loader {
 public:
-    Loader(NodeGraph& graph, std::span<const uint8_t> blob)
+    Loader(NodeGraph& graph, std::span<const uint8_t> blob, const BlobLayout& layout)
         : graph_(graph),
           blob_(blob),
-          floats_(blob, pf::kFloatStreamOffset, pf::kFloatStreamEnd, 4, "float"),
-          shorts_(blob, pf::kShortStreamOffset, pf::kShortStreamEnd, 2, "short"),
-          ints_(blob, pf::kIntStreamOffset, pf::kIntStreamEnd, 4, "int"),
-          bytes_(blob, pf::kByteStreamOffset, fixedSectionsEnd(blob), 1, "byte")
+          layout_(layout),
+          floats_(blob, layout.floatBegin, layout.floatEnd, 4, "float"),
+          shorts_(blob, layout.shortBegin, layout.shortEnd, 2, "short"),
+          ints_(blob, layout.intBegin, layout.intEnd, 4, "int"),
+          bytes_(blob, layout.byteBegin, layout.byteEnd, 1, "byte")
     {
     }
 
@@ -138,6 +140,7 @@ private:
 
     NodeGraph& graph_;
     std::span<const uint8_t> blob_;
+    BlobLayout layout_;
     Stream floats_, shorts_, ints_, bytes_;
     std::vector<int32_t> kinds_;
     std::string error_;
@@ -145,14 +148,11 @@ private:
 
 bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* info)
 {
-    if (blob_.size() < pf::kByteStreamOffset)
-        return fail("the project data is " + std::to_string(blob_.size()) + " bytes, too short for its header (" +
-                    std::to_string(pf::kByteStreamOffset) + " bytes)");
     if (graph_.nodeCount() != 0)
         return fail("the graph already holds nodes");
 
     graph_.endTime = std::bit_cast<float>(header(pf::kEndTimeOffset, 4));
-    graph_.rootIndex = static_cast<int16_t>(header(pf::kRootOffset, 2));
+    graph_.rootIndex = static_cast<int16_t>(header(layout_.rootAt, 2));
 
     if (!readNodes())
         return false;
@@ -184,7 +184,7 @@ bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* inf
 
 bool Loader::readNodes()
 {
-    const int32_t n = static_cast<int16_t>(header(pf::kNodeCountOffset, 2));
+    const int32_t n = static_cast<int16_t>(header(layout_.nodeCountAt, 2));
     if (n < 0)
         return fail("negative node count " + std::to_string(n));
     // Each node starts with its kind byte; a count the byte stream cannot
@@ -458,7 +458,10 @@ bool Loader::readSync(ProjectLoadInfo* info)
 bool LoadProject(NodeGraph& graph, std::span<const uint8_t> blob, std::string* error,
                  const OutlineFontHook& createOutlineFont, ProjectLoadInfo* info)
 {
-    Loader loader(graph, blob);
+    BlobLayout layout;
+    if (!readBlobLayout(blob, layout, error))
+        return false;
+    Loader loader(graph, blob, layout);
     if (loader.load(createOutlineFont, info))
         return true;
     if (error)

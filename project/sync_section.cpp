@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graph/node.h"
+#include "project/blob_layout.h"
 #include "project/project_format.h"
 #include "sync/sync_timeline.h"
 
@@ -80,16 +81,24 @@ constexpr size_t kMaxFileNameBytes = 4096;
 
 }  // namespace
 
-bool hasSyncSection(std::span<const uint8_t> blob)
+namespace {
+
+// Where the sync section begins, or 0 when there is none.
+size_t sectionAt(std::span<const uint8_t> blob)
 {
-    const size_t at = project_format::kBlobSize;
-    return blob.size() >= at + kHeaderSize &&
-           std::equal(kSyncSectionMagic.begin(), kSyncSectionMagic.end(), blob.begin() + at);
+    const std::string_view magic = project_format::kSyncSectionMagic;
+    BlobLayout layout;
+    if (!readBlobLayout(blob, layout, nullptr) || blob.size() < layout.byteEnd + kHeaderSize ||
+        !std::equal(magic.begin(), magic.end(), blob.begin() + static_cast<std::ptrdiff_t>(layout.byteEnd)))
+        return 0;
+    return layout.byteEnd;
 }
 
-size_t fixedSectionsEnd(std::span<const uint8_t> blob)
+}  // namespace
+
+bool hasSyncSection(std::span<const uint8_t> blob)
 {
-    return hasSyncSection(blob) ? project_format::kBlobSize : blob.size();
+    return sectionAt(blob) != 0;
 }
 
 std::string syncFileProblem(const std::string& file)
@@ -149,7 +158,8 @@ bool appendSyncSection(const ProjectDesc& project, std::vector<uint8_t>& blob, s
             out.u32(static_cast<uint32_t>(it - sync.keys.tracks.begin()));
         }
     }
-    blob.insert(blob.end(), kSyncSectionMagic.begin(), kSyncSectionMagic.end());
+    const std::string_view magic = project_format::kSyncSectionMagic;
+    blob.insert(blob.end(), magic.begin(), magic.end());
     Out(blob).u32(static_cast<uint32_t>(body.size()));
     blob.insert(blob.end(), body.begin(), body.end());
     return true;
@@ -157,9 +167,10 @@ bool appendSyncSection(const ProjectDesc& project, std::vector<uint8_t>& blob, s
 
 bool readSyncSection(std::span<const uint8_t> blob, SyncSection& section, std::string* error)
 {
-    if (!hasSyncSection(blob))
+    const size_t at = sectionAt(blob);
+    if (at == 0)
         return failWith(error, "the project has no sync section");
-    const std::span<const uint8_t> rest = blob.subspan(project_format::kBlobSize + kSyncSectionMagic.size());
+    const std::span<const uint8_t> rest = blob.subspan(at + project_format::kSyncSectionMagic.size());
     uint32_t size = 0;
     In head(rest);
     head.u32(&size);

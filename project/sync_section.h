@@ -1,10 +1,10 @@
 // The sync section of a ProjectBlob: a show with sync tracks carries, after
-// the fixed sections of project/project_format.h, its tempo, the name of its
+// the streams (project/blob_layout.h), its tempo, the name of its
 // .rocket file, that file's tracks and keys, and which tracks each SyncNode
 // reads. A blob without one is exactly what it was before sync tracks
 // existed (the invitation's is).
 //
-// Layout, little-endian: the 8 bytes "VXSYNC01", a u32 byte count of what
+// Layout, little-endian: the 8 bytes "VXSYNC01" (kSyncSectionMagic), a u32 byte count of what
 // follows, then: f32 bpm, i32 rows per beat, string file, u32 rows,
 // u32 track count and per track (string name, u32 key count, per key u32
 // row, f32 value, u8 interpolation), u32 bookmark count and their u32 rows,
@@ -19,13 +19,8 @@
 
 #include "project/project_description.h"
 
-inline constexpr std::string_view kSyncSectionMagic = "VXSYNC01";
-
-// True when a sync section follows the fixed sections.
+// True when a sync section follows the streams.
 bool hasSyncSection(std::span<const uint8_t> blob);
-// Where the fixed sections' byte stream ends: the start of the sync section,
-// or the end of the blob.
-size_t fixedSectionsEnd(std::span<const uint8_t> blob);
 
 struct SyncSection {
     SyncDesc sync;

@@ -516,8 +516,8 @@ TEST(WrittenProject, WriterRefusesWhatCannotBeStored)
              p.nodes.push_back(nodeOf(NodeKind::Group, {}, {}));
              p.nodes.back().text = "x";
          }},
-        {"float stream overflow", [](ProjectDesc& p) {
-             p.nodes.push_back(nodeOf(NodeKind::Group, std::vector<InputDesc>(800, InputDesc{kF, -1, 0}), {}));
+        {"an input count beyond a short", [](ProjectDesc& p) {
+             p.nodes.push_back(nodeOf(NodeKind::Group, std::vector<InputDesc>(40000, InputDesc{kF, -1, 0}), {}));
          }},
     };
     for (const Case& c : cases) {
@@ -528,6 +528,57 @@ TEST(WrittenProject, WriterRefusesWhatCannotBeStored)
         EXPECT_FALSE(writeProjectBlob(project, blob, nullptr, &error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
     }
+}
+
+void putInt(std::vector<uint8_t>& b, size_t at, int32_t v);
+
+// A show whose streams outgrow the fixed sections (the invitation fills
+// three of them) is written in the sized layout and loads as it was; one
+// that fits keeps the fixed layout.
+TEST(WrittenProject, AShowLargerThanTheFixedSectionsIsWrittenSized)
+{
+    ProjectDesc project;
+    std::vector<InputDesc> inputs;
+    for (uint32_t i = 0; i < 800; ++i)
+        inputs.push_back({kF, -1, std::bit_cast<uint32_t>(float(i) * 0.5f)});
+    project.nodes.push_back(nodeOf(NodeKind::Group, inputs, std::vector<OutputDesc>(100, OutputDesc{kF, -1})));
+    project.rootIndex = 0;
+    project.endTime = 99.0f;
+    std::vector<uint8_t> blob;
+    std::string error;
+    ASSERT_TRUE(writeProjectBlob(project, blob, nullptr, &error)) << error;
+    EXPECT_EQ(2u, blob[0]);
+    EXPECT_NE(pf::kBlobSize, blob.size());
+    registerAnimationOperators();
+    NodeGraph graph;
+    ASSERT_TRUE(LoadProject(graph, blob, &error)) << error;
+    EXPECT_EQ(99.0f, graph.endTime);
+    EXPECT_EQ(0, graph.rootIndex);
+    ASSERT_EQ(1, graph.nodeCount());
+    EXPECT_EQ(800, graph.node(0)->inputCount);
+    EXPECT_EQ(399.5f, graph.node(0)->inputFloat(799));
+    delete graph.node(0);
+    graph.nodes[0] = nullptr;
+
+    // A table out of order or past the end is refused, never read.
+    const auto withWord = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> b = blob;
+        putInt(b, at, static_cast<int32_t>(v));
+        return b;
+    };
+    for (const std::vector<uint8_t>& bad : {withWord(pf::kLayoutTableOffset + 20, uint32_t(blob.size() + 1)),
+                                            withWord(pf::kLayoutTableOffset + 8, 50),
+                                            withWord(pf::kLayoutTableOffset, 8)}) {
+        NodeGraph g;
+        EXPECT_FALSE(LoadProject(g, bad, &error));
+        EXPECT_NE(std::string::npos, error.find("section table is out of order")) << error;
+    }
+
+    ProjectDesc small;
+    small.nodes.push_back(nodeOf(NodeKind::Group, {}, {}));
+    ASSERT_TRUE(writeProjectBlob(small, blob, nullptr, &error)) << error;
+    EXPECT_EQ(1u, blob[0]);
+    EXPECT_EQ(pf::kBlobSize, blob.size());
 }
 
 // ------------------------------------------------------------ bad blobs
