@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "project/show_file.h"
+#include "project/sync_keys_file.h"
 #include "render/program_table.h"
 #include "render/programs.h"
 #include "shaders/shader_assembly.h"
@@ -68,6 +69,8 @@ std::unique_ptr<LiveReload> LiveReload::start(const Options& options, ShowSessio
     live->shaderDir_ = options.shaderDir;
     if (!live->projectFile_.empty() && !live->watch_->addFile(live->projectFile_, error))
         return nullptr;
+    if (!live->watchSyncKeys(session, error))
+        return nullptr;
     if (!live->shaderDir_.empty()) {
         if (!live->watch_->addFolder(live->shaderDir_, error))
             return nullptr;
@@ -82,20 +85,37 @@ std::unique_ptr<LiveReload> LiveReload::start(const Options& options, ShowSessio
     return live;
 }
 
-void LiveReload::poll(ShowSession& session, double showSeconds)
+bool LiveReload::watchSyncKeys(const ShowSession& session, std::string* error)
 {
+    if (projectFile_.empty() || session.syncFile().empty())
+        return true;
+    const std::string path = syncKeysPath(projectFile_, session.syncFile()).string();
+    if (path == syncKeysFile_)
+        return true;
+    syncKeysFile_ = path;
+    return watch_->addFile(path, error);
+}
+
+bool LiveReload::poll(ShowSession& session, double showSeconds)
+{
+    bool any = false;
     for (const std::string& path : watch_->changes()) {
-        if (path == projectFile_) {
+        if (path == projectFile_ || path == syncKeysFile_) {
             reloadProject(session, showSeconds);
+            any = true;
             continue;
         }
         const fs::path changed(path);
         // A prelude piece may be in any program's stages: all of them again.
-        if (changed.parent_path().filename() == "prelude")
+        if (changed.parent_path().filename() == "prelude") {
             reloadShaders(session, "");
-        else if (!programsUsing(changed.filename().string()).empty())
+            any = true;
+        } else if (!programsUsing(changed.filename().string()).empty()) {
             reloadShaders(session, changed.filename().string());
+            any = true;
+        }
     }
+    return any;
 }
 
 std::string LiveReload::problem() const
@@ -126,6 +146,10 @@ void LiveReload::reloadProject(ShowSession& session, double showSeconds)
     }
     report(projectFile_, "");
     std::fprintf(stderr, "WATCH: %s reloaded at %.2f s\n", projectFile_.c_str(), showSeconds);
+    // A show that names another .rocket file now: that one is followed too.
+    std::string why;
+    if (!watchSyncKeys(session, &why))
+        report(projectFile_, "SYNC: " + why);
 }
 
 void LiveReload::reloadShaders(ShowSession& session, const std::string& changedFile)

@@ -1,5 +1,6 @@
-// --watch: the live show follows its files. When the --project file changes
-// it is read and checked as at start-up and, if it loads, takes the place of
+// --watch: the live show follows its files. When the --project file (or the
+// .rocket file of its sync keys) changes it is read and checked as at
+// start-up and, if it loads, takes the place of
 // the running graph at the same show time (the music goes on). When a stage
 // file in --shader-dir changes (files named as in shaders/, with the prelude
 // pieces in DIR/prelude/), every program that uses it is compiled again from
@@ -27,8 +28,9 @@ public:
     static std::unique_ptr<LiveReload> start(const Options& options, ShowSession& session, std::string* error);
 
     // Applies the changes since the last call; `showSeconds` goes in the
-    // log line. Call before a frame, with the context current.
-    void poll(ShowSession& session, double showSeconds);
+    // log line. Call before a frame, with the context current. True when a
+    // file was taken (or refused): the picture or the bar changes.
+    bool poll(ShowSession& session, double showSeconds);
 
     // Each unsolved problem in short (a shader's with the first line of its
     // log), joined; "" when all is well.
@@ -39,9 +41,12 @@ private:
     void reloadProject(ShowSession& session, double showSeconds);
     void reloadShaders(ShowSession& session, const std::string& changedFile);
     void report(const std::string& key, const std::string& message);
+    // The show's .rocket file is watched too, under whatever name it has now.
+    bool watchSyncKeys(const ShowSession& session, std::string* error);
 
     std::unique_ptr<FileWatch> watch_;
     std::string projectFile_;
+    std::string syncKeysFile_;
     std::string shaderDir_;
     std::map<std::string, std::string> problems_;  // by file (project) or program
 };

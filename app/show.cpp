@@ -52,13 +52,14 @@ public:
     WindowEvent pollEvent() override { return window_.pollEvent(); }
     WindowEvent waitEvent() override
     {
-        if (!sync_)
+        if (!sync_ && !live_)
             return window_.waitEvent();
-        // Paused under an editor: its commands count as events too.
+        // Paused, a save and an editor's command count as events too: they
+        // show at once, not when the show plays again.
         for (;;) {
             if (const WindowEvent e = window_.pollEvent(); e != WindowEvent::None)
                 return e;
-            if (followEditor())
+            if (followFiles() || (sync_ && followEditor()))
                 return WindowEvent::Redraw;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -92,14 +93,7 @@ public:
     void toggleOverlay() override { overlay_.toggle(); }
     void beforeFrame() override
     {
-        if (live_) {
-            live_->poll(session_, pictureSeconds());
-            overlay_.setProblem(live_->problem());
-            if (sync_ && session_.syncTimeline() != sync_->timeline())
-                sync_->replaceTimeline(session_.syncTimeline() ? session_.syncTimeline()
-                                                               : std::make_shared<SyncTimeline>(),
-                                       session_.syncFile());
-        }
+        followFiles();
         if (sync_) {
             followEditor();
             if (!music_.paused())
@@ -159,6 +153,17 @@ private:
             std::fprintf(stderr, "KEYS: seek to %.2f s%s\n", pictureSeconds(), offsetNote().c_str());
         if (sync_)
             sync_->moved(pictureRow());
+    }
+    // --watch: takes the saves; true when one was taken or refused.
+    bool followFiles()
+    {
+        if (!live_ || !live_->poll(session_, pictureSeconds()))
+            return false;
+        overlay_.setProblem(live_->problem());
+        if (sync_ && session_.syncTimeline() != sync_->timeline())
+            sync_->replaceTimeline(session_.syncTimeline() ? session_.syncTimeline() : std::make_shared<SyncTimeline>(),
+                                   session_.syncFile());
+        return true;
     }
     // Carries out what the editor asked; true when the picture changes.
     bool followEditor()

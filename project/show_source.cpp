@@ -15,13 +15,27 @@ bool failWith(std::string* error, const std::string& message)
     return false;
 }
 
-void addNamedTracks(ProjectDesc& project)
+// The show's own tracks first, in the order its SyncNodes name them (the
+// order a player asks an editor for them), with the file's keys or none;
+// then the file's other tracks, as the file has them.
+void orderTracks(ProjectDesc& project)
 {
-    std::vector<SyncTrack>& tracks = project.sync->keys.tracks;
+    std::vector<SyncTrack>& file = project.sync->keys.tracks;
+    std::vector<SyncTrack> ordered;
+    const auto named = [](const std::vector<SyncTrack>& list, const std::string& name) {
+        return std::find_if(list.begin(), list.end(), [&](const SyncTrack& t) { return t.name == name; });
+    };
     for (const NodeDesc& node : project.nodes)
-        for (const std::string& name : node.tracks)
-            if (std::none_of(tracks.begin(), tracks.end(), [&](const SyncTrack& t) { return t.name == name; }))
-                tracks.push_back({name, {}});
+        for (const std::string& name : node.tracks) {
+            if (named(ordered, name) != ordered.end())
+                continue;
+            auto it = named(file, name);
+            ordered.push_back(it != file.end() ? std::move(*it) : SyncTrack{name, {}});
+        }
+    for (SyncTrack& track : file)
+        if (named(ordered, track.name) == ordered.end() && !track.name.empty())
+            ordered.push_back(std::move(track));
+    file = std::move(ordered);
 }
 
 }  // namespace
@@ -44,6 +58,6 @@ bool readShowSource(const std::string& text, const std::string& name, ProjectDes
         if (missing && note)
             *note = name + ": " + path.string() + " does not exist yet: its tracks start without keys";
     }
-    addNamedTracks(project);
+    orderTracks(project);
     return true;
 }

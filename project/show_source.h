@@ -1,7 +1,8 @@
 // A show's readable source as a description: the .vxshow text and, for a
 // show with a sync section, the keys of the .rocket file it names (beside the
-// show file). Every track a SyncNode names gets a place among the keys, at
-// the end when the file lacks it. Shared by --project and the build's
+// show file). The keys' tracks are the show's own first, in the order its
+// SyncNodes name them (empty where the file lacks one), then the file's
+// others. Shared by --project and the build's
 // project generator, which both compile what this gives.
 #pragma once
 #include <string>

@@ -17,12 +17,14 @@ colour tells the tracks' values. Checks, in one run of the player:
      and infinite values, a bad interpolation, a half command and a close, a
      wrong greeting, a flood): one SYNC line each, the connection dropped,
      and the show goes on drawing and connects again;
-  7. no editor listening: one line, quiet retries, and a connection once one
-     listens again; Escape ends the show with status 0.
+  7. no editor listening: one line, quiet retries, and (with --watch) a
+     .rocket file saved meanwhile shows; once an editor listens again the
+     player connects; Escape ends the show with status 0.
 
-Usage: live_sync_check.py PLAYER [ARGS...]   (e.g. build/vantorix, or
-scripts/windows/wine-run.sh build-windows/vantorix.exe). Prints one line
-per check and "N passed, N failed"; exits 1 on a failure.
+Usage: live_sync_check.py [--no-watch] PLAYER [ARGS...]   (e.g.
+build/vantorix, or --no-watch scripts/windows/wine-run.sh
+build-windows/vantorix.exe for the Windows build, which has no --watch).
+Prints one line per check and "N passed, N failed"; exits 1 on a failure.
 """
 import os
 import shutil
@@ -107,12 +109,14 @@ def wait_for_colour(window, expected, timeout=20):
 
 
 class Player:
-    def __init__(self, command, folder, port):
+    def __init__(self, command, folder, port, watch):
         self.err_path = os.path.join(folder, "player.err")
         self.err = open(self.err_path, "w")
+        self.watch = watch
         self.process = subprocess.Popen(
             command + ["--project", "clear_show.vxshow", "--sync", "127.0.0.1:%d" % port,
-                       "--mode", "%dx%d" % (WIDTH, HEIGHT), "--windowed", "--silent", "--verbose"],
+                       "--mode", "%dx%d" % (WIDTH, HEIGHT), "--windowed", "--silent", "--verbose"] +
+            (["--watch"] if watch else []),
             cwd=folder, stdout=subprocess.DEVNULL, stderr=self.err)
 
     def log(self):
@@ -147,7 +151,10 @@ def greeted(editor, table, timeout=15):
 
 def main():
     # Paths to programs work from the show's own folder too.
-    player_command = [os.path.abspath(a) if os.path.exists(a) else a for a in sys.argv[1:]]
+    args = sys.argv[1:]
+    watch = "--no-watch" not in args
+    args = [a for a in args if a != "--no-watch"]
+    player_command = [os.path.abspath(a) if os.path.exists(a) else a for a in args]
     if not player_command:
         print(__doc__)
         return 2
@@ -155,7 +162,7 @@ def main():
     shutil.copy(os.path.join(HERE, "clear_show.vxshow"), folder)
     shutil.copy(os.path.join(HERE, "clear_keys.rocket"), folder)
     editor = te.TestEditor()
-    player = Player(player_command, folder, editor.port)
+    player = Player(player_command, folder, editor.port, watch)
     try:
         run(editor, player, folder)
     finally:
@@ -313,6 +320,13 @@ def run(editor, player, folder):
     said = player.sync_lines()[lines:]
     check(len(said) == 1 and "went away" in said[0], "no editor listening: one line, then quiet retries",
           repr(said))
+    if player.watch:
+        # The .rocket file saved by hand meanwhile: the show takes it.
+        with open(os.path.join(folder, "clear_keys.rocket.new"), "w") as f:
+            f.write('<sync><tracks><track name="clear:green"><key row="0" value="1"/></track></tracks></sync>\n')
+        os.replace(os.path.join(folder, "clear_keys.rocket.new"), os.path.join(folder, "clear_keys.rocket"))
+        ok, colour = wait_for_colour(window, (0, 255, 0))
+        check(ok, "with --watch, a save of the .rocket file shows (green)", repr(colour))
     editor.listen()
     connection, tracks = greeted(editor, {"clear:blue": [(0, 1.0, 0)]})
     check(connection is not None and tracks == TRACKS, "once an editor listens again, the player connects")

@@ -135,6 +135,26 @@ TEST(SyncShow, TheSyncNodeGivesEachTrackAtTheMusicsRow)
     deleteNodes(graph);
 }
 
+// The player asks an editor for the show's tracks in the order its
+// SyncNodes name them, whatever order the keys file has them in.
+TEST(SyncShow, TheShowsTracksComeFirstInItsOrderThenTheFilesOthers)
+{
+    const fs::path dir = fixtureIn("sync-order");
+    writeFile(dir / "clear_keys.rocket",
+              R"(<sync><tracks><track name="extra"/><track name="clear:blue"><key row="2" value="0.5"/></track>)"
+              R"(</tracks></sync>)");
+    SyncSection section;
+    std::string error;
+    ASSERT_TRUE(readSyncSection(compiled(dir / "clear_show.vxshow"), section, &error)) << error;
+    std::vector<std::string> names;
+    for (const SyncTrack& track : section.sync.keys.tracks)
+        names.push_back(track.name);
+    EXPECT_EQ((std::vector<std::string>{"clear:red", "clear:green", "clear:blue", "extra"}), names);
+    ASSERT_EQ(1u, section.sync.keys.tracks[2].keys.size());
+    EXPECT_EQ(0.5f, section.sync.keys.tracks[2].keys[0].value);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), section.nodeTracks.at(0));
+}
+
 TEST(SyncShow, AKeysFileNotThereYetGivesEmptyTracksAndANote)
 {
     const fs::path dir = fixtureIn("sync-no-keys");
