@@ -173,7 +173,6 @@ TEST_F(PageSyncTest, PauseAndPlayAsTheEditorSays)
 // none does, however the frames go.
 TEST_F(PageSyncTest, RowsGoWhilePlayingOnly)
 {
-    player.frames = firstFrameOfRow(timeline->tempo, 10, 44100.0);
     connect();
     std::string expected;
     for (uint32_t row = 10; row < 14; ++row) {
