@@ -26,7 +26,8 @@ blob with the build's own generator. Checked:
 - hostile editors (an unknown command, a value that is no number, a track
   never asked for, a row past the show's clock, a half command cut off, a
   greeting that is not an editor's): the page drops the connection with a
-  line, draws on, and connects again.
+  line, draws on, and connects again; an editor that answers the greeting in
+  a text message is still one.
 
 Prints one line per check and "N passed, N failed"; exit 1 on a failure.
 Debian's python3 with python3-websockets, and chromium (scripts/deps.sh web).
@@ -442,9 +443,22 @@ def check_hostile(check, browser, page, editor):
               closed and line and asked == TRACKS and page.drawn() > drawn,
               "closed %s, line %r, asked again %r, frames drawn %d -> %d"
               % (closed, line, asked, drawn, page.drawn()))
+
+    # Not hostile: an editor whose answer comes as text is read as the
+    # same bytes (the browser hands text over with a zero after it).
+    count = len(editor.links)
+    before = len(page.log())
+    editor.answer = wire.EDITOR_GREETING.decode()
+    editor.links[-1].close()
+    link = editor.wait_connection(count + 1, SOON)
+    asked = link and editor.wait(lambda: len(link.asked) >= 3 and link.asked, SOON)
+    line = page.wait_line("connected to the editor", after=before)
+    editor.answer = wire.EDITOR_GREETING
     expected = expected_colour(EDITOR_KEYS_LATER, page.row())
     seen = page.wait_colour(expected)
-    check("after them all, the editor's keys", close_to(seen, expected), "%s, expected %s" % (seen, expected))
+    check("an editor that answers in a text message: connected, and its keys drawn",
+          asked == TRACKS and line and close_to(seen, expected) and not link.faults,
+          "asked %r, %r, colour %s, expected %s" % (asked, line, seen, expected))
 
 
 if __name__ == "__main__":
