@@ -91,7 +91,8 @@ ShowPlayer player;
 EM_JS(void, jsSyncLine, (const char* text), {
     const line = UTF8ToString(text);
     console.log(line);
-    const log = (document.body.dataset.syncLog || '').split('\n').filter(Boolean);
+    const kept = document.body.dataset.syncLog;
+    const log = kept ? kept.split('\n') : [];
     log.push(line);
     document.body.dataset.syncLog = log.slice(-40).join('\n');
     const status = document.getElementById('status');
@@ -134,6 +135,12 @@ EM_JS(void, showOverlay, (const char* text), {
     line.hidden = !line.textContent;
 });
 
+// The row the picture is drawn at, as its SyncNodes reckon it.
+double pictureRow(const SyncTimeline& timeline)
+{
+    return timeline.tempo.rowAt(musicSecondsAt(show->clock.framesPlayed()));
+}
+
 // The time line's sync part, for a show with sync tracks: its row and bar,
 // and with ?sync= whether the editor is connected.
 std::string syncText()
@@ -141,8 +148,7 @@ std::string syncText()
     const std::shared_ptr<SyncTimeline>& timeline = show->session->syncTimeline();
     if (!timeline)
         return {};
-    const double row = timeline->tempo.rowAt(musicSecondsAt(show->clock.framesPlayed()));
-    return syncOverlayText(timeline->tempo, row,
+    return syncOverlayText(timeline->tempo, pictureRow(*timeline),
                            show->sync ? std::optional<bool>(show->sync->connected()) : std::nullopt);
 }
 
@@ -179,8 +185,7 @@ EM_BOOL onFrame(double, void*)
     publishShowTime(seconds, show->clock.framesPlayed(), graph.frameCounter, heard / kFramesPerSecond,
                     rendered / kFramesPerSecond, show->paused, vxAudioState());
     if (const std::shared_ptr<SyncTimeline>& timeline = show->session->syncTimeline())
-        publishSync(int(std::floor(timeline->tempo.rowAt(musicSecondsAt(show->clock.framesPlayed())))),
-                    show->sync ? (show->sync->connected() ? 2 : 1) : 0);
+        publishSync(int(std::floor(pictureRow(*timeline))), show->sync ? (show->sync->connected() ? 2 : 1) : 0);
     const double now = vxNowSeconds();
     if (show->lastFrameSeconds >= 0.0) {
         const double ms = (now - show->lastFrameSeconds) * 1000.0;
