@@ -277,6 +277,10 @@ void startLiveShow(const PageOptions& options)
             setStatus("SYNC: the show has no sync tracks to follow: give ?project= a show with a \"sync\" section");
             return;
         }
+        if (const std::string problem = browserUrlProblem(options.sync->text()); !problem.empty()) {
+            setStatus("SYNC: the browser takes no editor at " + options.sync->text() + ": " + problem);
+            return;
+        }
         if (pageIsSecure() && !options.sync->secure && !isLoopbackHost(options.sync->host)) {
             setStatus("SYNC: a page served over https reaches an editor on another machine only over wss://, not " +
                       options.sync->text());

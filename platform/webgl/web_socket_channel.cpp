@@ -4,6 +4,7 @@
 #include <emscripten/websocket.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -143,6 +144,19 @@ private:
 
 EM_JS(int, jsPageIsSecure, (), { return window.location.protocol === 'https:' ? 1 : 0; });
 
+EM_JS(char*, jsUrlProblem, (const char* url), {
+    try {
+        new URL(UTF8ToString(url));
+        return 0;
+    } catch (e) {
+        const text = String(e.message || e);
+        const size = lengthBytesUTF8(text) + 1;
+        const out = _malloc(size);
+        stringToUTF8(text, out, size);
+        return out;
+    }
+});
+
 }  // namespace
 
 std::unique_ptr<SyncChannel> openWebSocketChannel(const std::string& url, std::string* error)
@@ -157,6 +171,16 @@ std::unique_ptr<SyncChannel> openWebSocketChannel(const std::string& url, std::s
         return nullptr;
     }
     return std::make_unique<WebSocketChannel>(socket);
+}
+
+std::string browserUrlProblem(const std::string& url)
+{
+    char* raw = jsUrlProblem(url.c_str());
+    if (!raw)
+        return {};
+    std::string problem(raw);
+    std::free(raw);
+    return problem;
 }
 
 bool pageIsSecure()

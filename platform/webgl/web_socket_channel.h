@@ -9,10 +9,14 @@
 
 #include "sync/sync_link.h"
 
-// `url` is ws://HOST:PORT or wss://HOST:PORT, checked by the caller (the
-// browser throws, which the page cannot catch, on a malformed one). Null
-// with a message when the browser cannot make the socket.
+// `url` is ws://HOST:PORT or wss://HOST:PORT that browserUrlProblem() takes.
+// Null with a message when the browser cannot make the socket.
 std::unique_ptr<SyncChannel> openWebSocketChannel(const std::string& url, std::string* error);
+
+// What the browser's URL parser says against `url` ("" when it takes it):
+// the WebSocket's constructor throws on such an address, and nothing in the
+// page could catch that (the frame loop would stop), so it is asked first.
+std::string browserUrlProblem(const std::string& url);
 
 // True when the page itself was served over https (a ws:// editor that is
 // not on this machine is then refused by the browser).

@@ -257,6 +257,8 @@ def check_refusals(check, browser, page, base):
         ("?project=synced.blob&sync=http://127.0.0.1:1339", "sync must be ws://HOST:PORT or wss://HOST:PORT"),
         ("?project=synced.blob&sync=ws://127.0.0.1:1339/path", "sync must be ws://HOST:PORT"),
         ("?sync=ws://127.0.0.1:1339", "SYNC: the show has no sync tracks to follow"),
+        # An address of the right form that the browser's URL parser refuses.
+        ("?project=synced.blob&sync=ws://999.0.0.1:1339", "SYNC: the browser takes no editor at ws://999.0.0.1:1339: "),
     ]
     for query, text in cases:
         browser.call("Page.navigate", {"url": base + query}, browser.session)
