@@ -7,7 +7,9 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/show_session.h"
 #include "graph/clock.h"
