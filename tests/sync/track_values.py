@@ -3,6 +3,7 @@ formulas for the tests to compare with: a track's value at a fractional
 row, and the row arithmetic of a tempo. Python floats are doubles, as the
 player's arithmetic is."""
 import math
+import struct
 
 STEP, LINEAR, SMOOTH, RAMP = range(4)
 
@@ -25,7 +26,6 @@ def value_at(keys, row):
 
 def float32(value):
     """The value as the player stores a track's output: a 32-bit float."""
-    import struct
     return struct.unpack("<f", struct.pack("<f", value))[0]
 
 

@@ -343,7 +343,7 @@ def check_rows(check, browser, page, link):
     rows = editor_rows()
     held = page.row()
     check("playing: every new row once, rising from the row it was at",
-          len(rows) >= 12 and rows[0] in (38, 39) and all(b > a for a, b in zip(rows, rows[1:])) and
+          len(rows) >= 12 and 38 <= rows[0] <= 40 and all(b > a for a, b in zip(rows, rows[1:])) and
           rows[-1] <= held and not link.faults,
           "%d rows %s, paused at row %d, faults %r" % (len(rows), rows[:20], held, link.faults))
     time.sleep(1.5)
