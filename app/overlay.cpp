@@ -1,20 +1,11 @@
 #include "app/overlay.h"
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 
 #include "platform/gl_entry.h"
 #include "platform/outline_font.h"
 
 namespace {
-
-std::string clockText(double seconds)
-{
-    const long hundredths = std::lround(std::floor(std::max(0.0, seconds) * 100.0));
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-    return text;
-}
 
 bool isLetterboxBar(const Screen& s)
 {
@@ -22,21 +13,6 @@ bool isLetterboxBar(const Screen& s)
 }
 
 }  // namespace
-
-std::string formatOverlayText(double showSeconds, bool paused, double framesPerSecond, double frameMs,
-                              int avOffsetMs, const std::string& sync)
-{
-    const double inCycle = std::fmod(std::max(0.0, showSeconds), kShowCycleSeconds);
-    std::string text = clockText(showSeconds) + (sync.empty() ? "" : "  " + sync) + "  cycle " + clockText(inCycle) +
-                       " / 2:08";
-    if (avOffsetMs != 0)
-        text += "  av-offset " + std::string(avOffsetMs > 0 ? "+" : "") + std::to_string(avOffsetMs) + " ms";
-    if (paused)
-        text += "  paused";
-    char rate[64];
-    std::snprintf(rate, sizeof rate, "  %.1f fps  %.1f ms", framesPerSecond, frameMs);
-    return text + rate;
-}
 
 Viewport overlayBar(const Screen& s)
 {

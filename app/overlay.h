@@ -6,9 +6,11 @@
 // after the root pass; every piece of OpenGL state it touches is put back.
 // Never part of captures or benchmarks: only the live show draws it.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "render/screen.h"
+#include "sync/sync_timeline.h"
 
 inline constexpr double kShowCycleSeconds = 128.0;
 
@@ -17,6 +19,10 @@ inline constexpr double kShowCycleSeconds = 128.0;
 // goes after the time.
 std::string formatOverlayText(double showSeconds, bool paused, double framesPerSecond, double frameMs,
                               int avOffsetMs = 0, const std::string& sync = {});
+
+// "row 664  bar 21:3" at a row of the tempo, then "  editor connected" or
+// "  no editor" when the show follows an editor.
+std::string syncOverlayText(const SyncTempo& tempo, double row, std::optional<bool> editorConnected);
 
 // Where the overlay draws: the bar under the letterboxed picture when it is
 // at least kMinBarPixels high, else a strip of that height at the bottom.

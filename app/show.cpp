@@ -128,11 +128,8 @@ private:
         const SyncTimeline* t = timeline();
         if (!t)
             return {};
-        const double row = pictureRow();
-        std::string text = "row " + std::to_string(int64_t(std::floor(row))) + "  bar " + t->tempo.barBeat(row);
-        if (sync_)
-            text += sync_->connected() ? "  editor connected" : "  no editor";
-        return text;
+        return syncOverlayText(t->tempo, pictureRow(),
+                               sync_ ? std::optional<bool>(sync_->connected()) : std::nullopt);
     }
     std::string offsetNote() const
     {

@@ -469,6 +469,17 @@ bool LoadProject(NodeGraph& graph, std::span<const uint8_t> blob, std::string* e
     return false;
 }
 
+bool checkProjectBlob(std::span<const uint8_t> blob, std::string* error)
+{
+    NodeGraph graph;
+    const bool ok = LoadProject(graph, blob, error);
+    for (Node*& n : graph.nodes) {
+        delete n;
+        n = nullptr;
+    }
+    return ok;
+}
+
 std::optional<float> projectEndTime(std::span<const uint8_t> blob)
 {
     if (blob.size() < pf::kEndTimeOffset + 4)

@@ -48,3 +48,8 @@ std::optional<float> projectEndTime(std::span<const uint8_t> blob);
 
 bool LoadProject(NodeGraph& graph, std::span<const uint8_t> blob, std::string* error,
                  const OutlineFontHook& createOutlineFont = {}, ProjectLoadInfo* info = nullptr);
+
+// LoadProject on trial, into a graph that is thrown away: the loader's own
+// checks (kinds, slot counts against what each kind reads, links, streams,
+// the sync section) for a blob from outside, before anything is drawn.
+bool checkProjectBlob(std::span<const uint8_t> blob, std::string* error);

@@ -40,14 +40,8 @@ bool failWith(std::string* error, const std::string& message)
 // links, streams), on a graph of plain nodes that is thrown away.
 bool trialLoad(std::span<const uint8_t> blob, const std::string& name, std::string* error)
 {
-    NodeGraph graph;
     std::string why;
-    const bool ok = LoadProject(graph, blob, &why);
-    for (Node*& n : graph.nodes) {
-        delete n;
-        n = nullptr;
-    }
-    return ok || failWith(error, name + ": " + why);
+    return checkProjectBlob(blob, &why) || failWith(error, name + ": " + why);
 }
 
 }  // namespace

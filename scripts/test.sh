@@ -22,6 +22,9 @@ if [ $# -eq 0 ]; then
   tests/web/bench_profile_check.py build-web/vantorix.html
   # Serves the page with music of its own (scripts/serve-web.sh) and listens.
   tests/web/live_show_check.py build-web/vantorix.html 8731
+  # A show with sync tracks fetched beside the page, following the project's
+  # own test editor over a WebSocket.
+  tests/web/sync_check.py build-web/vantorix.html build/tools/vx_project_gen 8732
 fi
 # The Windows build, cross-built here and run under Wine on Xvfb: its unit
 # tests, its frames against the Linux player's, the offline modes, the live

@@ -81,6 +81,18 @@ std::string shown(const uint8_t* p, size_t n)
 
 }  // namespace
 
+size_t editor_protocol::playerCommandSize(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    // 64 bits: a name's length near 2^32 must not wrap a 32-bit size_t.
+    uint64_t size = 0;
+    if (!bytes.empty() && p[0] == uint8_t(Command::SetRow))
+        size = 1 + 4;
+    else if (bytes.size() >= 5 && p[0] == uint8_t(Command::GetTrack))
+        size = 1 + 4 + uint64_t(u32At(p + 1));
+    return size <= bytes.size() ? size_t(size) : 0;
+}
+
 void EditorReader::feed(std::span<const uint8_t> bytes)
 {
     if (!fault_.empty())

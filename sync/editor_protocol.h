@@ -26,6 +26,11 @@ enum class Command : uint8_t { SetKey = 0, DeleteKey = 1, GetTrack = 2, SetRow =
 std::string getTrack(std::string_view name);
 std::string setRow(uint32_t row);
 
+// The length of the player's whole command (GET_TRACK or SET_ROW) that
+// `bytes` start with; 0 when they start with none or only part of one. For a
+// transport that carries each command in a message of its own.
+size_t playerCommandSize(std::string_view bytes);
+
 }  // namespace editor_protocol
 
 struct EditorCommand {

@@ -48,6 +48,11 @@ EM_JS(void, jsSetBodyData, (const char* name, const char* value), {
     document.body.setAttribute('data-' + UTF8ToString(name), UTF8ToString(value));
 });
 
+EM_JS(void, jsSetStartTitle, (const char* title), {
+    document.querySelector('#start h1').textContent = UTF8ToString(title);
+    document.getElementById('start-when').hidden = true;
+});
+
 EM_JS(void, jsWindowCanvasSize, (double scale, int* width, int* height), {
     const ratio = (window.devicePixelRatio || 1) * scale;
     HEAP32[width >> 2] = Math.max(1, Math.round(window.innerWidth * ratio));
@@ -79,6 +84,11 @@ void setGlErrors(const std::string& codes)
 void setBodyData(const std::string& name, const std::string& value)
 {
     jsSetBodyData(name.c_str(), value.c_str());
+}
+
+void setStartTitle(const std::string& title)
+{
+    jsSetStartTitle(title.c_str());
 }
 
 void windowCanvasSize(double scale, int* width, int* height)

@@ -21,6 +21,10 @@ void setGlErrors(const std::string& codes);
 // Sets an attribute data-NAME of <body>, for tools reading the page.
 void setBodyData(const std::string& name, const std::string& value);
 
+// The start screen of a show other than the invitation: its name for the
+// title, without the invitation's date and place.
+void setStartTitle(const std::string& title);
+
 // The canvas element's size in device pixels for a window-filling canvas at
 // the given scale.
 void windowCanvasSize(double scale, int* width, int* height);
