@@ -6,72 +6,41 @@ the player sends (its GET_TRACKs and SET_ROWs, with the time they came), and
 can drop the connection and take the next. Raw bytes go out as they are, for
 the hostile cases.
 
-Integers are 32-bit big-endian; a value is its float's 32 bits.
+The bytes themselves are editor_wire.py's, shared with the WebSocket
+editor of tests/web/.
 """
 import socket
-import struct
 import threading
 import time
 
-PLAYER_GREETING = b"hello, synctracker!"
-EDITOR_GREETING = b"hello, demo!"
-SET_KEY, DELETE_KEY, GET_TRACK, SET_ROW, PAUSE, SAVE_TRACKS = range(6)
-
-
-def set_key(track, row, value, interpolation=0):
-    return struct.pack(">BIIfB", SET_KEY, track, row, value, interpolation)
-
-
-def set_key_bits(track, row, bits, interpolation=0):
-    """A key whose value is given as its 32 bits (NaN, infinity)."""
-    return struct.pack(">BIIIB", SET_KEY, track, row, bits, interpolation)
-
-
-def delete_key(track, row):
-    return struct.pack(">BII", DELETE_KEY, track, row)
-
-
-def set_row(row):
-    return struct.pack(">BI", SET_ROW, row)
-
-
-def pause(flag):
-    return struct.pack(">BB", PAUSE, 1 if flag else 0)
-
-
-def save_tracks():
-    return bytes([SAVE_TRACKS])
+from editor_wire import (EDITOR_GREETING, PLAYER_GREETING, PlayerReader, delete_key, pause,  # noqa: F401
+                         save_tracks, set_key, set_key_bits, set_row)
 
 
 class PlayerMessages:
-    """Parses what a player sends: GET_TRACK and SET_ROW."""
+    """What a player sent: its GET_TRACKs and its SET_ROWs with the time
+    they came."""
 
     def __init__(self):
-        self.buffer = b""
+        self.reader = PlayerReader()
         self.tracks = []   # names, in the order asked
         self.rows = []     # (time.monotonic(), row)
         self.fault = None
 
     def feed(self, data):
-        self.buffer += data
-        while self.buffer and self.fault is None:
-            command = self.buffer[0]
-            if command == GET_TRACK:
-                if len(self.buffer) < 5:
-                    return
-                (length,) = struct.unpack(">I", self.buffer[1:5])
-                if len(self.buffer) < 5 + length:
-                    return
-                self.tracks.append(self.buffer[5:5 + length].decode("utf-8"))
-                self.buffer = self.buffer[5 + length:]
-            elif command == SET_ROW:
-                if len(self.buffer) < 5:
-                    return
-                (row,) = struct.unpack(">I", self.buffer[1:5])
-                self.rows.append((time.monotonic(), row))
-                self.buffer = self.buffer[5:]
+        if self.fault is not None:
+            return
+        self.reader.feed(data)
+        try:
+            commands = self.reader.commands()
+        except ValueError as e:
+            self.fault = str(e)
+            return
+        for kind, value in commands:
+            if kind == "get_track":
+                self.tracks.append(value)
             else:
-                self.fault = "the player sent command %d" % command
+                self.rows.append((time.monotonic(), value))
 
 
 class Connection:
