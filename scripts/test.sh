@@ -28,7 +28,8 @@ if [ $# -eq 0 ]; then
 fi
 # The Windows build, cross-built here and run under Wine on Xvfb: its unit
 # tests, its frames against the Linux player's, the offline modes, the live
-# show (dialog, keys, sound, bad input, the message box) and the zip.
+# show (dialog, keys, sound, bad input, the message box), the live show
+# under a sync editor, and the zip.
 if [ $# -eq 0 ]; then
   scripts/build-windows.sh
   screen=(-a -s "-screen 0 1920x1080x24")
@@ -36,5 +37,8 @@ if [ $# -eq 0 ]; then
   xvfb-run "${screen[@]}" tests/windows/frames.sh build-windows/vantorix.exe build/vantorix
   xvfb-run "${screen[@]}" tests/windows/offline_modes.sh build-windows/vantorix.exe build/vantorix
   xvfb-run "${screen[@]}" tests/windows/live_show.sh build-windows/vantorix.exe build-windows/music build/vantorix
+  # The live show driven by the project's own sync editor, as on Linux
+  # (without --watch, which the Windows build has not).
+  xvfb-run "${screen[@]}" tests/sync/live_sync_check.py --no-watch scripts/windows/wine-run.sh build-windows/vantorix.exe
   xvfb-run "${screen[@]}" tests/windows/package_check.sh "$(scripts/package-windows.sh)"
 fi
