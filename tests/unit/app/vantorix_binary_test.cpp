@@ -115,6 +115,32 @@ TEST(VantorixBinary, AStartPastTheShowsEndIsRefused)
     }
 }
 
+// --sync is checked before any window: a show without sync tracks has
+// nothing to follow; one with them goes on to the display.
+TEST(VantorixBinary, SyncNeedsAShowWithSyncTracks)
+{
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const std::string synced = VX_SOURCE_DIR "/tests/sync/clear_show.vxshow";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* said;
+    } cases[] = {
+        {{"--sync"}, 2, "SYNC: the show has no sync tracks to follow"},
+        {{"--project", synced, "--sync", "127.0.0.1:1"}, 1, "VIDEO: no display"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kVantorix, "--mode", "64x36"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = runProcess(args, noDisplay, 30);
+        ASSERT_TRUE(r.status.has_value());
+        EXPECT_EQ(c.status, *r.status) << r.err;
+        std::vector<std::string> lines = splitLines(r.err);
+        ASSERT_EQ(1u, lines.size()) << r.err;
+        EXPECT_EQ(0u, lines[0].rfind(c.said, 0)) << lines[0];
+    }
+}
+
 // The offline clock measurement needs no display either, and reports every
 // figure (here on SDL's disk driver, silent music of its own).
 TEST(VantorixBinary, MeasuresTheClockWithoutADisplay)
