@@ -259,9 +259,11 @@ const std::map<std::string, OptionRule>& optionTable()
                               bit(RunMode::Show) | kFixedClock | bit(RunMode::Inspect) | bit(RunMode::Benchmark) |
                                   bit(RunMode::ExportProject),
                               "the show, --capture, --record, --inspect, --benchmark or --export-project")},
-        {"--export-project", {true, text(&Options::exportFile, "a file name", RunMode::ExportProject), true}},
+        {"--export-project", {true, text(&Options::exportFile, "a file name or -", RunMode::ExportProject), true}},
         {"--watch", setting(false, flag(&Options::watch), bit(RunMode::Show), "the live show")},
-        {"--shader-dir", setting(true, text(&Options::shaderDir, "a directory"), bit(RunMode::Show), "--watch")},
+        {"--shader-dir", setting(true, text(&Options::shaderDir, "a directory"),
+                                 kDrawsTheShow | bit(RunMode::RenderProgram),
+                                 "the show, --capture, --record, --benchmark or --render-program")},
         {"--sync", [] {
              OptionRule rule = setting(true, [](const std::string& v, Options& o) -> std::string {
                  std::string host;
@@ -348,8 +350,6 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
         return fail("--frames and --duration cannot be combined");
     if (o.mode == RunMode::RenderProgram && o.outFile.empty())
         return fail("--render-program needs --out FILE.png (- for standard output)");
-    if (!o.shaderDir.empty() && !o.watch)
-        return fail("--shader-dir goes with --watch");
     if (o.watch && o.projectFile.empty() && o.shaderDir.empty())
         return fail("--watch needs --project FILE or --shader-dir DIR to watch");
     if (o.mode == RunMode::Capture || o.mode == RunMode::Record) {
@@ -422,14 +422,16 @@ std::string usageText()
            "  --project FILE           play another show: a .vxshow file (see --export-project) or a\n"
            "                           project blob; for the show, --capture, --record, --inspect\n"
            "                           and --benchmark\n"
-           "  --export-project FILE    write the show's project (the invitation, or --project's) as\n"
-           "                           readable .vxshow text and exit; a show with sync tracks\n"
-           "                           also writes its .rocket file beside it. Existing files are\n"
-           "                           refused unless --overwrite\n"
+           "  --export-project FILE|-  write the show's project (the invitation, or --project's) as\n"
+           "                           readable .vxshow text and exit (- : to standard output); a\n"
+           "                           show with sync tracks also writes its .rocket file beside\n"
+           "                           it. Existing files are refused unless --overwrite\n"
            "  --watch                  with the show: reload --project FILE and the shaders in\n"
            "                           --shader-dir DIR when they change on disk, at the same time\n"
-           "  --shader-dir DIR         with --watch: shader sources named as in shaders/ that take\n"
-           "                           the place of the built-in ones\n"
+           "  --shader-dir DIR         shader sources named as in shaders/ (the prelude pieces in\n"
+           "                           DIR/prelude/) that take the place of the built-in ones, for\n"
+           "                           the show, --capture, --record, --benchmark and\n"
+           "                           --render-program; with --watch, followed on every save\n"
            "  --sync [HOST:PORT]       with the show: a sync editor there (default 127.0.0.1:1338)\n"
            "                           drives the show's sync tracks, its pause and its row; its\n"
            "                           save writes the keys into the show's .rocket file\n"

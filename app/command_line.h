@@ -28,7 +28,9 @@
 //                         screen's letterbox
 //   --project FILE        another show (.vxshow or a blob) for the show, capture,
 //                         record, inspect and benchmark modes
-//   --export-project FILE the show's project as .vxshow text
+//   --export-project FILE|- the show's project as .vxshow text
+//   --shader-dir DIR      shader sources in place of the built-in ones, for
+//                         every mode that draws and --render-program
 //   --watch               with the live show: reload --project FILE and the
 //                         shaders of --shader-dir DIR when they change
 //   --sync [HOST:PORT]    with the live show: follow a sync editor there

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "project/show_file.h"
 #include "project/show_project.h"
+#include "render/shader_folder.h"
 
 #ifndef VANTORIX_VERSION
 #define VANTORIX_VERSION "unknown"
@@ -32,14 +33,23 @@ int run(int argc, char** argv)
     // does not load is a bad argument.
     if (!options.projectFile.empty()) {
         std::vector<uint8_t> blob;
-        std::string error, note;
-        if (!readShowFile(options.projectFile, blob, &error, &note)) {
+        std::string error, note, source;
+        if (!readShowFile(options.projectFile, blob, &error, &note, &source)) {
             std::fprintf(stderr, "PROJECT: %s\n", error.c_str());
             return 2;
         }
         if (!note.empty())
             std::fprintf(stderr, "SYNC: %s\n", note.c_str());
-        chooseShowProject(std::move(blob));
+        chooseShowProject(std::move(blob), std::move(source));
+    }
+    // --shader-dir: the folder is there and its files assemble, before any
+    // mode starts.
+    if (!options.shaderDir.empty()) {
+        std::string error;
+        if (!chooseShaderFolder(options.shaderDir, &error)) {
+            std::fprintf(stderr, "SHADERS: %s\n", error.c_str());
+            return 2;
+        }
     }
     // The offline modes read no window events: SIGINT and SIGTERM reach
     // them as a flag they check between frames.

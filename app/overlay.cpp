@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/error_panel.h"
 #include "platform/gl_entry.h"
 #include "platform/outline_font.h"
 
@@ -30,9 +31,7 @@ void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowS
         frameMs_ = frameMs_ > 0.0 ? frameMs_ + (ms - frameMs_) * 0.1 : ms;
     }
     lastFrameSeconds_ = nowSeconds;
-    if (!problem_.empty()) {
-        drawOverlayText(s, problem_);
-    } else if (shown_) {
+    if (shown_) {
         drawOverlayText(
             s, formatOverlayText(showSeconds, paused, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, frameMs_, avOffsetMs,
                                  sync));
@@ -41,6 +40,7 @@ void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowS
         if (isLetterboxBar(s))
             drawOverlayText(s, "");
     }
+    drawErrorPanel(s, problem_);
 }
 
 void drawOverlayText(const Screen& s, const std::string& text)

@@ -36,7 +36,7 @@ class Overlay {
 public:
     void toggle() { shown_ = !shown_; clearFrames_ = 2; }
     bool shown() const { return shown_; }
-    // A problem to show in the bar in place of the time line, shown or not,
+    // A problem to show whole in a panel over the picture (app/error_panel.h),
     // until it is set back to "" (live reload: a file that does not load).
     void setProblem(std::string text)
     {

@@ -15,6 +15,7 @@
 #include "render/program_table.h"
 #include "render/program_warmup.h"
 #include "render/programs.h"
+#include "render/shader_folder.h"
 #include "render/screen.h"
 
 std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t screenHeight,
@@ -57,8 +58,11 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
         if (progress)
             progress(progressUnit(done, steps));
     };
-    if (!compileAllPrograms(session->graph_, step)) {
-        *error = "GL: a built-in shader program does not compile or link (see above)";
+    // --shader-dir's files from the first frame on.
+    if (!compileAllPrograms(session->graph_, step, showShaderSources())) {
+        *error = shaderFolder() ? "GL: a shader program does not compile or link (see above; --shader-dir " +
+                                      shaderFolder()->dir() + ")"
+                                : "GL: a built-in shader program does not compile or link (see above)";
         return nullptr;
     }
     const auto warmUpStart = std::chrono::steady_clock::now();

@@ -156,6 +156,9 @@ bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* inf
 
     if (!readNodes())
         return false;
+    if (graph_.rootIndex < -1 || graph_.rootIndex >= graph_.nodeCount())
+        return fail("the root is node " + std::to_string(graph_.rootIndex) + ", outside the " +
+                    std::to_string(graph_.nodeCount()) + " nodes");
 
     for (int32_t i = 0; i < graph_.nodeCount(); ++i) {
         if (kinds_[static_cast<size_t>(i)] != static_cast<int32_t>(NodeKind::Clip))
@@ -274,6 +277,11 @@ bool Loader::readNodes()
             if (!shorts_.failed() && (p < -1 || p >= node->inputCount))
                 return fail(at(i) + " output " + std::to_string(j) + " passes through input " + std::to_string(p) +
                             ", outside its " + std::to_string(node->inputCount) + " inputs");
+            // The entry of an output the node does not have would be lost
+            // in the readable form, and nothing reads it.
+            if (!shorts_.failed() && p != -1 && j >= node->outputCount)
+                return fail(at(i) + " output " + std::to_string(j) + " passes through input " + std::to_string(p) +
+                            ", but the node has " + std::to_string(node->outputCount) + " outputs");
         }
     }
     if (!streamsOk("pass-throughs"))
@@ -288,10 +296,20 @@ bool Loader::readNodes()
             NodeInput& in = node->inputs[j];
             const bool fromFloats = in.type != static_cast<int32_t>(ParamType::Int) && in.source == -1;
             in.value = fromFloats ? floats_.next() : ints_.next();
-            if (in.source >= 0 && !ints_.failed() && in.value >= static_cast<uint32_t>(kMaxSlots))
+            if (in.source < 0 || ints_.failed())
+                continue;
+            // The links the readable form takes: to an output the source
+            // has, of the input's own type.
+            const Node* from = graph_.node(in.source);
+            if (in.value >= static_cast<uint32_t>(from->outputCount))
                 return fail(at(i) + " input " + std::to_string(j) + " reads output " +
                             std::to_string(static_cast<int32_t>(in.value)) + " of node " +
-                            std::to_string(in.source) + ", outside 0.." + std::to_string(kMaxSlots - 1));
+                            std::to_string(in.source) + ", which has " + std::to_string(from->outputCount) +
+                            " outputs");
+            if (from->outputs[in.value].type != in.type)
+                return fail(at(i) + " input " + std::to_string(j) + " is of type " + std::to_string(in.type) +
+                            " but output " + std::to_string(in.value) + " of node " + std::to_string(in.source) +
+                            " is of type " + std::to_string(from->outputs[in.value].type));
         }
     }
     return streamsOk("input values");
@@ -345,11 +363,16 @@ bool Loader::readClips(int32_t index, GrowableArray<AnimationClip>& clips)
             if (track.firstOutput < 0)
                 return fail(where + " has a track with first output " + std::to_string(track.firstOutput));
         }
+    const int32_t outputs = graph_.node(index)->outputCount;
     for (AnimationClip& clip : clips)
         for (ClipTrack& track : clip.tracks) {
             track.componentCount = bytes_.nextInt();
             if (track.componentCount < 0)
                 return fail(where + " has a track with " + std::to_string(track.componentCount) + " components");
+            if (!bytes_.failed() && track.firstOutput + track.componentCount > outputs)
+                return fail(where + " has a track writing outputs " + std::to_string(track.firstOutput) + ".." +
+                            std::to_string(track.firstOutput + track.componentCount - 1) + " but the node has " +
+                            std::to_string(outputs) + " outputs");
         }
     if (!streamsOk("track layouts"))
         return false;

@@ -1,27 +1,28 @@
 #include "project/show_file.h"
 
-#include <algorithm>
 #include <bit>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "graph/node_graph.h"
 #include "project/blob_writer.h"
 #include "project/clip_node.h"
 #include "project/loader.h"
 #include "project/operators.h"
+#include "project/page_rests.h"
 #include "project/show_source.h"
 #include "project/show_text.h"
-#include "project/sync_keys_file.h"
 #include "project/sync_section.h"
 
 namespace {
 
-// Text starts with an object or a comment; a blob with its int32 1.
+// Text starts with an object or a comment (after a UTF-8 byte-order mark,
+// which editors on Windows write); a blob with its version word.
 bool looksLikeText(const std::string& bytes)
 {
-    for (char c : bytes) {
+    const std::string_view bom = "\xEF\xBB\xBF";
+    for (char c : std::string_view(bytes).substr(bytes.rfind(bom, 0) == 0 ? bom.size() : 0)) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
             continue;
         return c == '{' || c == '/';
@@ -44,6 +45,13 @@ bool trialLoad(std::span<const uint8_t> blob, const std::string& name, std::stri
     return checkProjectBlob(blob, &why) || failWith(error, name + ": " + why);
 }
 
+// A show from a file also has its text pages checked at their rests.
+bool pagesRest(std::span<const uint8_t> blob, const std::string& name, std::string* error)
+{
+    const std::string problem = pageRestProblem(blob);
+    return problem.empty() || failWith(error, name + ": " + problem);
+}
+
 }  // namespace
 
 bool compileShowText(const std::string& text, const std::string& name, std::vector<uint8_t>& blob,
@@ -58,7 +66,8 @@ bool compileShowText(const std::string& text, const std::string& name, std::vect
     return trialLoad(blob, name, error);
 }
 
-bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::string* error, std::string* note)
+bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::string* error, std::string* note,
+                  std::string* source)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -66,10 +75,15 @@ bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::stri
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad())
         return failWith(error, path + ": cannot be read");
-    if (looksLikeText(bytes))
-        return compileShowText(bytes, path, blob, error, note);
+    if (looksLikeText(bytes)) {
+        if (!compileShowText(bytes, path, blob, error, note) || !pagesRest(blob, path, error))
+            return false;
+        if (source)
+            *source = bytes;
+        return true;
+    }
     blob.assign(bytes.begin(), bytes.end());
-    return trialLoad(blob, path, error);
+    return trialLoad(blob, path, error) && pagesRest(blob, path, error);
 }
 
 bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, std::string* error)
@@ -135,29 +149,4 @@ bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, st
         n = nullptr;
     }
     return loaded || failWith(error, why);
-}
-
-bool exportShowFile(std::span<const uint8_t> blob, const std::string& path, std::string* error, bool overwrite)
-{
-    ProjectDesc project;
-    if (!describeProjectBlob(blob, project, error))
-        return false;
-    // Both files are checked before either is written: a maker's edits are
-    // never half replaced.
-    std::vector<std::pair<std::filesystem::path, std::string>> files = {{path, writeShowText(project)}};
-    if (project.sync)
-        files.emplace_back(syncKeysPath(path, project.sync->file), writeRocketText(project.sync->keys));
-    for (const auto& [file, text] : files) {
-        std::error_code ec;
-        if (!overwrite && std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
-            return failWith(error, file.string() + " exists: not replaced (--overwrite replaces it)");
-    }
-    for (const auto& [file, text] : files) {
-        std::error_code ec;
-        if (file.has_parent_path())
-            std::filesystem::create_directories(file.parent_path(), ec);
-        if (!replaceFile(file, text, error))
-            return false;
-    }
-    return true;
 }

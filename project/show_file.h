@@ -16,8 +16,10 @@
 // A show with a sync section carries the keys of its .rocket file (named
 // relative to the show file's folder) in the blob. A .rocket file that does
 // not exist yet gives tracks without keys, and a line in `note`.
+// Either way the pages of its rows of text must rest inside their target
+// (project/page_rests.h). `source` gets a text file's text.
 bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::string* error,
-                  std::string* note = nullptr);
+                  std::string* note = nullptr, std::string* source = nullptr);
 
 // The same for text already read (`name` goes in front of the messages and
 // places the .rocket file); with `keys`, those instead of the file's.
@@ -27,9 +29,3 @@ bool compileShowText(const std::string& text, const std::string& name, std::vect
 // A blob's content as a description, read back through LoadProject (every
 // value bit for bit; nodes carry no names).
 bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, std::string* error);
-
-// Writes `blob` as .vxshow text to `path` and, for a show with sync tracks,
-// its keys to the .rocket file its sync section names, beside it. Existing
-// files are refused unless `overwrite`.
-bool exportShowFile(std::span<const uint8_t> blob, const std::string& path, std::string* error,
-                    bool overwrite = false);

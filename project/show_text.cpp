@@ -15,8 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include "graph/node.h"
+#include "project/font_metrics.h"
+#include "project/latin1_text.h"
 #include "project/project_format.h"
 #include "project/sync_section.h"
+#include "project/text_pages.h"
 #include "sync/sync_timeline.h"
 
 namespace {
@@ -24,6 +27,12 @@ namespace {
 using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 constexpr const char* kFormatName = "vantorix-show";
+
+constexpr const char* kFontRange = "which the show's font cannot draw (it draws the printable Latin-1 characters, "
+                                   "U+0020 to U+007E and U+00A0 to U+00FE)";
+// Where a page given as bare words goes: this far after the page before it,
+// in glyph units (about one text target's width at the invitation's size).
+constexpr float kDefaultPageStep = 20.0f;
 
 struct NamedValue {
     const char* name;
@@ -82,6 +91,19 @@ std::string floatText(uint32_t word)
 std::string quote(const std::string& s)
 {
     return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A row of pages as its pages, at their places; any other string as it is.
+std::string textText(const std::string& text)
+{
+    const std::optional<std::vector<TextPage>> pages = pagesOfRow(text, showFontMetrics());
+    if (!pages)
+        return ",\n     \"text\": " + quote(utf8FromLatin1(text));
+    std::string s = ",\n     \"pages\": [\n";
+    for (size_t k = 0; k < pages->size(); ++k)
+        s += "       {\"at\": " + floatText(std::bit_cast<uint32_t>((*pages)[k].at)) +
+             ", \"text\": " + quote(utf8FromLatin1((*pages)[k].text)) + "}" + (k + 1 < pages->size() ? ",\n" : "\n");
+    return s + "     ]";
 }
 
 std::string typeText(int32_t type)
@@ -276,6 +298,8 @@ private:
     bool readClip(const Json& j, ClipDesc& clip, const std::string& place);
     bool readTrack(const Json& j, TrackDesc& track, const std::string& place);
     bool readSync(const Json& j);
+    bool readPages(const Json& j, const Json* step, NodeDesc& node, const std::string& place);
+    bool fontText(const std::string& utf8, std::string& bytes, const std::string& place, const char* what);
     bool readSyncTracks(const Json& j, NodeDesc& node, const std::string& place);
     bool nodeRef(const Json& v, int32_t* out, const std::string& place, const char* what);
     bool resolve();
@@ -425,7 +449,8 @@ bool Reader::readNode(const Json& j, size_t index)
         return fail(place, "unknown kind " + kind->dump() + " (known: " + kinds + ")");
     }
     place = nodePlace(index);
-    if (!onlyFields(j, {"index", "name", "kind", "inputs", "outputs", "clips", "text", "tracks"}, place))
+    if (!onlyFields(j, {"index", "name", "kind", "inputs", "outputs", "clips", "text", "pages", "pageStep", "tracks"},
+                    place))
         return false;
     if (const Json* given = field(j, "index", place, false)) {
         if (!given->is_number_integer() || given->get<int64_t>() != static_cast<int64_t>(index))
@@ -481,15 +506,23 @@ bool Reader::readNode(const Json& j, size_t index)
     }
 
     const Json* text = field(j, "text", place, false);
-    if (text && node.kind != kTextKind)
-        return fail(place, "has \"text\", which only a TextNode has");
+    const Json* pages = field(j, "pages", place, false);
+    const Json* pageStep = field(j, "pageStep", place, false);
+    if ((text || pages || pageStep) && node.kind != kTextKind)
+        return fail(place, std::string("has \"") + (text ? "text" : pages ? "pages" : "pageStep") +
+                               "\", which only a TextNode has");
+    if (text && pages)
+        return fail(place, "has \"text\" and \"pages\": one or the other");
+    if (pageStep && !pages)
+        return fail(place, "has \"pageStep\" without \"pages\"");
     if (text) {
         if (!text->is_string())
             return fail(place, "\"text\" must be a string, got " + text->dump());
-        node.text = text->get<std::string>();
-        if (node.text.find('\0') != std::string::npos)
-            return fail(place, "\"text\" holds a NUL character");
+        if (!fontText(text->get_ref<const std::string&>(), node.text, place, "\"text\""))
+            return false;
     }
+    if (pages && !readPages(*pages, pageStep, node, place))
+        return false;
 
     const Json* tracks = field(j, "tracks", place, false);
     if (tracks && node.kind != kSyncKind)
@@ -526,6 +559,57 @@ bool Reader::readSync(const Json& j)
     return true;
 }
 
+// The font's bytes of a UTF-8 string: Latin-1 it has glyphs for, and new
+// lines.
+bool Reader::fontText(const std::string& utf8, std::string& bytes, const std::string& place, const char* what)
+{
+    uint32_t refused = 0;
+    if (!latin1FromUtf8(utf8, bytes, &refused))
+        return fail(place, std::string(what) + " holds " + describeCharacter(refused) + ", " + kFontRange);
+    for (char c : bytes)
+        if (c != '\n' && !showFontDraws(static_cast<unsigned char>(c)))
+            return fail(place, std::string(what) + " holds " + describeCharacter(static_cast<unsigned char>(c)) +
+                                   ", " + kFontRange);
+    return true;
+}
+
+bool Reader::readPages(const Json& j, const Json* step, NodeDesc& node, const std::string& place)
+{
+    uint32_t stepWord = std::bit_cast<uint32_t>(kDefaultPageStep);
+    if (step && !floatWord(*step, &stepWord, place, "\"pageStep\""))
+        return false;
+    std::vector<TextPage> pages;
+    if (!boundedList(j, place, "pages", INT16_MAX, pages))
+        return false;
+    for (size_t k = 0; k < j.size(); ++k) {
+        const std::string at = place + " page " + std::to_string(k + 1);
+        const Json& item = j[k];
+        const Json* words = &item;
+        // A page without a place of its own goes one step after the one before.
+        pages[k].at = k == 0 ? 0.0f : pages[k - 1].at + std::bit_cast<float>(stepWord);
+        if (item.is_object()) {
+            if (!onlyFields(item, {"at", "text"}, at))
+                return false;
+            const Json* place_ = field(item, "at", at);
+            words = place_ ? field(item, "text", at) : nullptr;
+            uint32_t word = 0;
+            if (!words || !floatWord(*place_, &word, at, "\"at\""))
+                return false;
+            pages[k].at = std::bit_cast<float>(word);
+        }
+        if (!words->is_string())
+            return fail(at, "must be a page's words or {\"at\": PLACE, \"text\": WORDS}, got " + item.dump());
+        if (!fontText(words->get_ref<const std::string&>(), pages[k].text, at, "the page"))
+            return false;
+    }
+    std::string why;
+    if (!layOutPages(pages, showFontMetrics(), node.text, &why)) {
+        const size_t colon = why.find(": ");
+        return fail(place + " " + why.substr(0, colon), why.substr(colon + 2));
+    }
+    return true;
+}
+
 bool Reader::readSyncTracks(const Json& j, NodeDesc& node, const std::string& place)
 {
     if (!project_.sync)
@@ -556,7 +640,7 @@ bool Reader::readInput(const Json& j, InputDesc& in, const std::string& place)
     if (!object(j, place) || !onlyFields(j, {"type", "value", "from", "output", "source"}, place))
         return false;
     const Json* type = field(j, "type", place);
-    if (!type || !named(*type, kTypeNames, 0, INT8_MAX, &in.type, place, "type"))
+    if (!type || !named(*type, kTypeNames, INT8_MIN, INT8_MAX, &in.type, place, "type"))
         return false;
     const Json* from = field(j, "from", place, false);
     const Json* value = field(j, "value", place, false);
@@ -584,7 +668,8 @@ bool Reader::readInput(const Json& j, InputDesc& in, const std::string& place)
         // An unlinked input marked as a source of its own (the screen's
         // framebuffer): its value is an integer.
         int64_t s = 0;
-        if (!integer(*source, INT16_MIN + 1, -2, &s, place, "\"source\""))
+        // Stored plus one in an int16: -32769 is the lowest.
+        if (!integer(*source, INT16_MIN - 1, -2, &s, place, "\"source\""))
             return false;
         in.source = static_cast<int32_t>(s);
     }
@@ -608,11 +693,11 @@ bool Reader::readOutput(const Json& j, OutputDesc& out, const std::string& place
 {
     out.passThrough = -1;
     if (!j.is_object())
-        return named(j, kTypeNames, 0, INT8_MAX, &out.type, place, "type");
+        return named(j, kTypeNames, INT8_MIN, INT8_MAX, &out.type, place, "type");
     if (!onlyFields(j, {"type", "passThrough"}, place))
         return false;
     const Json* type = field(j, "type", place);
-    if (!type || !named(*type, kTypeNames, 0, INT8_MAX, &out.type, place, "type"))
+    if (!type || !named(*type, kTypeNames, INT8_MIN, INT8_MAX, &out.type, place, "type"))
         return false;
     if (const Json* p = field(j, "passThrough", place, false)) {
         int64_t n = 0;
@@ -795,7 +880,7 @@ std::string writeShowText(const ProjectDesc& project)
             s += "     ]";
         }
         if (n.kind == kTextKind)
-            s += ",\n     \"text\": " + quote(n.text);
+            s += textText(n.text);
         if (n.kind == kSyncKind)
             s += ",\n     \"tracks\": [" + joined(n.tracks, quote, ", ") + "]";
         s += std::string("}") + (i + 1 < project.nodes.size() ? ",\n" : "\n");

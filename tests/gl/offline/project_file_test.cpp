@@ -17,6 +17,7 @@
 #include "offline/offline_frame.h"
 #include "platform/gl_context.h"
 #include "platform/gl_entry.h"
+#include "project/show_export.h"
 #include "project/show_file.h"
 #include "project/show_project.h"
 

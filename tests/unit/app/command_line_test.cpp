@@ -168,6 +168,17 @@ TEST(CommandLine, AcceptsEveryOption)
              EXPECT_TRUE(o.projectFile.empty());
              EXPECT_EQ("my-shaders", o.shaderDir);
          }},
+        // Every mode that draws the show takes edited shaders, and so does
+        // one program's picture.
+        {{"--shader-dir", "s", "--mode", "64x36"}, [](const Options& o) { EXPECT_EQ("s", o.shaderDir); }},
+        {{"--shader-dir", "s", "--capture", "d", "--mode", "64x36", "--frames", "1"},
+         [](const Options& o) { EXPECT_EQ(RunMode::Capture, o.mode); }},
+        {{"--shader-dir", "s", "--record", "a.mkv", "--mode", "64x36", "--frames", "1"},
+         [](const Options& o) { EXPECT_EQ(RunMode::Record, o.mode); }},
+        {{"--shader-dir", "s", "--benchmark"}, [](const Options& o) { EXPECT_EQ(RunMode::Benchmark, o.mode); }},
+        {{"--shader-dir", "s", "--render-program", "33", "--out", "p.png"},
+         [](const Options& o) { EXPECT_EQ("s", o.shaderDir); }},
+        {{"--export-project", "-"}, [](const Options& o) { EXPECT_EQ("-", o.exportFile); }},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -277,14 +288,16 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
          "--project goes with the show, --capture, --record, --inspect, --benchmark or --export-project"},
         {{"--project", "a", "--measure-clock"}, "--project goes with the show"},
         {{"--project", "a", "--list-modes"}, "--project goes with the show"},
-        {{"--export-project", ""}, "--export-project needs a file name"},
+        {{"--export-project", ""}, "--export-project needs a file name or -"},
         {{"--export-project", "a", "--inspect", "1"}, "--export-project and --inspect cannot be combined"},
         {{"--watch"}, "--watch needs --project FILE or --shader-dir DIR to watch"},
         {{"--watch=1", "--project", "a"}, "--watch takes no value"},
         {{"--watch", "--project", "a", "--capture", "d", "--mode", "64x36", "--frames", "1"},
          "--watch goes with the live show"},
         {{"--watch", "--project", "a", "--benchmark"}, "--watch goes with the live show"},
-        {{"--shader-dir", "s"}, "--shader-dir goes with --watch"},
+        {{"--shader-dir", "s", "--inspect", "1"},
+         "--shader-dir goes with the show, --capture, --record, --benchmark or --render-program, not with --inspect"},
+        {{"--shader-dir", "s", "--export-project", "x"}, "--shader-dir goes with the show"},
         {{"--shader-dir", "", "--watch"}, "--shader-dir needs a directory"},
     };
     expectRefusals(cases);

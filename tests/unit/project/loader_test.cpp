@@ -653,6 +653,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Its output index is the tenth int of the int stream.
         Corruption{"linked_output_over_1023", [](auto& b) { putInt(b, pf::kIntStreamOffset + 4 * 9, 1024); },
                    "node 2 input 4 reads output 1024 of node 1"},
+        // What the readable form cannot hold is refused here too: one set of
+        // rules for both.
+        Corruption{"linked_output_past_the_sources_outputs", [](auto& b) { putInt(b, pf::kIntStreamOffset + 4 * 9, 5); },
+                   "node 2 input 4 reads output 5 of node 1, which has 3 outputs"},
+        Corruption{"link_of_another_type", [](auto& b) { b[byteAt(kInputTypes + 15)] = 1; },
+                   "node 2 input 4 is of type 1 but output 0 of node 1 is of type 9"},
+        Corruption{"root_past_the_nodes", [](auto& b) { putShort(b, pf::kRootOffset, 30); },
+                   "the root is node 30, outside the 30 nodes"},
+        Corruption{"root_below_minus_one", [](auto& b) { putShort(b, pf::kRootOffset, -2); },
+                   "the root is node -2"},
+        // Node 4 (a pass) has 9 inputs and 3 outputs; its fourth entry is stored 0.
+        Corruption{"pass_through_past_the_outputs", [](auto& b) { putShort(b, shortAt(kPassThroughs + 22 + 3), 1); },
+                   "node 4 output 3 passes through input 0, but the node has 3 outputs"},
+        // The first track (the camera's ten outputs) made a hundred wide.
+        Corruption{"track_past_the_outputs", [](auto& b) { b[byteAt(kFirstOutputs + 48)] = 100; },
+                   "has a track writing outputs 0..99 but the node has"},
         Corruption{"linked_output_negative", [](auto& b) { putInt(b, pf::kIntStreamOffset + 4 * 9, -1); },
                    "reads output -1"},
         Corruption{"pass_through_past_the_inputs", [](auto& b) { putShort(b, shortAt(kPassThroughs), 8); },

@@ -18,6 +18,7 @@
 #include "project/graph_printout.h"
 #include "project/loader.h"
 #include "project/operators.h"
+#include "project/show_export.h"
 #include "project/show_file.h"
 #include "project/show_project.h"
 #include "project/show_text.h"
