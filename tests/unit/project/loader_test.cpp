@@ -428,7 +428,7 @@ TEST(WrittenProject, NonPositiveKeyCountsAppendNoKeys)
 TEST(WrittenProject, ClipsOfAnUnregisteredClipKindAreReadAndDropped)
 {
     ProjectDesc project;
-    NodeDesc clip = nodeOf(NodeKind::Clip, {{kF, -1, 0}, {kF, -1, 0}}, {});
+    NodeDesc clip = nodeOf(NodeKind::Clip, {{kF, -1, 0}, {kF, -1, 0}}, {{kF, -1}});
     clip.clips.push_back({0, 0, 1, 0, {{0, 1, {{0, 0, {0}}}}}});
     project.nodes = {clip, textNode()};
     project.nodes[1].text = "after";

@@ -92,8 +92,8 @@ TEST(ShowText, ABlobExportsAsWellAsItCanOrNotAtAll)
     const std::string refused = testing::TempDir() + "show_text_blob_refused.vxshow";
     std::remove(refused.c_str());
     EXPECT_FALSE(exportShowFile(blob, refused, &error));
-    EXPECT_EQ(0u, error.find("the show cannot be written as text that reads back: node 10 (TextNode): \"text\" "
-                             "holds U+0001"))
+    EXPECT_EQ(0u, error.find("the show cannot be written as text that reads back: node 10 (TextNode) page 1: the "
+                             "page holds U+0001"))
         << error;
     EXPECT_FALSE(std::ifstream(refused).good());
 }

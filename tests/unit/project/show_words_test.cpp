@@ -83,12 +83,12 @@ TEST(ShowWords, UTF8InTheFileIsTheFontsLatin1)
         {"the top of the font", "\"\xC3\xBE \xC2\xA0 \xC2\xBF\"", "\xFE \xA0 \xBF", ""},
         {"a new line", "\"A\\nB\"", "A\nB", ""},
         {"past Latin-1", "\"5 \xE2\x82\xAC\"", "", "\"text\" holds \"\xE2\x82\xAC\" (U+20AC)" + cannot},
-        {"past the BMP", "\"\xF0\x9F\x98\x80\"", "", "holds \"\xF0\x9F\x98\x80\" (U+1F600)" + cannot},
-        {"the one Latin-1 letter without a list", "\"\xC3\xBF\"", "", "holds \"\xC3\xBF\" (U+00FF)" + cannot},
-        {"a control", "\"A\\u0001\"", "", "holds U+0001" + cannot},
-        {"a tab", "\"A\\tB\"", "", "holds U+0009" + cannot},
-        {"NUL, which would end the string", "\"A\\u0000B\"", "", "holds U+0000" + cannot},
-        {"a C1 control", "\"\xC2\x85\"", "", "holds U+0085" + cannot},
+        {"past the BMP", "\"\xF0\x9F\x98\x80\"", "", "\"text\" holds \"\xF0\x9F\x98\x80\" (U+1F600)" + cannot},
+        {"the one Latin-1 letter without a list", "\"\xC3\xBF\"", "", "\"text\" holds \"\xC3\xBF\" (U+00FF)" + cannot},
+        {"a control", "\"A\\u0001\"", "", "\"text\" holds U+0001" + cannot},
+        {"a tab", "\"A\\tB\"", "", "\"text\" holds U+0009" + cannot},
+        {"NUL, which would end the string", "\"A\\u0000B\"", "", "\"text\" holds U+0000" + cannot},
+        {"a C1 control", "\"\xC2\x85\"", "", "\"text\" holds U+0085" + cannot},
     };
     for (const Case& c : cases) {
         std::string error;
