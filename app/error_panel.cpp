@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gl_entry.h"
+#include "app/overlay_gl_state.h"
 
 namespace {
 
@@ -60,22 +60,10 @@ void drawErrorPanel(const Screen& s, const std::string& text)
     // The panel's foot on the picture's, or the screen's when it is taller.
     const float bottom = std::max(0.0f, std::min(float(picture.y), float(s.screenHeight) - panelHeight));
 
-    GLint framebuffer = 0, program = 0;
-    GLfloat colour[4] = {};
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    const OverlayGlState state;
     glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
     glOrtho(0.0, s.screenWidth, 0.0, s.screenHeight, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.glUseProgram(0);
     glViewport(0, 0, s.screenWidth, s.screenHeight);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -98,13 +86,4 @@ void drawErrorPanel(const Screen& s, const std::string& text)
         glPopMatrix();
         y -= size * kLinePitch;
     }
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-    gl.glUseProgram(GLuint(program));
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));
-    glColor4fv(colour);
 }

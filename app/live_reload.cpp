@@ -1,5 +1,6 @@
 #include "app/live_reload.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -34,9 +35,12 @@ bool endsLater(std::span<const uint8_t> blob, double showSeconds, const std::str
     if (!end || double(*end) > showSeconds * 2.0)
         return true;
     char message[160];
-    std::snprintf(message, sizeof message,
-                  "\"endTime\" %g (%g s) is not after the show's time now, %.2f s: it would end the show", double(*end),
-                  double(*end) / 2.0, showSeconds);
+    if (std::isnan(*end))
+        std::snprintf(message, sizeof message, "\"endTime\" is NaN, which would end the show at once");
+    else
+        std::snprintf(message, sizeof message,
+                      "\"endTime\" %g (%g s) is not after the show's time now, %.2f s: it would end the show",
+                      double(*end), double(*end) / 2.0, showSeconds);
     *error = name + ": " + message;
     return false;
 }

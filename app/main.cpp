@@ -50,6 +50,7 @@ int run(int argc, char** argv)
             std::fprintf(stderr, "SHADERS: %s\n", error.c_str());
             return 2;
         }
+        std::fprintf(stderr, "SHADERS: %s\n", shaderFolder()->summary().c_str());
     }
     // The offline modes read no window events: SIGINT and SIGTERM reach
     // them as a flag they check between frames.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/error_panel.h"
+#include "app/overlay_gl_state.h"
 #include "platform/gl_entry.h"
 #include "platform/outline_font.h"
 
@@ -45,23 +46,7 @@ void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowS
 
 void drawOverlayText(const Screen& s, const std::string& text)
 {
-    GLint framebuffer = 0, program = 0;
-    GLfloat colour[4] = {};
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    // Restored by hand too: on Mesa llvmpipe the attribute stack did not
-    // bring the current colour back.
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.glUseProgram(0);
+    const OverlayGlState state;
     const Viewport bar = overlayBar(s);
     glViewport(bar.x, bar.y, bar.width, bar.height);
     glScissor(bar.x, bar.y, bar.width, bar.height);
@@ -86,13 +71,4 @@ void drawOverlayText(const Screen& s, const std::string& text)
         glColor3f(1.0f, 1.0f, 1.0f);
         DrawOutlineText(text.c_str(), false);
     }
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-    gl.glUseProgram(GLuint(program));
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));
-    glColor4fv(colour);
 }

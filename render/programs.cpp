@@ -44,6 +44,8 @@ std::string shaderLog(GLuint shader)
     std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
     gl.glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
     log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+    while (!log.empty() && log.back() == '\n')
+        log.pop_back();
     return log;
 }
 

@@ -96,6 +96,17 @@ std::vector<int> ShaderFolder::programsFromFolder() const
     return programs;
 }
 
+std::string ShaderFolder::summary() const
+{
+    const std::vector<int> programs = programsFromFolder();
+    if (programs.empty())
+        return "no stage file in " + dir_ + " takes a built-in one's place (names as in shaders/)";
+    std::string list;
+    for (int p : programs)
+        list += (list.empty() ? "" : ", ") + std::to_string(p);
+    return std::string(programs.size() > 1 ? "programs " : "program ") + list + " from " + dir_;
+}
+
 std::set<int> ShaderFolder::programsConcerned(const std::string& path) const
 {
     const fs::path changed(path), folder(dir_);

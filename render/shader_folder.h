@@ -25,6 +25,9 @@ public:
 
     // Programs one of whose stage files is in the folder.
     std::vector<int> programsFromFolder() const;
+    // "programs 28, 33 from DIR" (or "no stage file in DIR ..."): the one
+    // line the start says.
+    std::string summary() const;
     // The programs a change of `path` (a file in the folder or in its
     // prelude/, or either folder itself) may change: a stage file's
     // programs; a prelude piece's programs from the folder that include it;

@@ -185,15 +185,20 @@ TEST_F(LiveReloadShaders, ASavedEndThatTheShowHasPassedIsRefused)
     const std::string show = slurp(project_);
     startSession();
     const float end = session_->graph().endTime;
-    for (const char* bad : {"60", "\"0x7fc00000\""}) {
+    const struct {
+        const char* end;
+        const char* problem;
+    } bad[] = {
+        {"60", "\"endTime\" 60 (30 s) is not after the show's time now, 70.00 s: it would end the show"},
+        {"\"0x7fc00000\"", "\"endTime\" is NaN, which would end the show at once"},
+    };
+    for (const auto& b : bad) {
         std::string text = show;
-        text.replace(text.find("\"endTime\": 99999"), 16, std::string("\"endTime\": ") + bad);
+        text.replace(text.find("\"endTime\": 99999"), 16, std::string("\"endTime\": ") + b.end);
         std::ofstream(project_, std::ios::trunc) << text;
         live_->poll(*session_, 70.0);
-        EXPECT_EQ(end, session_->graph().endTime) << bad;
-        EXPECT_NE(std::string::npos, live_->problem().find("is not after the show's time now, 70.00 s: it would end "
-                                                           "the show"))
-            << live_->problem();
+        EXPECT_EQ(end, session_->graph().endTime) << b.end;
+        EXPECT_NE(std::string::npos, live_->problem().find(b.problem)) << live_->problem();
     }
     std::string later = show;
     later.replace(later.find("\"endTime\": 99999"), 16, "\"endTime\": 200");

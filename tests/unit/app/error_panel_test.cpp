@@ -36,12 +36,14 @@ TEST(ErrorPanel, WrapsTheWholeMessage)
     for (const auto& c : cases)
         EXPECT_EQ(c.lines, wrapText(c.text, m, c.width)) << c.text;
     // Nothing is lost: a 300-character message comes out whole.
-    std::string longMessage;
-    for (int i = 0; i < 50; ++i)
-        longMessage += "word" + std::to_string(i % 10) + " ";
+    std::string longMessage = "word";
+    for (int i = 1; i < 50; ++i)
+        longMessage += " word" + std::to_string(i % 10);
     std::string joined;
-    for (const std::string& line : wrapText(longMessage, m, 23))
-        joined += line + " ";
+    for (const std::string& line : wrapText(longMessage, m, 23)) {
+        EXPECT_LE(line.size(), 23u) << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
     EXPECT_EQ(longMessage, joined);
 }
 

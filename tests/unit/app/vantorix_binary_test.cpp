@@ -28,6 +28,44 @@ TEST(VantorixBinary, HelpAndVersion)
     EXPECT_EQ(0u, version.out.rfind("vantorix ", 0)) << version.out;
 }
 
+// --export-project - writes the invitation's own file to standard output; a
+// show whose keys would need a file beside it says so.
+TEST(VantorixBinary, ExportsTheInvitationToStandardOutput)
+{
+    ProcessResult r = runProcess({kVantorix, "--export-project", "-"});
+    EXPECT_EQ(0, r.status) << r.err;
+    std::ifstream source(VX_SOURCE_DIR "/project/invitation.vxshow", std::ios::binary);
+    std::stringstream file;
+    file << source.rdbuf();
+    EXPECT_EQ(file.str(), r.out);
+    EXPECT_EQ("", r.err);
+
+    ProcessResult sync = runProcess({kVantorix, "--project", VX_SOURCE_DIR "/tests/sync/clear_show.vxshow",
+                                     "--export-project", "-"});
+    EXPECT_EQ(1, sync.status);
+    EXPECT_EQ("", sync.out);
+    EXPECT_EQ("PROJECT: -: the show has sync tracks, whose keys go to a .rocket file beside the show file: give a file "
+              "name\n",
+              sync.err);
+}
+
+// --shader-dir is checked with the other options: a folder that is not
+// there stops every mode before it starts, with one line and status 2.
+TEST(VantorixBinary, AMissingShaderFolderIsRefusedFirst)
+{
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--render-program", "33", "--out", "-"},
+          std::vector<std::string>{"--capture", "-", "--mode", "64x36", "--frames", "1"},
+          std::vector<std::string>{"--mode", "64x36"}}) {
+        std::vector<std::string> args = {kVantorix, "--shader-dir", "/nonexistent/shaders"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        ProcessResult r = runProcess(args, {"DISPLAY", "WAYLAND_DISPLAY"}, 30);
+        EXPECT_EQ(2, r.status) << mode[0];
+        EXPECT_EQ("", r.out) << mode[0];
+        EXPECT_EQ("SHADERS: /nonexistent/shaders: no such folder\n", r.err) << mode[0];
+    }
+}
+
 TEST(VantorixBinary, BadOptionsGiveOneLineAndStatus2)
 {
     const std::vector<std::vector<std::string>> cases = {

@@ -145,10 +145,12 @@ TEST_F(FileWatchTest, AnOverflowIsToldNotSkipped)
     std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
     int queued = 16384;
     limit >> queued;
-    // Two names in turn: the system folds repeats of one notice.
-    for (int i = 0; i <= queued / 2 + 1; ++i) {
-        write(dir_ / "shaders" / "a.frag", "a");
-        write(dir_ / "shaders" / "b.frag", "b");
+    // A rename back and forth is two notices each way, and cheap.
+    write(dir_ / "shaders" / "a.frag", "a");
+    const std::string a = (dir_ / "shaders" / "a.frag").string(), b = (dir_ / "shaders" / "b.frag").string();
+    for (int i = 0; i <= queued / 4 + 1; ++i) {
+        std::rename(a.c_str(), b.c_str());
+        std::rename(b.c_str(), a.c_str());
     }
     watch_->changes();
     EXPECT_TRUE(watch_->lostNotices());
