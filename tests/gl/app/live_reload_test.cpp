@@ -175,6 +175,26 @@ TEST_F(LiveReloadShaders, APreludePieceIsNamedAndCompilesOnlyItsPrograms)
     EXPECT_EQ(now, programObject(kScene));
 }
 
+// A folder that goes away keeps the running programs (no silent fall back
+// to the built-in ones), and one put back in its place is taken.
+TEST_F(LiveReloadShaders, AFolderThatGoesAwayKeepsTheProgramsUntilItIsBack)
+{
+    startSession();
+    const GLuint scene = programObject(kScene);
+    const fs::path away = dir_.string() + "-away";
+    fs::remove_all(away);
+    fs::rename(dir_, away);
+    EXPECT_TRUE(live_->poll(*session_, 1.0));
+    EXPECT_EQ(scene, programObject(kScene));
+    EXPECT_EQ("SHADERS: " + dir_.string() + ": no such folder (the running programs go on until it is back)",
+              live_->problem());
+
+    fs::rename(away, dir_);
+    EXPECT_TRUE(live_->poll(*session_, 2.0));
+    EXPECT_EQ("", live_->problem());
+    EXPECT_NE(scene, programObject(kScene)) << "compiled again from the folder that came back";
+}
+
 // A save whose end the show has passed (or NaN, which ends any show) would
 // end the frame loop: refused like any bad save.
 TEST_F(LiveReloadShaders, ASavedEndThatTheShowHasPassedIsRefused)
