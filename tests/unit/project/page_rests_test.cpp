@@ -8,17 +8,9 @@
 
 #include "project/page_rests.h"
 #include "project/show_file.h"
+#include "unit/project/unit_metrics.h"
 
 namespace {
-
-std::vector<GlyphMetricsFloat> unitMetrics()
-{
-    std::vector<GlyphMetricsFloat> m(kFontListCount);
-    for (int c = 0x21; c < 0x7f; ++c)
-        m[static_cast<size_t>(c)] = {0.8f, 1.0f, {0.1f, 1.0f}, 1.0f, 0.0f};
-    m[' '].gmfCellIncX = 1.0f;
-    return m;
-}
 
 // A 64x32 target and one row at x, for five seconds; "framebuffer" false
 // leaves the row unlinked (it draws nothing).

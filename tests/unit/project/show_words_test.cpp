@@ -18,6 +18,7 @@
 #include "project/show_text.h"
 #include "project/text_layout.h"
 #include "project/text_pages.h"
+#include "unit/project/unit_metrics.h"
 
 namespace {
 
@@ -119,17 +120,6 @@ TEST(ShowWords, Latin1BytesExportAsUTF8AndComeBackExactly)
     ProjectDesc back;
     ASSERT_TRUE(readShowText(text, back, &error)) << error;
     EXPECT_EQ(all, back.nodes[1].text);
-}
-
-// Every printable character one unit wide, the space too; letters with a
-// black box from 0.1 to 0.9. One unit is 0.1 in x at size 0.2 on a 2:1 target.
-std::vector<GlyphMetricsFloat> unitMetrics()
-{
-    std::vector<GlyphMetricsFloat> m(kFontListCount);
-    for (int c = 0x21; c < 0x7f; ++c)
-        m[static_cast<size_t>(c)] = {0.8f, 1.0f, {0.1f, 1.0f}, 1.0f, 0.0f};
-    m[' '].gmfCellIncX = 1.0f;
-    return m;
 }
 
 TEST(ShowWords, PagesLieAtTheirPlacesWhateverTheWordsBeforeThem)

@@ -6,20 +6,10 @@
 #include <vector>
 
 #include "project/text_layout.h"
+#include "unit/project/unit_metrics.h"
 
 namespace {
 
-// Every printable character advances one unit; letters have a black box
-// from 0.1 to 0.9 of it, the space none. One unit is 0.1 in x (size 0.2,
-// aspect 2).
-std::vector<GlyphMetricsFloat> unitMetrics()
-{
-    std::vector<GlyphMetricsFloat> m(kFontListCount);
-    for (int c = 0x21; c < 0x7f; ++c)
-        m[static_cast<size_t>(c)] = {0.8f, 1.0f, {0.1f, 1.0f}, 1.0f, 0.0f};
-    m[' '].gmfCellIncX = 1.0f;
-    return m;
-}
 constexpr float kSize = 0.2f, kAspect = 2.0f;
 
 TEST(TextLayout, GlyphSpansFollowTheAdvancesAndSkipSpaces)
