@@ -27,7 +27,7 @@ else
 fi
 
 # Only system DLLs: no MinGW runtime, SDL or other library beside the exe.
-allowed=' ADVAPI32.dll GDI32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll OPENGL32.dll GLU32.dll SETUPAPI.dll SHELL32.dll USER32.dll VERSION.dll WINMM.dll '
+allowed=' ADVAPI32.dll GDI32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll OPENGL32.dll GLU32.dll SETUPAPI.dll SHELL32.dll USER32.dll VERSION.dll WINMM.dll WS2_32.dll '
 dlls="$(x86_64-w64-mingw32-objdump -p "$top/vantorix.exe" | awk '/DLL Name:/ { print $3 }' | sort -u | tr '\n' ' ')"
 foreign=""
 for d in $dlls; do
