@@ -78,7 +78,8 @@ TEST_F(PackedMusic, WinsOverEveryPairOnDisk)
 
 TEST_F(PackedMusic, TheLoaderReadsThePackedBytes)
 {
-    const fs::path dir = fs::absolute(fixtures::freshDir("packed_music_load"));
+    // Relative, as sox is given it (under Wine it reads no drive letters).
+    const fs::path dir = fixtures::freshDir("packed_music_load");
     ASSERT_TRUE(fixtures::makeOgg(dir / "intro.ogg", 3000, 2, 44100, "square 300"));
     ASSERT_TRUE(fixtures::makeOgg(dir / "loop.ogg", 5000, 2, 44100, "sawtooth 500"));
     MusicBuffer fromDisk, fromPack;
