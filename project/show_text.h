@@ -3,6 +3,7 @@
 // another node's output), its outputs with their pass-throughs, a ClipNode's
 // clips, tracks and keys, a TextNode's string, the end time and the root.
 // Nodes may carry a name that links and the root can use instead of the index.
+// An optional "title" names the show (project/title_section.h).
 //
 // Float constants are written as the shortest decimal that reads back to the
 // same float (so "0.1" is the float 0.1, not the double), -0 as -0.0, and a
