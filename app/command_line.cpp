@@ -170,8 +170,9 @@ const std::map<std::string, OptionRule>& optionTable()
         {"--help", {false, modeSwitch(RunMode::Help), true}},
         {"--version", {false, modeSwitch(RunMode::Version), true}},
         {"--capture", {true, text(&Options::captureDir, "a directory or -", RunMode::Capture), true}},
-        {"--overwrite", setting(false, flag(&Options::overwrite), bit(RunMode::Capture) | bit(RunMode::ExportProject),
-                                "--capture DIR or --export-project")},
+        {"--overwrite", setting(false, flag(&Options::overwrite),
+                                bit(RunMode::Capture) | bit(RunMode::ExportProject) | bit(RunMode::Pack),
+                                "--capture DIR, --export-project or --pack")},
         {"--record", {true, text(&Options::recordFile, "a file name", RunMode::Record), true}},
         {"--quality", setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
@@ -257,9 +258,11 @@ const std::map<std::string, OptionRule>& optionTable()
          }, kDrawsTheShow, "the show, --capture, --record or --benchmark")},
         {"--project", setting(true, text(&Options::projectFile, "a .vxshow file or a project blob"),
                               bit(RunMode::Show) | kFixedClock | bit(RunMode::Inspect) | bit(RunMode::Benchmark) |
-                                  bit(RunMode::ExportProject),
-                              "the show, --capture, --record, --inspect, --benchmark or --export-project")},
+                                  bit(RunMode::ExportProject) | bit(RunMode::Pack),
+                              "the show, --capture, --record, --inspect, --benchmark, --export-project or --pack")},
         {"--export-project", {true, text(&Options::exportFile, "a file name or -", RunMode::ExportProject), true}},
+        {"--pack", {true, text(&Options::packFile, "a file name", RunMode::Pack), true}},
+        {"--music", setting(true, text(&Options::musicDir, "a directory"), bit(RunMode::Pack), "--pack OUT")},
         {"--watch", setting(false, flag(&Options::watch), bit(RunMode::Show), "the live show")},
         {"--shader-dir", setting(true, text(&Options::shaderDir, "a directory"),
                                  kDrawsTheShow | bit(RunMode::RenderProgram),
@@ -352,6 +355,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
         return fail("--render-program needs --out FILE.png (- for standard output)");
     if (o.watch && o.projectFile.empty() && o.shaderDir.empty())
         return fail("--watch needs --project FILE or --shader-dir DIR to watch");
+    if (o.mode == RunMode::Pack && o.projectFile.empty())
+        return fail("--pack needs --project FILE, the show to pack");
     if (o.mode == RunMode::Capture || o.mode == RunMode::Record) {
         const std::string option = o.mode == RunMode::Capture ? "--capture" : "--record";
         if (!o.displayMode && !o.captureNode)
@@ -370,12 +375,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
     return r;
 }
 
-std::string usageText()
+std::string usageText(const std::string& packedShow)
 {
-    return "usage: vantorix [options]\n"
-           "Plays the Vantorix invitation. Music: intro.ogg and loop.ogg from the working directory,\n"
-           "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music, else\n"
-           "music/ beside the program.\n"
+    const std::string plays =
+        packedShow.empty()
+            ? "Plays the Vantorix invitation. Music: intro.ogg and loop.ogg from the working directory,\n"
+              "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music, else\n"
+              "music/ beside the program.\n"
+            : "Plays " + packedShow + ", packed into this program with its music.\n";
+    return "usage: vantorix [options]\n" + plays +
            "\n"
            "The show:\n"
            "  (no option)              choose a display mode in a dialog, then play fullscreen\n"
@@ -435,6 +443,14 @@ std::string usageText()
            "  --sync [HOST:PORT]       with the show: a sync editor there (default 127.0.0.1:1338)\n"
            "                           drives the show's sync tracks, its pause and its row; its\n"
            "                           save writes the keys into the show's .rocket file\n"
+           "\n"
+           "Releasing a show:\n"
+           "  --pack OUT --project FILE  write OUT, a copy of this program that plays that show\n"
+           "                           and its music by itself from any folder (its options as\n"
+           "                           this one's, but --watch); an existing OUT is refused\n"
+           "                           unless --overwrite\n"
+           "  --music DIR              with --pack: intro.ogg and loop.ogg from DIR (without it,\n"
+           "                           the music the show would play)\n"
            "\n"
            "Show times (--start, --inspect) lie from 0 to 97391 seconds, the music clock's range.\n"
            "An option that does nothing in the mode given is refused.\n"

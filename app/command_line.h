@@ -35,10 +35,12 @@
 //                         shaders of --shader-dir DIR when they change
 //   --sync [HOST:PORT]    with the live show: follow a sync editor there
 //                         (default 127.0.0.1:1338)
+//   --pack OUT            a copy of this program that plays --project FILE's
+//                         show and its music by itself; --music DIR
 //
 // Values follow as the next argument or after '=' (--fps=30); the value of
 // --measure-clock may be left out. At most one of --capture, --record, --inspect,
-// --render-program, --benchmark, --measure-clock, --export-project,
+// --render-program, --benchmark, --measure-clock, --export-project, --pack,
 // --list-modes, --help, --version may be given, and an option that does
 // nothing in the mode given is refused ("--json goes with --benchmark or
 // --measure-clock"); --help and --version take anything. A failure gives one
@@ -52,7 +54,7 @@
 #include "project/render_scale.h"
 
 enum class RunMode { Show, ListModes, Help, Version, Capture, Record, Inspect, RenderProgram, Benchmark, MeasureClock,
-                     ExportProject };
+                     ExportProject, Pack };
 
 struct Size2 {
     int width = 0;
@@ -89,6 +91,8 @@ struct Options {
     bool watch = false;                // --watch
     std::string shaderDir;             // --shader-dir
     std::optional<std::string> syncAddress;  // --sync: HOST:PORT, "" for the default
+    std::string packFile;              // --pack
+    std::string musicDir;              // --music, with --pack
 };
 
 inline constexpr double kMaxAvOffsetMs = 10000.0;
@@ -114,5 +118,6 @@ struct ParsedCommandLine {
 // args excludes the program name.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 
-// The text of --help.
-std::string usageText();
+// The text of --help; `packedShow` names the show a packed program plays
+// in place of the invitation.
+std::string usageText(const std::string& packedShow = "");

@@ -117,7 +117,7 @@ void EditorSync::save()
     }
     const std::filesystem::path path = syncKeysPath(showFile_, syncFile_);
     std::string error;
-    if (!saveSyncKeys(path, timeline_->tracks, &error)) {
+    if (!saveSyncKeys(showFile_, syncFile_, timeline_->tracks, &error)) {
         logLine("SYNC: the editor asked to save: " + error);
         return;
     }

@@ -32,6 +32,7 @@
 #include "project/loader.h"
 #include "project/show_project.h"
 #include "project/sync_section.h"
+#include "project/title_section.h"
 #include "render/screen.h"
 
 namespace {
@@ -243,7 +244,9 @@ Choice chooseScreenSize(const Options& options, ScreenSize* screen)
         return Choice::Failed;
     }
     int chosen = -1;
-    switch (runModeDialog(list.labels, list.preselected, &chosen, &error)) {
+    // A show with a title of its own (a packed show, say) names the dialog.
+    const std::string title = projectTitle(showProjectBlob());
+    switch (runModeDialog(list.labels, list.preselected, &chosen, &error, title.empty() ? "Choose!" : title)) {
     case ModeDialogResult::Cancelled:
         return Choice::Cancelled;
     case ModeDialogResult::Failed:
@@ -314,15 +317,17 @@ int runShow(const Options& options)
         break;
     }
 
-    // 2-6. The mode change and the window titled "Vantorix", hidden until
-    // step 9, cursor hidden. --windowed keeps the desktop's mode.
+    // 2-6. The mode change and the window titled "Vantorix" (or the show's
+    // own title), hidden until step 9, cursor hidden. --windowed keeps the
+    // desktop's mode.
     WindowOptions windowOptions;
     windowOptions.width = screen.screenWidth;
     windowOptions.height = screen.screenHeight;
     windowOptions.fullscreen = !options.windowed;
     windowOptions.hidden = true;
     windowOptions.hideCursor = true;
-    windowOptions.title = "Vantorix";
+    const std::string title = projectTitle(showProjectBlob());
+    windowOptions.title = title.empty() ? "Vantorix" : title.c_str();
     std::unique_ptr<Window> window = Window::open(windowOptions, &error);
     if (!window) {
         std::fprintf(stderr, "VIDEO: %s\n", error.c_str());

@@ -20,6 +20,9 @@ struct TcpAddress {
     int family = 0;
 };
 
+// The address as resolve() gives it, from the system's socket address.
+TcpAddress tcpAddress(const std::string& host, uint16_t port, const void* address, size_t length, int family);
+
 class TcpConnection {
 public:
     // Looks up `host` (a name or a numeric address) for `port`; nullopt with

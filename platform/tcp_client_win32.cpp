@@ -62,11 +62,7 @@ std::optional<TcpAddress> TcpConnection::resolve(const std::string& host, uint16
             *error = "cannot find the address of " + host + ": " + errorText(e);
         return std::nullopt;
     }
-    TcpAddress address;
-    address.text = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + service;
-    std::memcpy(address.bytes, found->ai_addr, std::min<size_t>(found->ai_addrlen, sizeof address.bytes));
-    address.length = int(found->ai_addrlen);
-    address.family = found->ai_family;
+    TcpAddress address = tcpAddress(host, port, found->ai_addr, size_t(found->ai_addrlen), found->ai_family);
     freeaddrinfo(found);
     return address;
 }
@@ -103,15 +99,6 @@ TcpConnection::~TcpConnection()
         ::closesocket(handle(socket_));
 }
 
-void TcpConnection::close(std::string reason)
-{
-    if (state_ == State::Closed)
-        return;
-    state_ = State::Closed;
-    reason_ = std::move(reason);
-    outgoing_.clear();
-}
-
 TcpConnection::State TcpConnection::state()
 {
     if (state_ == State::Connecting) {
@@ -129,15 +116,6 @@ TcpConnection::State TcpConnection::state()
     if (state_ == State::Open)
         flush();
     return state_;
-}
-
-void TcpConnection::send(std::string_view bytes)
-{
-    if (state_ == State::Closed)
-        return;
-    outgoing_.append(bytes);
-    if (state_ == State::Open)
-        flush();
 }
 
 void TcpConnection::flush()

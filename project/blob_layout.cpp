@@ -72,11 +72,14 @@ bool readBlobLayout(std::span<const uint8_t> blob, BlobLayout& layout, std::stri
     l.shortBegin = pf::kShortStreamOffset;
     l.shortEnd = l.intBegin = pf::kShortStreamEnd;
     l.intEnd = l.byteBegin = pf::kByteStreamOffset;
-    // The byte stream runs to the end, or to a sync section after the
-    // fixed size.
-    const bool sync = blob.size() >= pf::kBlobSize + pf::kSyncSectionMagic.size() &&
-                      std::equal(pf::kSyncSectionMagic.begin(), pf::kSyncSectionMagic.end(), blob.begin() + pf::kBlobSize);
-    l.byteEnd = sync ? pf::kBlobSize : blob.size();
+    // The byte stream runs to the end, or to a title or sync section after
+    // the fixed size.
+    const auto sectionAtEnd = [&](std::string_view magic) {
+        return blob.size() >= pf::kBlobSize + magic.size() &&
+               std::equal(magic.begin(), magic.end(), blob.begin() + pf::kBlobSize);
+    };
+    const bool section = sectionAtEnd(pf::kSyncSectionMagic) || sectionAtEnd(pf::kTitleSectionMagic);
+    l.byteEnd = section ? pf::kBlobSize : blob.size();
     layout = l;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "project/blob_layout.h"
 #include "project/project_format.h"
 #include "project/sync_section.h"
+#include "project/title_section.h"
 
 namespace pf = project_format;
 
@@ -201,7 +202,12 @@ bool writeProjectBlob(const ProjectDesc& project, std::vector<uint8_t>& blob, St
                 w.raw(static_cast<uint8_t>(c));
             w.raw(0);
         }
+    if (!project.title.empty())
+        if (std::string p = titleProblem(project.title); !p.empty())
+            w.fail("the title " + p);
     if (!w.finish(project, blob, use, error))
         return false;
+    if (!project.title.empty())
+        appendTitleSection(project.title, blob);
     return !project.sync || appendSyncSection(project, blob, error);
 }

@@ -11,6 +11,7 @@
 #include "project/project_format.h"
 #include "project/sync_node.h"
 #include "project/sync_section.h"
+#include "project/title_section.h"
 #include "project/text_node.h"
 
 namespace pf = project_format;
@@ -177,6 +178,11 @@ bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* inf
             return fail(fontError.empty() ? "the outline font could not be created" : fontError);
     }
 
+    // A title is only shown, but a damaged one is as much a bad blob.
+    size_t titleSize = 0;
+    std::string titleError;
+    if (!titleSectionSize(blob_, layout_.byteEnd, &titleSize, &titleError))
+        return fail(titleError);
     if (!readTexts(info) || !readSync(info))
         return false;
 

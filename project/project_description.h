@@ -63,6 +63,7 @@ struct SyncDesc {
 };
 
 struct ProjectDesc {
+    std::string title;  // "" for none (project/title_section.h)
     float endTime = 0.0f;
     int32_t rootIndex = -1;
     std::vector<NodeDesc> nodes;

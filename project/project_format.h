@@ -52,4 +52,8 @@ inline constexpr size_t kSizedStreamsOffset = kLayoutTableOffset + 6 * 4;
 // What begins a sync section after the streams (project/sync_section.h).
 inline constexpr std::string_view kSyncSectionMagic = "VXSYNC01";
 
+// What begins a title section, right after the streams and before any sync
+// section (project/title_section.h).
+inline constexpr std::string_view kTitleSectionMagic = "VXTITLE1";
+
 }  // namespace project_format

@@ -14,6 +14,7 @@
 #include "project/show_source.h"
 #include "project/show_text.h"
 #include "project/sync_section.h"
+#include "project/title_section.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, st
     const bool loaded = LoadProject(graph, blob, &why, {}, &info);
     if (loaded) {
         project = ProjectDesc{};
+        project.title = projectTitle(blob);
         project.endTime = graph.endTime;
         project.rootIndex = graph.rootIndex;
         for (int32_t i = 0; i < graph.nodeCount(); ++i) {

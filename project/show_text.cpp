@@ -20,6 +20,7 @@
 #include "project/project_format.h"
 #include "project/sync_section.h"
 #include "project/text_pages.h"
+#include "project/title_section.h"
 #include "sync/sync_timeline.h"
 
 namespace {
@@ -326,7 +327,7 @@ bool Reader::read(const Json& root)
 {
     if (!object(root, "the file"))
         return false;
-    if (!onlyFields(root, {"format", "version", "endTime", "root", "sync", "nodes"}, "the file"))
+    if (!onlyFields(root, {"format", "version", "title", "endTime", "root", "sync", "nodes"}, "the file"))
         return false;
     const Json* format = field(root, "format", "the file");
     if (!format)
@@ -342,6 +343,14 @@ bool Reader::read(const Json& root)
     if (v > kShowTextVersion)
         return fail("\"version\"", "the file is of version " + std::to_string(v) + ", newer than this player reads (" +
                                        std::to_string(kShowTextVersion) + "): use a newer vantorix");
+
+    if (const Json* title = field(root, "title", "the file", false)) {
+        if (!title->is_string())
+            return fail("\"title\"", "must be a string, got " + title->dump());
+        project_.title = title->get<std::string>();
+        if (const std::string p = titleProblem(project_.title); !p.empty())
+            return fail("\"title\"", p);
+    }
 
     const Json* endTime = field(root, "endTime", "the file");
     const Json* nodes = endTime ? field(root, "nodes", "the file") : nullptr;
@@ -858,7 +867,7 @@ std::string writeShowText(const ProjectDesc& project)
         "{\n"
         "  \"format\": \"" +
         std::string(kFormatName) + "\",\n  \"version\": " + std::to_string(kShowTextVersion) +
-        ",\n  \"endTime\": " + floatText(std::bit_cast<uint32_t>(project.endTime)) +
+        (project.title.empty() ? "" : ",\n  \"title\": " + quote(project.title)) + ",\n  \"endTime\": " + floatText(std::bit_cast<uint32_t>(project.endTime)) +
         ",\n  \"root\": " + std::to_string(project.rootIndex) + ",\n";
     if (project.sync)
         s += "  \"sync\": {\"bpm\": " + floatText(project.sync->bpm) +

@@ -8,6 +8,7 @@
 // The file is UTF-8; a TextNode's words become the font's Latin-1 bytes, and
 // a character the font cannot draw is refused with its place. Writing gives
 // the bytes back as UTF-8, and a row of pages as its pages.
+// An optional "title" names the show (project/title_section.h).
 //
 // Float constants are written as the shortest decimal that reads back to the
 // same float (so "0.1" is the float 0.1, not the double), -0 as -0.0, and a

@@ -1,5 +1,6 @@
 #include "project/sync_keys_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -42,8 +43,17 @@ bool readSyncKeys(const fs::path& path, RocketFile& file, bool* missing, std::st
     return true;
 }
 
-bool saveSyncKeys(const fs::path& path, const std::vector<SyncTrack>& tracks, std::string* error)
+bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, const std::vector<SyncTrack>& tracks,
+                  std::string* error)
 {
+    const fs::path path = syncKeysPath(showFile, syncFile);
+    std::error_code folderError, targetError;
+    const fs::path folder = fs::canonical(fs::absolute(showFile).parent_path(), folderError);
+    const fs::path target = fs::weakly_canonical(fs::absolute(path).parent_path(), targetError);
+    const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+    if (folderError || targetError || folder.empty() || end != folder.end())
+        return failWith(error, path.string() + " lies outside the show's folder " + folder.string() +
+                                   " once its links are followed; not written");
     std::string text;
     std::error_code ec;
     if (fs::exists(path, ec)) {
@@ -66,6 +76,10 @@ bool replaceFile(const fs::path& path, const std::string& bytes, std::string* er
 {
     fs::path partial = path;
     partial += ".partial";
+    // Whatever stands under that name goes, a link included, so nothing is
+    // written through it.
+    std::error_code gone;
+    fs::remove(partial, gone);
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         out << bytes;

@@ -18,7 +18,12 @@ std::filesystem::path syncKeysPath(const std::string& showFile, const std::strin
 // `missing` true.
 bool readSyncKeys(const std::filesystem::path& path, RocketFile& file, bool* missing, std::string* error);
 
-bool saveSyncKeys(const std::filesystem::path& path, const std::vector<SyncTrack>& tracks, std::string* error);
+// Saves into the .rocket file `syncFile` names beside `showFile`; refused
+// when that lies outside the show's folder once links are followed (a
+// folder of the path that links elsewhere).
+bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, const std::vector<SyncTrack>& tracks,
+                  std::string* error);
 
-// Writes `bytes` to PATH.partial and renames it over `path`.
+// Writes `bytes` to PATH.partial (a link of that name is removed first,
+// never written through) and renames it over `path`.
 bool replaceFile(const std::filesystem::path& path, const std::string& bytes, std::string* error);

@@ -7,6 +7,7 @@
 #include "graph/node.h"
 #include "project/blob_layout.h"
 #include "project/project_format.h"
+#include "project/title_section.h"
 #include "sync/sync_timeline.h"
 
 namespace {
@@ -83,15 +84,20 @@ constexpr size_t kMaxFileNameBytes = 4096;
 
 namespace {
 
-// Where the sync section begins, or 0 when there is none.
+// Where the sync section begins (after the title section, when the show
+// has one), or 0 when there is none.
 size_t sectionAt(std::span<const uint8_t> blob)
 {
     const std::string_view magic = project_format::kSyncSectionMagic;
     BlobLayout layout;
-    if (!readBlobLayout(blob, layout, nullptr) || blob.size() < layout.byteEnd + kHeaderSize ||
-        !std::equal(magic.begin(), magic.end(), blob.begin() + static_cast<std::ptrdiff_t>(layout.byteEnd)))
+    size_t title = 0;
+    if (!readBlobLayout(blob, layout, nullptr) || !titleSectionSize(blob, layout.byteEnd, &title, nullptr))
         return 0;
-    return layout.byteEnd;
+    const size_t at = layout.byteEnd + title;
+    if (blob.size() < at + kHeaderSize ||
+        !std::equal(magic.begin(), magic.end(), blob.begin() + static_cast<std::ptrdiff_t>(at)))
+        return 0;
+    return at;
 }
 
 }  // namespace

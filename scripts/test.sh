@@ -18,6 +18,8 @@ fi
 if [ $# -eq 0 ]; then
   scripts/build-web.sh
   tests/web/browser_frames.sh build-web/vantorix.html build/vantorix
+  # A show packed for the web (scripts/pack-web.sh), served as a host would.
+  tests/web/packed_page_check.sh build/vantorix
   # The benchmark page's profile: node rows and times that add up.
   tests/web/bench_profile_check.py build-web/vantorix.html
   # Serves the page with music of its own (scripts/serve-web.sh) and listens.
@@ -41,4 +43,6 @@ if [ $# -eq 0 ]; then
   # (without --watch, which the Windows build has not).
   xvfb-run "${screen[@]}" tests/sync/live_sync_check.py --no-watch scripts/windows/wine-run.sh build-windows/vantorix.exe
   xvfb-run "${screen[@]}" tests/windows/package_check.sh "$(scripts/package-windows.sh)"
+  # A show packed by the Windows player, played, packed again and zipped.
+  xvfb-run "${screen[@]}" tests/windows/packed_show.sh build-windows/vantorix.exe build/vantorix
 fi

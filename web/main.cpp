@@ -1,6 +1,7 @@
 // The browser host: reads the page's parameters, fetches the show of
-// ?project=NAME when given one (a compiled show beside the page, played in
-// place of the invitation), then either draws the one frame of the test hook
+// ?project=NAME (or of the page's own <meta name="vantorix-project">, as
+// scripts/pack-web.sh writes it) when given one (a compiled show beside
+// the page, played in place of the invitation), then either draws the one frame of the test hook
 // (?t=SECONDS&size=WxH), times frames (?bench=N, see web/page_benchmark.h),
 // or shows the start screen and, after a click, plays the show with its
 // music.
@@ -16,6 +17,7 @@
 #include "offline/offline_frame.h"
 #include "project/loader.h"
 #include "project/show_project.h"
+#include "project/title_section.h"
 #include "web/live_show.h"
 #include "web/page_benchmark.h"
 #include "web/page.h"
@@ -77,8 +79,12 @@ void onProject(unsigned, void* arg, void* data, unsigned size)
         setStatus("PROJECT: " + options->project + " does not load: " + why);
         return;
     }
+    // A show with a title of its own names the start screen and the tab.
+    const std::string title = projectTitle(blob);
     chooseShowProject(std::move(blob));
-    setStartTitle(options->project);
+    setStartTitle(title.empty() ? options->project : title);
+    if (!title.empty())
+        setPageTitle(title);
     run(*options);
 }
 

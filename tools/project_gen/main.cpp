@@ -1,10 +1,12 @@
 // vx_project_gen SHOW.vxshow OUTPUT.cpp [OUTPUT.bin]
+// vx_project_gen --title SHOW.vxshow
 // Compiles a show's readable file (project/invitation.vxshow for the player)
 // (with the keys of its .rocket file, for a show with sync tracks) into its
 // ProjectBlob, written as a C++ source defining embeddedProjectBlob() and
 // embeddedProjectSource(), the file's own text (and, if asked, the blob as a
-// raw file for inspection). Fails with the file's first
-// problem, its place in the file included.
+// raw file for inspection). Fails with the file's first problem, its place in
+// the file included. With --title it only prints the show's title (an empty
+// line for none), for scripts/pack-web.sh's page.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -61,9 +63,10 @@ bool writeFile(const std::string& path, const std::string& content)
 
 int main(int argc, char** argv)
 {
+    const bool titleOnly = argc == 3 && std::string(argv[1]) == "--title";
     if (argc < 3 || argc > 4)
-        return fail("usage: vx_project_gen SHOW.vxshow OUTPUT.cpp [OUTPUT.bin]");
-    const std::string source = argv[1];
+        return fail("usage: vx_project_gen SHOW.vxshow OUTPUT.cpp [OUTPUT.bin] | --title SHOW.vxshow");
+    const std::string source = argv[titleOnly ? 2 : 1];
     std::ifstream in(source, std::ios::binary);
     if (!in)
         return fail(source + ": cannot be opened");
@@ -73,6 +76,10 @@ int main(int argc, char** argv)
     std::string error;
     if (!readShowSource(text, source, project, &error))
         return fail(error);
+    if (titleOnly) {
+        std::printf("%s\n", project.title.c_str());
+        return 0;
+    }
     std::vector<uint8_t> blob;
     if (!writeProjectBlob(project, blob, nullptr, &error))
         return fail(source + ": " + error);

@@ -285,7 +285,7 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--project"}, "--project needs a value"},
         {{"--project", "a", "--project", "b"}, "--project is given twice"},
         {{"--project", "a", "--render-program", "9"},
-         "--project goes with the show, --capture, --record, --inspect, --benchmark or --export-project"},
+         "--project goes with the show, --capture, --record, --inspect, --benchmark, --export-project or --pack"},
         {{"--project", "a", "--measure-clock"}, "--project goes with the show"},
         {{"--project", "a", "--list-modes"}, "--project goes with the show"},
         {{"--export-project", ""}, "--export-project needs a file name or -"},
@@ -365,7 +365,7 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
         {{"--benchmark", "--fps", "30"}, "--fps goes with --capture or --record, not with --benchmark"},
         {{"--benchmark", "--windowed"}, "--windowed goes with the show, not with --benchmark"},
         {{"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--overwrite"},
-         "--overwrite goes with --capture DIR or --export-project, not with --record"},
+         "--overwrite goes with --capture DIR, --export-project or --pack, not with --record"},
         {{"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--node", "3"},
          "--node goes with --capture DIR, not with --record"},
         {{"--inspect", "3", "--silent"}, "--silent goes with the show or --measure-clock, not with --inspect"},
@@ -404,12 +404,44 @@ TEST(CommandLine, HelpNamesEveryOption)
                                "--out", "--set", "--benchmark", "--json", "--av-offset", "--silent",
                                "--verbose", "--measure-clock", "--vsync", "--node", "--scale", "--record",
                                "--quality", "--overwrite", "--project", "--export-project", "--watch",
-                               "--shader-dir", "--sync"}) {
+                               "--shader-dir", "--sync", "--pack", "--music"}) {
         EXPECT_NE(std::string::npos, help.find(option)) << option;
         // And each of them is known to the parser (values are checked elsewhere).
         ParsedCommandLine r = parseCommandLine({option});
         EXPECT_EQ(std::string::npos, r.error.find("unknown option")) << option;
     }
+}
+
+// --pack OUT: a mode of its own, with the show to pack and, optionally,
+// the folder of its music.
+TEST(CommandLine, PackTakesAShowAndItsMusic)
+{
+    ParsedCommandLine r = parseCommandLine({"--pack", "myshow", "--project", "my.vxshow", "--music", "tunes",
+                                            "--overwrite", "--verbose"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(RunMode::Pack, r.options.mode);
+    EXPECT_EQ("myshow", r.options.packFile);
+    EXPECT_EQ("my.vxshow", r.options.projectFile);
+    EXPECT_EQ("tunes", r.options.musicDir);
+    EXPECT_TRUE(r.options.overwrite);
+    r = parseCommandLine({"--project=my.vxshow", "--pack=myshow.exe"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ("myshow.exe", r.options.packFile);
+    EXPECT_TRUE(r.options.musicDir.empty());
+
+    expectRefusals({
+        {{"--pack", "myshow"}, "--pack needs --project FILE, the show to pack"},
+        {{"--pack", "", "--project", "a"}, "--pack needs a file name"},
+        {{"--pack"}, "--pack needs a value"},
+        {{"--pack", "a", "--pack", "b", "--project", "s"}, "--pack is given twice"},
+        {{"--pack", "a", "--project", "s", "--export-project", "e"}, "--pack and --export-project cannot be combined"},
+        {{"--pack", "a", "--project", "s", "--mode", "64x36"}, "--mode goes with the show"},
+        {{"--pack", "a", "--project", "s", "--watch"}, "--watch goes with the live show, not with --pack"},
+        {{"--music", "tunes"}, "--music goes with --pack OUT"},
+        {{"--music", "tunes", "--capture", "d", "--mode", "64x36", "--frames", "1"},
+         "--music goes with --pack OUT, not with --capture"},
+        {{"--pack", "a", "--project", "s", "--music", ""}, "--music needs a directory"},
+    });
 }
 
 // The editor's address: HOST:PORT, an IPv6 address in brackets, or nothing

@@ -22,6 +22,7 @@
 #include "project/show_file.h"
 #include "project/show_project.h"
 #include "project/show_text.h"
+#include "project/sync_keys_file.h"
 #include "project/sync_node.h"
 #include "project/sync_section.h"
 #include "unit/audio/ogg_fixtures.h"
@@ -304,6 +305,39 @@ TEST(SyncShow, TheExportReplacesNoFileUnlessAsked)
     EXPECT_TRUE(exportShowFile(blob, (dir / "out.vxshow").string(), &error, true)) << error;
     EXPECT_TRUE(fs::exists(dir / "clear_keys.rocket"));
     EXPECT_EQ(blob, compiled(dir / "out.vxshow"));
+}
+
+// The editor's save: the keys into the show's .rocket file, what else the
+// file holds kept, and never a byte outside the show's folder.
+TEST(SyncShow, SavingTheKeysStaysInTheShowsFolder)
+{
+    const fs::path dir = fixtureIn("sync-save");
+    const std::string show = (dir / "clear_show.vxshow").string();
+    writeFile(dir / "clear_keys.rocket",
+              R"(<sync rows="64"><tracks><track name="clear:red" color="ff00ff00"/></tracks></sync>)");
+    const std::vector<SyncTrack> tracks = {{"clear:red", {{4, 0.5f, SyncInterpolation::Ramp}}}};
+    std::string error;
+    ASSERT_TRUE(saveSyncKeys(show, "clear_keys.rocket", tracks, &error)) << error;
+    const std::string saved = readFile(dir / "clear_keys.rocket");
+    EXPECT_NE(std::string::npos, saved.find("color=\"ff00ff00\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find(R"(<key row="4" value="0.5" interpolation="3")")) << saved;
+
+    // A folder of the path that links out of the show's folder.
+    const fs::path outside = fixtures::freshDir("sync-save-outside");
+    std::error_code ec;
+    fs::create_directory_symlink(outside, dir / "keys", ec);
+    if (ec)
+        GTEST_SKIP() << "no symbolic links here (" << ec.message() << ")";
+    EXPECT_FALSE(saveSyncKeys(show, "keys/k.rocket", tracks, &error));
+    EXPECT_NE(std::string::npos, error.find("lies outside the show's folder")) << error;
+    EXPECT_TRUE(fs::is_empty(outside));
+
+    // A link where the file is first written: removed, not written through.
+    writeFile(outside / "victim", "kept");
+    fs::create_symlink(outside / "victim", dir / "clear_keys.rocket.partial");
+    ASSERT_TRUE(saveSyncKeys(show, "clear_keys.rocket", tracks, &error)) << error;
+    EXPECT_EQ("kept", readFile(outside / "victim"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "clear_keys.rocket.partial")));
 }
 
 TEST(SyncShow, InspectPrintsEachTracksRowAndValue)
