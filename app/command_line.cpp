@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "app/editor_sync.h"
+
 namespace {
 
 bool parseDouble(const std::string& s, double* out)
@@ -169,7 +171,9 @@ const std::map<std::string, OptionRule>& optionTable()
         {"--help", {false, modeSwitch(RunMode::Help), true}},
         {"--version", {false, modeSwitch(RunMode::Version), true}},
         {"--capture", {true, text(&Options::captureDir, "a directory or -", RunMode::Capture), true}},
-        {"--overwrite", setting(false, flag(&Options::overwrite), kFixedClock, "--capture DIR or --record FILE")},
+        {"--overwrite", setting(false, flag(&Options::overwrite),
+                                kFixedClock | bit(RunMode::ExportProject) | bit(RunMode::Pack),
+                                "--capture DIR, --record FILE, --export-project or --pack")},
         {"--record", {true, text(&Options::recordFile, "a file name", RunMode::Record), true}},
         {"--quality", setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
@@ -259,11 +263,27 @@ const std::map<std::string, OptionRule>& optionTable()
          }, kDrawsTheShow, "the show, --capture, --record or --benchmark")},
         {"--project", setting(true, text(&Options::projectFile, "a .vxshow file or a project blob"),
                               bit(RunMode::Show) | kFixedClock | bit(RunMode::Inspect) | bit(RunMode::Benchmark) |
-                                  bit(RunMode::ExportProject),
-                              "the show, --capture, --record, --inspect, --benchmark or --export-project")},
-        {"--export-project", {true, text(&Options::exportFile, "a file name", RunMode::ExportProject), true}},
+                                  bit(RunMode::ExportProject) | bit(RunMode::Pack),
+                              "the show, --capture, --record, --inspect, --benchmark, --export-project or --pack")},
+        {"--export-project", {true, text(&Options::exportFile, "a file name or -", RunMode::ExportProject), true}},
+        {"--pack", {true, text(&Options::packFile, "a file name", RunMode::Pack), true}},
+        {"--music", setting(true, text(&Options::musicDir, "a directory"), bit(RunMode::Pack), "--pack OUT")},
         {"--watch", setting(false, flag(&Options::watch), bit(RunMode::Show), "the live show")},
-        {"--shader-dir", setting(true, text(&Options::shaderDir, "a directory"), bit(RunMode::Show), "--watch")},
+        {"--shader-dir", setting(true, text(&Options::shaderDir, "a directory"),
+                                 kDrawsTheShow | bit(RunMode::RenderProgram),
+                                 "the show, --capture, --record, --benchmark or --render-program")},
+        {"--sync", [] {
+             OptionRule rule = setting(true, [](const std::string& v, Options& o) -> std::string {
+                 std::string host;
+                 uint16_t port = 0;
+                 if (!parseSyncAddress(v, &host, &port))
+                     return "needs HOST:PORT (a port from 1 to 65535; an IPv6 address in brackets), got " + quoted(v);
+                 o.syncAddress = v.empty() ? std::string(kDefaultSyncAddress) : v;
+                 return {};
+             }, bit(RunMode::Show), "the live show");
+             rule.valueOptional = true;
+             return rule;
+         }()},
     };
     return table;
 }
@@ -338,10 +358,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
         return fail("--frames and --duration cannot be combined");
     if (o.mode == RunMode::RenderProgram && o.outFile.empty())
         return fail("--render-program needs --out FILE.png (- for standard output)");
-    if (!o.shaderDir.empty() && !o.watch)
-        return fail("--shader-dir goes with --watch");
     if (o.watch && o.projectFile.empty() && o.shaderDir.empty())
         return fail("--watch needs --project FILE or --shader-dir DIR to watch");
+    if (o.mode == RunMode::Pack && o.projectFile.empty())
+        return fail("--pack needs --project FILE, the show to pack");
     if (o.mode == RunMode::Capture || o.mode == RunMode::Record) {
         const std::string option = o.mode == RunMode::Capture ? "--capture" : "--record";
         // Options that the mode takes but that would do nothing with these values.
@@ -372,14 +392,16 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
     return r;
 }
 
-std::string usageText(const BuildFeatures& features)
+std::string usageText(const BuildFeatures& features, const std::string& packedShow)
 {
     const bool record = features.record;
     std::string text =
-        "usage: vantorix [options]\n"
-        "Plays the Vantorix invitation. Music: intro.ogg and loop.ogg from the working directory,\n"
-        "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music, else\n"
-        "music/ beside the program.\n"
+        "usage: vantorix [options]\n" +
+        (packedShow.empty()
+             ? std::string("Plays the Vantorix invitation. Music: intro.ogg and loop.ogg from the working directory,\n"
+                           "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music, else\n"
+                           "music/ beside the program.\n")
+             : "Plays " + packedShow + ", packed into this program with its music.\n") +
         "\n"
         "The show:\n"
         "  (no option)              choose a display mode in a dialog, then play fullscreen\n"
@@ -406,10 +428,12 @@ std::string usageText(const BuildFeatures& features)
         "                           output); needs --mode WxH and --frames N or --duration SECONDS;\n"
         "                           --fps N (default 60), --start SECONDS\n";
     text += record ? "  --overwrite              with --capture DIR: replace the frames and audio.wav of an\n"
-                     "                           earlier capture there; with --record FILE: replace FILE\n"
-                     "                           (without it either is refused)\n"
+                     "                           earlier capture there; with --record FILE: replace FILE; with\n"
+                     "                           --export-project or --pack: replace their files (without it\n"
+                     "                           each is refused)\n"
                    : "  --overwrite              with --capture DIR: replace the frames and audio.wav of an\n"
-                     "                           earlier capture there (without it such a folder is refused)\n";
+                     "                           earlier capture there; with --export-project or --pack:\n"
+                     "                           replace their files (without it each is refused)\n";
     text +=
         "  --node N                 with --capture DIR: node N's first texture output at its\n"
         "                           own size instead of the screen (--mode only with --scale\n"
@@ -436,19 +460,40 @@ std::string usageText(const BuildFeatures& features)
         "Other shows, for their makers:\n"
         "  --project FILE           play another show: a .vxshow file (see --export-project) or a\n";
     text += record ? "                           project blob; for the show, --capture, --record, --inspect,\n"
-                     "                           --benchmark and --export-project\n"
-                   : "                           project blob; for the show, --capture, --inspect, --benchmark\n"
-                     "                           and --export-project\n";
+                     "                           --benchmark, --export-project and --pack\n"
+                   : "                           project blob; for the show, --capture, --inspect, --benchmark,\n"
+                     "                           --export-project and --pack\n";
     text +=
-        "  --export-project FILE    write the show's project (the invitation, or --project's) as\n"
-        "                           readable .vxshow text and exit\n";
+        "  --export-project FILE|-  write the show's project (the invitation, or --project's) as\n"
+        "                           readable .vxshow text and exit (- : to standard output); a\n"
+        "                           show with sync tracks also writes its .rocket file beside\n"
+        "                           it. Existing files are refused unless --overwrite\n";
     if (features.watch)
         text +=
             "  --watch                  with the show: reload --project FILE and the shaders in\n"
-            "                           --shader-dir DIR when they change on disk, at the same time\n"
-            "  --shader-dir DIR         with --watch: shader sources named as in shaders/ that take\n"
-            "                           the place of the built-in ones\n";
+            "                           --shader-dir DIR when they change on disk, at the same time\n";
+    text += record ? "  --shader-dir DIR         shader sources named as in shaders/ (the prelude pieces in\n"
+                     "                           DIR/prelude/) that take the place of the built-in ones, for\n"
+                     "                           the show, --capture, --record, --benchmark and\n"
+                     "                           --render-program"
+                   : "  --shader-dir DIR         shader sources named as in shaders/ (the prelude pieces in\n"
+                     "                           DIR/prelude/) that take the place of the built-in ones, for\n"
+                     "                           the show, --capture, --benchmark and --render-program";
+    text += features.watch ? "; with --watch, followed on every save\n" : "\n";
     text +=
+        "  --sync [HOST:PORT]       with the show: a sync editor there (default 127.0.0.1:1338)\n"
+        "                           drives the show's sync tracks, its pause and its row; its\n"
+        "                           save writes the keys into the show's .rocket file\n"
+        "\n"
+        "Releasing a show:\n"
+        "  --pack OUT --project FILE  write OUT, a copy of this program that plays that show\n"
+        "                           and its music by itself from any folder (with this one's\n";
+    text += features.watch ? "                           options, but --watch); an existing OUT is refused\n"
+                           : "                           options); an existing OUT is refused\n";
+    text +=
+        "                           unless --overwrite\n"
+        "  --music DIR              with --pack: intro.ogg and loop.ogg from DIR (without it,\n"
+        "                           the music the show would play)\n"
         "\n"
         "Show times (--start, --inspect) lie from 0 to 97391 seconds, the music clock's range.\n"
         "An option that does nothing in the mode given is refused.\n"

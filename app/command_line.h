@@ -30,13 +30,19 @@
 //                         screen's letterbox
 //   --project FILE        another show (.vxshow or a blob) for the show, capture,
 //                         record, inspect and benchmark modes
-//   --export-project FILE the show's project as .vxshow text
+//   --export-project FILE|- the show's project as .vxshow text
+//   --shader-dir DIR      shader sources in place of the built-in ones, for
+//                         every mode that draws and --render-program
 //   --watch               with the live show: reload --project FILE and the
 //                         shaders of --shader-dir DIR when they change
+//   --sync [HOST:PORT]    with the live show: follow a sync editor there
+//                         (default 127.0.0.1:1338)
+//   --pack OUT            a copy of this program that plays --project FILE's
+//                         show and its music by itself; --music DIR
 //
 // Values follow as the next argument or after '=' (--fps=30); the value of
 // --measure-clock may be left out. At most one of --capture, --record, --inspect,
-// --render-program, --benchmark, --measure-clock, --export-project,
+// --render-program, --benchmark, --measure-clock, --export-project, --pack,
 // --list-modes, --help, --version may be given, and an option that does
 // nothing in the mode given is refused ("--json goes with --benchmark or
 // --measure-clock"); --help and --version take anything. A failure gives one
@@ -50,7 +56,7 @@
 #include "project/render_scale.h"
 
 enum class RunMode { Show, ListModes, Help, Version, Capture, Record, Inspect, RenderProgram, Benchmark, MeasureClock,
-                     ExportProject };
+                     ExportProject, Pack };
 
 struct Size2 {
     int width = 0;
@@ -86,6 +92,9 @@ struct Options {
     std::string exportFile;            // --export-project
     bool watch = false;                // --watch
     std::string shaderDir;             // --shader-dir
+    std::optional<std::string> syncAddress;  // --sync: HOST:PORT, "" for the default
+    std::string packFile;              // --pack
+    std::string musicDir;              // --music, with --pack
 };
 
 inline constexpr double kMaxAvOffsetMs = 10000.0;
@@ -116,8 +125,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 // What this build of the program has beyond the options every build has.
 struct BuildFeatures {
     bool record = true;  // --record, --quality: FFmpeg's libraries are linked
-    bool watch = true;   // --watch, --shader-dir: the platform watches files
+    bool watch = true;   // --watch, --shader-dir's following: the platform watches files
 };
 
-// The text of --help, naming only what `features` says the build has.
-std::string usageText(const BuildFeatures& features);
+// The text of --help, naming only what `features` says the build has;
+// `packedShow` names the show a packed program plays in place of the
+// invitation.
+std::string usageText(const BuildFeatures& features, const std::string& packedShow = "");

@@ -1,58 +1,47 @@
 #include "app/live_reload.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
+#include <span>
+#include <set>
 #include <vector>
 
+#include "project/loader.h"
 #include "project/show_file.h"
-#include "render/program_table.h"
+#include "project/sync_keys_file.h"
 #include "render/programs.h"
-#include "shaders/shader_assembly.h"
+#include "render/shader_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> readText(const fs::path& path)
+// "28, 33" for a set of program numbers.
+std::string numbers(const std::set<int>& programs)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string s;
+    for (int p : programs)
+        s += (s.empty() ? "" : ", ") + std::to_string(p);
+    return s;
 }
 
-// A message as the bar shows it: its first line and, for a shader, the
-// first line of the driver's log, which holds the line number.
-std::string shortForm(const std::string& text)
+// A saved end at or before the show's time now (or none that a time
+// reaches before, as NaN) would end the show at once, status 0 and all.
+bool endsLater(std::span<const uint8_t> blob, double showSeconds, const std::string& name, std::string* error)
 {
-    const size_t first = text.find('\n');
-    if (first == std::string::npos)
-        return text;
-    const size_t second = text.find('\n', first + 1);
-    return text.substr(0, first) + " " + text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
-}
-
-// The programs that compile `file` as one of their stages.
-std::vector<int> programsUsing(const std::string& file)
-{
-    std::vector<int> programs;
-    for (int p = 0; p < kProgramCount; ++p)
-        for (const StageEntry& stage : shaderProgramTable.programStages(p))
-            if (file == stage.file) {
-                programs.push_back(p);
-                break;
-            }
-    return programs;
-}
-
-bool usesAnyFileOf(int program, const fs::path& folder)
-{
-    for (const StageEntry& stage : shaderProgramTable.programStages(program))
-        if (fs::exists(folder / stage.file))
-            return true;
+    const std::optional<float> end = projectEndTime(blob);
+    if (!end || double(*end) > showSeconds * 2.0)
+        return true;
+    char message[160];
+    if (std::isnan(*end))
+        std::snprintf(message, sizeof message, "\"endTime\" is NaN, which would end the show at once");
+    else
+        std::snprintf(message, sizeof message,
+                      "\"endTime\" %g (%g s) is not after the show's time now, %.2f s: it would end the show",
+                      double(*end), double(*end) / 2.0, showSeconds);
+    *error = name + ": " + message;
     return false;
 }
 
@@ -68,41 +57,65 @@ std::unique_ptr<LiveReload> LiveReload::start(const Options& options, ShowSessio
     live->shaderDir_ = options.shaderDir;
     if (!live->projectFile_.empty() && !live->watch_->addFile(live->projectFile_, error))
         return nullptr;
+    if (!live->watchSyncKeys(session, error))
+        return nullptr;
     if (!live->shaderDir_.empty()) {
-        if (!live->watch_->addFolder(live->shaderDir_, error))
+        if (!shaderFolder() || shaderFolder()->dir() != live->shaderDir_) {
+            *error = live->shaderDir_ + ": not the shader folder the show was compiled from";
             return nullptr;
-        const fs::path prelude = fs::path(live->shaderDir_) / "prelude";
-        if (fs::is_directory(prelude) && !live->watch_->addFolder(prelude.string(), error))
+        }
+        // The session compiled from the folder already; its prelude/ is
+        // followed whether or not it is there yet.
+        if (!live->watch_->addFolder(live->shaderDir_, error) ||
+            !live->watch_->addFolder((fs::path(live->shaderDir_) / "prelude").string(), error))
             return nullptr;
-        // The folder's stage files replace the built-in ones from the start.
-        live->reloadShaders(session, "");
     }
     std::fprintf(stderr, "WATCH: following %s%s%s\n", live->projectFile_.c_str(),
                  live->projectFile_.empty() || live->shaderDir_.empty() ? "" : " and ", live->shaderDir_.c_str());
     return live;
 }
 
-void LiveReload::poll(ShowSession& session, double showSeconds)
+bool LiveReload::watchSyncKeys(const ShowSession& session, std::string* error)
 {
+    if (projectFile_.empty() || session.syncFile().empty())
+        return true;
+    const std::string path = syncKeysPath(projectFile_, session.syncFile()).string();
+    if (path == syncKeysFile_)
+        return true;
+    syncKeysFile_ = path;
+    return watch_->addFile(path, error);
+}
+
+bool LiveReload::poll(ShowSession& session, double showSeconds)
+{
+    bool project = false;
+    std::set<int> programs;
+    ShaderFolder* folder = shaderDir_.empty() ? nullptr : shaderFolder();
     for (const std::string& path : watch_->changes()) {
-        if (path == projectFile_) {
-            reloadProject(session, showSeconds);
-            continue;
-        }
-        const fs::path changed(path);
-        // A prelude piece may be in any program's stages: all of them again.
-        if (changed.parent_path().filename() == "prelude")
-            reloadShaders(session, "");
-        else if (!programsUsing(changed.filename().string()).empty())
-            reloadShaders(session, changed.filename().string());
+        if (path == projectFile_ || path == syncKeysFile_)
+            project = true;
+        else if (folder)
+            programs.merge(folder->programsConcerned(path));
     }
+    // Notices were lost: anything may have changed.
+    if (watch_->lostNotices()) {
+        project = !projectFile_.empty();
+        if (folder)
+            programs.merge(folder->programsConcerned(shaderDir_));
+    }
+    if (project)
+        reloadProject(session, showSeconds);
+    // Each program once, however many of its files one save touched.
+    if (!programs.empty())
+        reloadShaders(session, programs);
+    return project || !programs.empty();
 }
 
 std::string LiveReload::problem() const
 {
     std::string all;
     for (const auto& [key, message] : problems_)
-        all += (all.empty() ? "" : "  |  ") + shortForm(message);
+        all += (all.empty() ? "" : "\n\n") + message;
     return all;
 }
 
@@ -112,82 +125,53 @@ void LiveReload::report(const std::string& key, const std::string& message)
         problems_.erase(key);
         return;
     }
+    // Once on stderr, whole; the same problem again is not news.
+    if (problems_[key] != message)
+        std::fprintf(stderr, "WATCH: %s\n", message.c_str());
     problems_[key] = message;
-    std::fprintf(stderr, "WATCH: %s\n", message.c_str());
 }
 
 void LiveReload::reloadProject(ShowSession& session, double showSeconds)
 {
     std::vector<uint8_t> blob;
     std::string error;
-    if (!readShowFile(projectFile_, blob, &error) || !session.reloadProject(std::move(blob), &error)) {
+    if (!readShowFile(projectFile_, blob, &error) || !endsLater(blob, showSeconds, projectFile_, &error) ||
+        !session.reloadProject(std::move(blob), &error)) {
         report(projectFile_, "PROJECT: " + error + " (the last good version goes on)");
         return;
     }
     report(projectFile_, "");
     std::fprintf(stderr, "WATCH: %s reloaded at %.2f s\n", projectFile_.c_str(), showSeconds);
+    // A show that names another .rocket file now: that one is followed too.
+    std::string why;
+    if (!watchSyncKeys(session, &why))
+        report(projectFile_, "SYNC: " + why);
 }
 
-void LiveReload::reloadShaders(ShowSession& session, const std::string& changedFile)
+void LiveReload::reloadShaders(ShowSession& session, const std::set<int>& programs)
 {
-    const fs::path folder(shaderDir_);
-    // The prelude pieces, from the folder's own prelude/.
-    PreludePieces pieces;
-    std::string preludeProblem;
-    for (size_t i = 0; i < kPreludePieceNames.size(); ++i) {
-        const fs::path piece = folder / "prelude" / preludePieceFileName(kPreludePieceNames[i]);
-        if (std::optional<std::string> text = readText(piece))
-            pieces[i] = *text;
-        else if (preludeProblem.empty())
-            preludeProblem = piece.string() + ": cannot be read (copy shaders/prelude/ into " + shaderDir_ + ")";
+    ShaderFolder& folder = *shaderFolder();
+    // A folder that went away keeps the running programs until it is back.
+    if (const std::string gone = folder.missing(); !gone.empty()) {
+        report("shaders", "SHADERS: " + gone + " (the running programs go on until it is back)");
+        return;
     }
-
-    // Assembled texts of the folder's stage files, alive while compiling.
-    std::map<std::string, std::string> assembled;
-    std::map<std::string, std::string> failed;
-    auto lookup = [&](std::string_view file) -> const char* {
-        const std::string name(file);
-        const fs::path path = folder / name;
-        if (!fs::exists(path))
-            return builtInShaderSource(file);
-        if (auto it = assembled.find(name); it != assembled.end())
-            return it->second.c_str();
-        std::optional<std::string> source = readText(path);
-        if (!source) {
-            failed[name] = path.string() + ": cannot be read";
-            return nullptr;
-        }
-        if (!preludeProblem.empty()) {
-            failed[name] = preludeProblem;
-            return nullptr;
-        }
-        AssemblyResult result = assembleShader(path.string(), *source, pieces);
-        if (!result.ok) {
-            failed[name] = result.error;
-            return nullptr;
-        }
-        return (assembled[name] = std::move(result.text)).c_str();
-    };
-
-    std::vector<int> programs;
-    if (changedFile.empty()) {
-        for (int p = 0; p < kProgramCount; ++p)
-            if (usesAnyFileOf(p, folder))
-                programs.push_back(p);
-    } else {
-        programs = programsUsing(changedFile);
-    }
+    report("shaders", "");
+    const ShaderSourceLookup lookup = folder.lookup();
+    std::set<int> compiled;
     for (int p : programs) {
         const std::string key = "program " + std::to_string(p);
         std::string why;
-        failed.clear();
         if (recompileProgram(p, lookup, &why)) {
             collectUniformLocations(session.graph(), p);
             report(key, "");
-            std::fprintf(stderr, "WATCH: program %d compiled from %s\n", p, shaderDir_.c_str());
+            compiled.insert(p);
         } else {
             // A stage the folder could not give is named instead of "missing".
-            report(key, failed.empty() ? why : "GL: program " + std::to_string(p) + ": " + failed.begin()->second);
+            report(key, folder.failure().empty() ? why : "GL: program " + std::to_string(p) + ": " + folder.failure());
         }
     }
+    if (!compiled.empty())
+        std::fprintf(stderr, "WATCH: program%s %s compiled from %s\n", compiled.size() > 1 ? "s" : "",
+                     numbers(compiled).c_str(), shaderDir_.c_str());
 }

@@ -1,23 +1,69 @@
 // Process entry: parse the command line, then run the chosen mode.
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/modes.h"
+#include "app/pack.h"
+#include "app/packed_program.h"
+#include "audio/packed_music.h"
 #include "offline/modes.h"
 #include "platform/file_watch.h"
 #include "platform/interrupt.h"
 #include "platform/library_messages.h"
 #include "platform/process.h"
+#include "project/loader.h"
 #include "project/show_file.h"
 #include "project/show_project.h"
+#include "render/shader_folder.h"
+#include "project/title_section.h"
 
 #ifndef VANTORIX_VERSION
 #define VANTORIX_VERSION "unknown"
 #endif
 
 namespace {
+
+struct PackedShow {
+    std::string name;  // its title, else its file's name; "" for a plain player
+};
+
+// The running program's own payload (app/packed_program.h) chosen as the
+// show and its music; nullopt after the one line that says what is wrong.
+std::optional<PackedShow> choosePackedShow(const Options& options)
+{
+    ShowPayload payload;
+    std::filesystem::path program;
+    std::string error;
+    switch (readOwnPayload(payload, &program, &error)) {
+    case OwnPayload::None:
+        return PackedShow{};
+    case OwnPayload::Damaged:
+        std::fprintf(stderr, "PACK: %s\n", error.c_str());
+        return std::nullopt;
+    case OwnPayload::Found:
+        break;
+    }
+    if (!checkProjectBlob(payload.blob, &error)) {
+        std::fprintf(stderr, "PACK: %s: the packed show does not load: %s\n", program.string().c_str(),
+                     error.c_str());
+        return std::nullopt;
+    }
+    if (options.watch && options.projectFile.empty()) {
+        std::fprintf(stderr, "PACK: --watch: %s plays the show packed into it, there is no show file to watch\n",
+                     program.string().c_str());
+        return std::nullopt;
+    }
+    PackedShow packed{projectTitle(payload.blob)};
+    if (packed.name.empty())
+        packed.name = program.stem().string();
+    chooseShowProject(std::move(payload.blob));
+    choosePackedMusic(program, std::move(payload.intro), std::move(payload.loop));
+    return packed;
+}
 
 int run(int argc, char** argv)
 {
@@ -29,16 +75,33 @@ int run(int argc, char** argv)
     }
     const Options& options = parsed.options;
     routeLibraryMessages(options.verbose);
+    // A packed program plays the show and music it carries, unless --project
+    // names another show; a damaged payload plays nothing.
+    const std::optional<PackedShow> packed = choosePackedShow(options);
+    if (!packed)
+        return 2;
     // --project: read and checked once, before any mode starts; a file that
     // does not load is a bad argument.
     if (!options.projectFile.empty()) {
         std::vector<uint8_t> blob;
-        std::string error;
-        if (!readShowFile(options.projectFile, blob, &error)) {
+        std::string error, note, source;
+        if (!readShowFile(options.projectFile, blob, &error, &note, &source)) {
             std::fprintf(stderr, "PROJECT: %s\n", error.c_str());
             return 2;
         }
-        chooseShowProject(std::move(blob));
+        if (!note.empty())
+            std::fprintf(stderr, "SYNC: %s\n", note.c_str());
+        chooseShowProject(std::move(blob), std::move(source));
+    }
+    // --shader-dir: the folder is there and its files assemble, before any
+    // mode starts.
+    if (!options.shaderDir.empty()) {
+        std::string error;
+        if (!chooseShaderFolder(options.shaderDir, &error)) {
+            std::fprintf(stderr, "SHADERS: %s\n", error.c_str());
+            return 2;
+        }
+        std::fprintf(stderr, "SHADERS: %s\n", shaderFolder()->summary().c_str());
     }
     // The offline modes read no window events: SIGINT and SIGTERM reach
     // them as a flag they check between frames.
@@ -46,10 +109,14 @@ int run(int argc, char** argv)
         catchInterrupts();
     switch (options.mode) {
     case RunMode::Help:
-        std::fputs(usageText({recordingAvailable(), FileWatch::available()}).c_str(), stdout);
+        std::fputs(usageText({recordingAvailable(), FileWatch::available()}, packed->name).c_str(), stdout);
         return 0;
     case RunMode::Version:
-        std::printf("vantorix %s\n", VANTORIX_VERSION);
+        // A packed program is its show first, the player second.
+        if (!packed->name.empty())
+            std::printf("%s\npacked with vantorix %s\n", packed->name.c_str(), VANTORIX_VERSION);
+        else
+            std::printf("vantorix %s\n", VANTORIX_VERSION);
         return 0;
     case RunMode::ListModes:
         return runListModes(options);
@@ -67,6 +134,8 @@ int run(int argc, char** argv)
         return runMeasureClock(options);
     case RunMode::ExportProject:
         return runExportProject(options);
+    case RunMode::Pack:
+        return runPack(options);
     case RunMode::Show:
         break;
     }

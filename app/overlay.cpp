@@ -1,20 +1,13 @@
 #include "app/overlay.h"
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 
+#include "app/error_panel.h"
+#include "app/overlay_gl_state.h"
 #include "platform/gl_entry.h"
 #include "platform/outline_font.h"
 
 namespace {
-
-std::string clockText(double seconds)
-{
-    const long hundredths = std::lround(std::floor(std::max(0.0, seconds) * 100.0));
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-    return text;
-}
 
 bool isLetterboxBar(const Screen& s)
 {
@@ -23,20 +16,6 @@ bool isLetterboxBar(const Screen& s)
 
 }  // namespace
 
-std::string formatOverlayText(double showSeconds, bool paused, double framesPerSecond, double frameMs,
-                              int avOffsetMs)
-{
-    const double inCycle = std::fmod(std::max(0.0, showSeconds), kShowCycleSeconds);
-    std::string text = clockText(showSeconds) + "  cycle " + clockText(inCycle) + " / 2:08";
-    if (avOffsetMs != 0)
-        text += "  av-offset " + std::string(avOffsetMs > 0 ? "+" : "") + std::to_string(avOffsetMs) + " ms";
-    if (paused)
-        text += "  paused";
-    char rate[64];
-    std::snprintf(rate, sizeof rate, "  %.1f fps  %.1f ms", framesPerSecond, frameMs);
-    return text + rate;
-}
-
 Viewport overlayBar(const Screen& s)
 {
     const int bar = letterboxViewport(s).y;
@@ -44,7 +23,8 @@ Viewport overlayBar(const Screen& s)
     return {0, 0, s.screenWidth, height};
 }
 
-void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs)
+void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs,
+                   const std::string& sync)
 {
     if (lastFrameSeconds_ >= 0.0) {
         const double ms = (nowSeconds - lastFrameSeconds_) * 1000.0;
@@ -52,37 +32,21 @@ void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowS
         frameMs_ = frameMs_ > 0.0 ? frameMs_ + (ms - frameMs_) * 0.1 : ms;
     }
     lastFrameSeconds_ = nowSeconds;
-    if (!problem_.empty()) {
-        drawOverlayText(s, problem_);
-    } else if (shown_) {
+    if (shown_) {
         drawOverlayText(
-            s, formatOverlayText(showSeconds, paused, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, frameMs_, avOffsetMs));
+            s, formatOverlayText(showSeconds, paused, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, frameMs_, avOffsetMs,
+                                 sync));
     } else if (clearFrames_ > 0) {
         --clearFrames_;
         if (isLetterboxBar(s))
             drawOverlayText(s, "");
     }
+    drawErrorPanel(s, problem_);
 }
 
 void drawOverlayText(const Screen& s, const std::string& text)
 {
-    GLint framebuffer = 0, program = 0;
-    GLfloat colour[4] = {};
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    // Restored by hand too: on Mesa llvmpipe the attribute stack did not
-    // bring the current colour back.
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.glUseProgram(0);
+    const OverlayGlState state;
     const Viewport bar = overlayBar(s);
     glViewport(bar.x, bar.y, bar.width, bar.height);
     glScissor(bar.x, bar.y, bar.width, bar.height);
@@ -107,13 +71,4 @@ void drawOverlayText(const Screen& s, const std::string& text)
         glColor3f(1.0f, 1.0f, 1.0f);
         DrawOutlineText(text.c_str(), false);
     }
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-    gl.glUseProgram(GLuint(program));
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));
-    glColor4fv(colour);
 }

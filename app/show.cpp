@@ -2,7 +2,9 @@
 // Each step relies on the ones before it: the context before the entry
 // table, the table before any program or framebuffer work, the graph before
 // the project, the project before its programs compile.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "app/display_modes.h"
+#include "app/editor_sync.h"
 #include "app/frame_loop.h"
 #include "app/live_reload.h"
 #include "app/overlay.h"
@@ -24,24 +27,51 @@
 #include "graph/node_graph.h"
 #include "platform/gl_context.h"
 #include "platform/mode_dialog.h"
+#include "platform/tcp_client.h"
 #include "platform/window.h"
 #include "project/loader.h"
 #include "project/show_project.h"
+#include "project/sync_section.h"
+#include "project/title_section.h"
 #include "render/screen.h"
 
 namespace {
 
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 class ShowHost final : public FrameLoopHost {
 public:
     ShowHost(Window& window, GlContext& context, MusicPlayer& music, ShowSession& session, LiveReload* live,
-             bool verbose)
-        : window_(window), context_(context), music_(music), session_(session), live_(live), verbose_(verbose)
+             EditorSync* sync, bool verbose)
+        : window_(window), context_(context), music_(music), session_(session), live_(live), sync_(sync),
+          verbose_(verbose)
     {
     }
     WindowEvent pollEvent() override { return window_.pollEvent(); }
-    WindowEvent waitEvent() override { return window_.waitEvent(); }
+    WindowEvent waitEvent() override
+    {
+        if (!sync_ && !live_)
+            return window_.waitEvent();
+        // Paused, a save and an editor's command count as events too: they
+        // show at once, not when the show plays again.
+        for (;;) {
+            if (const WindowEvent e = window_.pollEvent(); e != WindowEvent::None)
+                return e;
+            if (followFiles() || (sync_ && followEditor()))
+                return WindowEvent::Redraw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     void postQuitRequest() override { window_.postQuitRequest(); }
-    void present() override { context_.swap(); }
+    void present() override
+    {
+        context_.swap();
+        if (traceSync_)
+            traceFrame();
+    }
     void closeNow() override
     {
         // A closed window ends the process here, music thread and all; only
@@ -54,10 +84,9 @@ public:
     bool paused() const override { return music_.paused(); }
     void setPaused(bool paused) override
     {
-        music_.setPaused(paused);
-        if (verbose_)
-            std::fprintf(stderr, "KEYS: %s at %.2f s%s\n", paused ? "paused" : "playing", pictureSeconds(),
-                         offsetNote().c_str());
+        pause(paused, "KEYS");
+        if (sync_)
+            sync_->moved(pictureRow());
     }
     // Seeks move the music; the picture follows it at the offset.
     void seekBy(double seconds) override { seekTo(musicSeconds() + seconds); }
@@ -65,17 +94,19 @@ public:
     void toggleOverlay() override { overlay_.toggle(); }
     void beforeFrame() override
     {
-        if (!live_)
-            return;
-        live_->poll(session_, pictureSeconds());
-        overlay_.setProblem(live_->problem());
+        followFiles();
+        if (sync_) {
+            followEditor();
+            if (!music_.paused())
+                sync_->playing(pictureRow());
+        }
     }
     void drawOverlay() override
     {
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         // The clock is read only for an overlay on screen.
-        overlay_.draw(screen, overlay_.shown() ? pictureSeconds() : 0.0, music_.paused(), now,
-                      music_.clock().avOffsetMs());
+        const bool shown = overlay_.shown();
+        overlay_.draw(screen, shown ? pictureSeconds() : 0.0, music_.paused(), steadySeconds(),
+                      music_.clock().avOffsetMs(), shown ? syncText() : std::string());
     }
 
 private:
@@ -83,24 +114,97 @@ private:
     // The show time of the picture on screen: the clock the graph reads,
     // the music's shifted by --av-offset (which only music has).
     double pictureSeconds() const { return double(music_.clock().framesPlayed()) / kMusicFramesPerSecond; }
+    // The show's tempo: its own, or (a show reloaded without one) the
+    // editor link's.
+    const SyncTimeline* timeline() const
+    {
+        if (const SyncTimeline* t = session_.syncTimeline().get())
+            return t;
+        return sync_ ? sync_->timeline().get() : nullptr;
+    }
+    double pictureRow() const { return timeline() ? timeline()->tempo.rowAt(pictureSeconds()) : 0.0; }
+    // "row 664  bar 21:3  editor connected" for a show with sync tracks.
+    std::string syncText() const
+    {
+        const SyncTimeline* t = timeline();
+        if (!t)
+            return {};
+        return syncOverlayText(t->tempo, pictureRow(),
+                               sync_ ? std::optional<bool>(sync_->connected()) : std::nullopt);
+    }
     std::string offsetNote() const
     {
         const int ms = music_.clock().avOffsetMs();
         return ms != 0 ? " (--av-offset " + std::to_string(ms) + " ms)" : std::string();
+    }
+    void pause(bool paused, const char* tag)
+    {
+        music_.setPaused(paused);
+        if (verbose_)
+            std::fprintf(stderr, "%s: %s at %.2f s%s\n", tag, paused ? "paused" : "playing", pictureSeconds(),
+                         offsetNote().c_str());
     }
     void seekTo(double seconds)
     {
         music_.seek(showFrameAt(seconds));
         if (verbose_)
             std::fprintf(stderr, "KEYS: seek to %.2f s%s\n", pictureSeconds(), offsetNote().c_str());
+        if (sync_)
+            sync_->moved(pictureRow());
     }
-
+    // --watch: takes the saves; true when one was taken or refused.
+    bool followFiles()
+    {
+        if (!live_ || !live_->poll(session_, pictureSeconds()))
+            return false;
+        overlay_.setProblem(live_->problem());
+        if (sync_ && session_.syncTimeline() != sync_->timeline())
+            sync_->replaceTimeline(session_.syncTimeline() ? session_.syncTimeline() : std::make_shared<SyncTimeline>(),
+                                   session_.syncFile());
+        return true;
+    }
+    // Carries out what the editor asked; true when the picture changes.
+    bool followEditor()
+    {
+        const EditorRequests r = sync_->poll(steadySeconds());
+        if (r.pause && *r.pause != music_.paused())
+            pause(*r.pause, "SYNC");
+        if (r.row) {
+            // The picture's first frame of that row: the music goes where
+            // the picture, --av-offset behind it, shows the row.
+            const uint64_t frame = firstFrameOfRow(sync_->timeline()->tempo, *r.row, kMusicFramesPerSecond);
+            music_.seek(uint64_t(std::max<int64_t>(0, int64_t(frame) + avOffsetFrames(music_.clock().avOffsetMs()))));
+            if (verbose_)
+                std::fprintf(stderr, "SYNC: row %u at %.4f s\n", *r.row, pictureSeconds());
+        }
+        const bool changed = r.pause || r.row || r.keysChanged;
+        if (changed && traceSync_ && commandAt_ < 0)
+            commandAt_ = steadySeconds();
+        return changed;
+    }
+    // VANTORIX_SYNC_TRACE=1 (bench/sync_latency.py): when an editor's
+    // command was taken, and when the first frame drawn after it went on
+    // screen, on the steady clock.
+    void traceFrame()
+    {
+        const double now = steadySeconds();
+        if (commandAt_ >= 0)
+            std::fprintf(stderr, "SYNC: trace: command taken at %.6f s, frame presented at %.6f s, the one before at "
+                                 "%.6f s\n",
+                         commandAt_, now, lastPresent_);
+        commandAt_ = -1.0;
+        lastPresent_ = now;
+    }
     Window& window_;
     GlContext& context_;
     MusicPlayer& music_;
     ShowSession& session_;
     LiveReload* live_;  // --watch; null without it
+    EditorSync* sync_;  // --sync; null without it
     const bool verbose_;
+    const bool traceSync_ = sync_ && std::getenv("VANTORIX_SYNC_TRACE") != nullptr;
+    double commandAt_ = -1.0;
+    double lastPresent_ = 0.0;
     Overlay overlay_;
 };
 
@@ -140,7 +244,9 @@ Choice chooseScreenSize(const Options& options, ScreenSize* screen)
         return Choice::Failed;
     }
     int chosen = -1;
-    switch (runModeDialog(list.labels, list.preselected, &chosen, &error)) {
+    // A show with a title of its own (a packed show, say) names the dialog.
+    const std::string title = projectTitle(showProjectBlob());
+    switch (runModeDialog(list.labels, list.preselected, &chosen, &error, title.empty() ? "Choose!" : title)) {
     case ModeDialogResult::Cancelled:
         return Choice::Cancelled;
     case ModeDialogResult::Failed:
@@ -175,6 +281,22 @@ int runShow(const Options& options)
         return 2;
     }
 
+    // --sync: the show must have sync tracks, and the editor's host an
+    // address, before any window opens.
+    if (options.syncAddress) {
+        if (!hasSyncSection(showProjectBlob())) {
+            std::fprintf(stderr, "SYNC: the show has no sync tracks to follow: give --project a show with a "
+                                 "\"sync\" section (see the README, Syncing to the music)\n");
+            return 2;
+        }
+        std::string host;
+        uint16_t port = 0;
+        if (parseSyncAddress(*options.syncAddress, &host, &port) && !TcpConnection::resolve(host, port, &error)) {
+            std::fprintf(stderr, "SYNC: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     // One connection to the display from the mode list to the end.
     std::unique_ptr<VideoSession> video = VideoSession::start(&error);
     if (!video) {
@@ -195,15 +317,17 @@ int runShow(const Options& options)
         break;
     }
 
-    // 2-6. The mode change and the window titled "Vantorix", hidden until
-    // step 9, cursor hidden. --windowed keeps the desktop's mode.
+    // 2-6. The mode change and the window titled "Vantorix" (or the show's
+    // own title), hidden until step 9, cursor hidden. --windowed keeps the
+    // desktop's mode.
     WindowOptions windowOptions;
     windowOptions.width = screen.screenWidth;
     windowOptions.height = screen.screenHeight;
     windowOptions.fullscreen = !options.windowed;
     windowOptions.hidden = true;
     windowOptions.hideCursor = true;
-    windowOptions.title = "Vantorix";
+    const std::string title = projectTitle(showProjectBlob());
+    windowOptions.title = title.empty() ? "Vantorix" : title.c_str();
     std::unique_ptr<Window> window = Window::open(windowOptions, &error);
     if (!window) {
         std::fprintf(stderr, "VIDEO: %s\n", error.c_str());
@@ -263,6 +387,18 @@ int runShow(const Options& options)
         }
     }
 
+    // --sync: the editor is connected from the frame loop on (a show
+    // without one plays on, and the player looks for it every second).
+    std::unique_ptr<EditorSync> editor;
+    if (options.syncAddress) {
+        editor = EditorSync::start(*options.syncAddress, options.projectFile, session->syncTimeline(),
+                                   session->syncFile(), &error);
+        if (!editor) {
+            std::fprintf(stderr, "SYNC: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     // 14-16. LoadMusic starts the music thread, which opens the device,
     // queues the first blocks and pauses; after the pause the sound starts
     // and the clock runs. Without music the show stands at time 0.
@@ -291,7 +427,7 @@ int runShow(const Options& options)
 
     // 17. The frame loop, until Escape or the end time; a closed window
     // ends the process inside it.
-    ShowHost host(*window, *context, music, *session, live.get(), options.verbose);
+    ShowHost host(*window, *context, music, *session, live.get(), editor.get(), options.verbose);
     runFrameLoop(host, graph);
 
     // 18. Stop the music thread (at most 10 s). A thread that did not end

@@ -15,6 +15,7 @@
 #include "render/program_table.h"
 #include "render/program_warmup.h"
 #include "render/programs.h"
+#include "render/shader_folder.h"
 #include "render/screen.h"
 
 std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t screenHeight,
@@ -33,11 +34,14 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
         fontFailed = !CreateOutlineFont(e, verbose);
         return !fontFailed;
     };
-    if (!LoadProject(session->graph_, showProjectBlob(), &why, createFont)) {
+    ProjectLoadInfo info;
+    if (!LoadProject(session->graph_, showProjectBlob(), &why, createFont, &info)) {
         // The font's own message carries its tag already.
         *error = fontFailed ? why : "PROJECT: " + why;
         return nullptr;
     }
+    session->sync_ = info.sync;
+    session->syncFile_ = info.syncFile;
     session->renderSize_ = renderSizeFor(scale, screen.screenWidth, screen.letterboxHeight);
     scaleProjectSizes(session->graph_, session->renderSize_);
 
@@ -54,8 +58,11 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
         if (progress)
             progress(progressUnit(done, steps));
     };
-    if (!compileAllPrograms(session->graph_, step)) {
-        *error = "GL: a built-in shader program does not compile or link (see above)";
+    // --shader-dir's files from the first frame on.
+    if (!compileAllPrograms(session->graph_, step, showShaderSources())) {
+        *error = shaderFolder() ? "GL: a shader program does not compile or link (see above; --shader-dir " +
+                                      shaderFolder()->dir() + ")"
+                                : "GL: a built-in shader program does not compile or link (see above)";
         return nullptr;
     }
     const auto warmUpStart = std::chrono::steady_clock::now();
@@ -97,7 +104,8 @@ bool ShowSession::reloadProject(std::vector<uint8_t> blob, std::string* error)
 {
     // The outline font is made once: the new text nodes draw with it.
     NodeGraph fresh;
-    if (!LoadProject(fresh, blob, error)) {
+    ProjectLoadInfo info;
+    if (!LoadProject(fresh, blob, error, {}, &info)) {
         deleteNodes(fresh);
         return false;
     }
@@ -110,6 +118,8 @@ bool ShowSession::reloadProject(std::vector<uint8_t> blob, std::string* error)
     graph_.endTime = fresh.endTime;
     graph_.rootIndex = fresh.rootIndex;
     blob_ = std::move(blob);
+    sync_ = info.sync;
+    syncFile_ = info.syncFile;
     return true;
 }
 

@@ -23,6 +23,7 @@
 
 #include "graph/node_graph.h"
 #include "project/render_scale.h"
+#include "sync/sync_timeline.h"
 
 // The first frame drawn inside the bar: the show at the clock count of the
 // start time, drawn with frameCounter 0 as the frame loop's first frame
@@ -67,6 +68,11 @@ public:
     double warmUpSeconds() const { return warmUpSeconds_; }
     // How long the first frame took, targets, draws and all (0 without one).
     double firstFrameSeconds() const { return firstFrameSeconds_; }
+    // The show's sync tracks and tempo, which its SyncNodes read, and the
+    // name of its .rocket file (relative to the show file): null and "" for
+    // a show without a sync section. A reload brings new ones.
+    const std::shared_ptr<SyncTimeline>& syncTimeline() const { return sync_; }
+    const std::string& syncFile() const { return syncFile_; }
 
 private:
     ShowSession() = default;
@@ -76,4 +82,6 @@ private:
     double warmUpSeconds_ = 0;
     double firstFrameSeconds_ = 0;
     FixedClock firstFrameClock_;
+    std::shared_ptr<SyncTimeline> sync_;
+    std::string syncFile_;
 };

@@ -23,7 +23,7 @@ void AudioClock::attach(const std::atomic<WaveOut*>* device, int avOffsetMs, con
     device_ = device;
     standIn_ = standIn;
     now_ = now;
-    offsetFrames_ = int64_t(avOffsetMs) * kMusicFramesPerSecond / 1000;
+    offsetFrames_ = avOffsetFrames(avOffsetMs);
     avOffsetMs_.store(avOffsetMs);
     baseFrames_ = 0;
     rate_ = 1.0;

@@ -26,9 +26,16 @@
 #include <cstdint>
 #include <mutex>
 
+#include "audio/music_buffer.h"
 #include "audio/stand_in_clock.h"
 #include "graph/clock.h"
 #include "platform/wave_out.h"
+
+// The frames an --av-offset of `ms` shifts the picture by.
+inline int64_t avOffsetFrames(int ms)
+{
+    return int64_t(ms) * kMusicFramesPerSecond / 1000;
+}
 
 class AudioClock final : public Clock {
 public:

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "audio/packed_music.h"
 #include "audio/vorbis_decoder.h"
 
 namespace {
@@ -18,6 +19,10 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
 {
+    if (const std::vector<uint8_t>* packed = packedMusicFile(path)) {
+        bytes.assign(packed->begin(), packed->end());
+        return true;
+    }
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
@@ -169,6 +174,11 @@ bool convertInto(const DecodedPart& part, int channels, int16_t* out)
 }
 
 }  // namespace
+
+bool ReadMusicFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
+{
+    return readWholeFile(path, bytes, error);
+}
 
 bool LoadMusic(const std::string& introPath, const std::string& loopPath, MusicBuffer& music, std::string& error,
                std::vector<std::string>* warnings)

@@ -18,3 +18,7 @@
 // are ignored; each such file adds one line to `warnings`, when given.
 bool LoadMusic(const std::string& introPath, const std::string& loopPath, MusicBuffer& music,
                std::string& error, std::vector<std::string>* warnings = nullptr);
+
+// One music file's bytes, as LoadMusic reads them (a packed program's own
+// from audio/packed_music.h); false with a one-line message naming it.
+bool ReadMusicFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error);

@@ -1,5 +1,6 @@
 #include "audio/music_location.h"
 
+#include "audio/packed_music.h"
 #include "platform/process.h"
 
 #include <cstdlib>
@@ -44,12 +45,15 @@ MusicEnvironment processMusicEnvironment()
     e.xdgDataHome = nonEmptyEnv("XDG_DATA_HOME");
     e.home = homeDirectory();
     e.executable = executablePath();
+    e.packedProgram = packedMusicProgram();
     return e;
 }
 
 std::vector<MusicPlace> musicPlaces(const MusicEnvironment& environment)
 {
     std::vector<MusicPlace> places;
+    if (!environment.packedProgram.empty())
+        places.push_back({"packed into the program", environment.packedProgram, true});
     places.push_back({"the working directory", {}});
 
     // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
@@ -73,6 +77,18 @@ std::vector<MusicPlace> musicPlaces(const MusicEnvironment& environment)
 MusicLocation findMusic(const std::vector<MusicPlace>& places)
 {
     MusicLocation location;
+    for (const MusicPlace& place : places) {
+        if (place.packed) {
+            location.searched.push_back(place);
+            location.found = true;
+            location.place = place;
+            for (const MusicPlace& other : places)
+                if (!other.packed && !location.unused && present(other.dir / kIntroFile) &&
+                    present(other.dir / kLoopFile))
+                    location.unused = other;
+            return location;
+        }
+    }
     for (const MusicPlace& place : places) {
         location.searched.push_back(place);
         const bool intro = present(place.dir / kIntroFile);
@@ -114,5 +130,8 @@ void reportMusicLocation(const MusicLocation& location, bool verbose, std::FILE*
         std::fprintf(out, "AUDIO: no %s and %s in %s\n", kIntroFile, kLoopFile, where.c_str());
     } else if (verbose) {
         std::fprintf(out, "AUDIO: music from %s: %s and %s\n", shown(location.place).c_str(), kIntroFile, kLoopFile);
+        if (location.unused)
+            std::fprintf(out, "AUDIO: %s and %s in %s not used: the program plays the music packed into it\n",
+                         kIntroFile, kLoopFile, shown(*location.unused).c_str());
     }
 }

@@ -1,7 +1,10 @@
 // Where the music pair ("intro.ogg" and "loop.ogg") is taken from, so that an
 // installed or unpacked player finds its music from any working directory.
 // Places, in this order; the first that holds both files is taken:
-//   1. the working directory (a pair there always wins, as a user's own music);
+//   0. a packed program's own music (audio/packed_music.h), which no pair on
+//      disk overrides: the program plays its show as it was released;
+//   1. the working directory (a pair there wins over the places below, as a
+//      user's own music);
 //   2. $XDG_DATA_HOME/vantorix/music ($HOME/.local/share when XDG_DATA_HOME is
 //      unset, empty or not absolute, as the XDG base directory rules say);
 //   3. ../share/vantorix/music from the executable's own folder
@@ -23,6 +26,7 @@ inline constexpr const char* kLoopFile = "loop.ogg";
 struct MusicPlace {
     std::string name;            // for messages, e.g. "the working directory"
     std::filesystem::path dir;   // empty: the working directory, paths stay relative
+    bool packed = false;         // dir is the program file, the pair is inside it
 };
 
 // What the places depend on; from the process by processMusicEnvironment().
@@ -30,6 +34,7 @@ struct MusicEnvironment {
     std::optional<std::string> xdgDataHome;  // $XDG_DATA_HOME
     std::optional<std::string> home;         // $HOME, else the user database
     std::filesystem::path executable;        // the running program; empty when unknown
+    std::filesystem::path packedProgram;     // a program carrying its own music; empty when none
 };
 
 MusicEnvironment processMusicEnvironment();
@@ -43,6 +48,7 @@ struct MusicLocation {
     MusicPlace place;                  // the place taken; the working directory when none was found
     std::vector<MusicPlace> searched;  // every place looked at, in order
     std::vector<std::string> notes;    // one line per half pair passed over
+    std::optional<MusicPlace> unused;  // packed music taken: the first pair on disk it wins over
 
     std::string introPath() const { return (place.dir / kIntroFile).string(); }
     std::string loopPath() const { return (place.dir / kLoopFile).string(); }
@@ -55,5 +61,6 @@ MusicLocation findMusic(const std::vector<MusicPlace>& places);
 MusicLocation locateMusic(bool verbose);
 
 // The notes, each as an "AUDIO: " line; when nothing was found, one line
-// naming every place searched; with `verbose`, also which pair was taken.
+// naming every place searched; with `verbose`, also which pair was taken
+// (and a pair on disk that packed music won over).
 void reportMusicLocation(const MusicLocation& location, bool verbose, std::FILE* out);

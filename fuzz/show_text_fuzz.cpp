@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<uint8_t> blob;
     std::string error;
-    if (!compileShowText(text, "fuzz.vxshow", blob, &error)) {
+    // A sync section's keys file is never read from disk here: no keys.
+    const RocketFile noKeys;
+    if (!compileShowText(text, "fuzz.vxshow", blob, &error, nullptr, &noKeys)) {
         if (error.rfind("fuzz.vxshow:", 0) != 0 || error.find('\n') != std::string::npos)
             fuzzFinding("a refusal that is not one line naming the file:", error);
         return 0;
@@ -38,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!describeProjectBlob(blob, described, &error))
         fuzzFinding("a compiled blob that does not describe:", error);
     std::vector<uint8_t> again;
-    if (!compileShowText(writeShowText(described), "again.vxshow", again, &error))
+    if (!compileShowText(writeShowText(described), "again.vxshow", again, &error, nullptr,
+                         described.sync ? &described.sync->keys : &noKeys))
         fuzzFinding("the written text does not compile:", error);
     if (again != blob)
         fuzzFinding("the written text compiles to other bytes");

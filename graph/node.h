@@ -34,8 +34,9 @@ enum class NodeKind : int32_t {
     Multiply = 9,
     Time = 10,
     Clip = 11,
+    Sync = 12,
 };
-inline constexpr int kNodeKindCount = 12;
+inline constexpr int kNodeKindCount = 13;
 const char* nodeKindName(int32_t kind);
 // The kinds whose run draws (a clear, a pass, a pyramid, text); the
 // per-node timings and the first frame's bar steps go by them.

@@ -7,6 +7,7 @@ namespace {
 const char* const kKindNames[kNodeKindCount] = {
     "PyramidNode", "AddNode", "ClearNode", "GroupNode", "TargetNode", "PassNode",
     "TargetPassNode", "TextNode", "AttachmentNode", "MultiplyNode", "TimeNode", "ClipNode",
+    "SyncNode",
 };
 
 }  // namespace
@@ -24,6 +25,7 @@ std::array<NodeFactory, kNodeKindCount> nodeFactories = {
     makeNode<Node>,         // Multiply
     makeNode<Node>,         // Time
     makeNode<Node>,         // Clip
+    makeNode<Node>,         // Sync
 };
 
 const char* nodeKindName(int32_t kind)

@@ -15,7 +15,7 @@ extern std::array<NodeFactory, kNodeKindCount> nodeFactories;
 void registerNodeFactory(NodeKind kind, NodeFactory factory);
 
 // A new node of that kind with its `kind` field set, or null for a kind
-// outside 0..11 or a failed allocation.
+// outside 0..12 or a failed allocation.
 Node* createNode(int32_t kind);
 
 template <typename T>

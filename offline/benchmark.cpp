@@ -41,6 +41,43 @@ uint32_t clockFramesAt(double seconds)
     return offlineClockFrames(seconds, 1.0, 0);
 }
 
+// The sync tracks' evaluation is processor work, which no timer query sees:
+// its own steady clock around each SyncNode's run, beside the profiler.
+class SyncCpuTimer final : public NodeRunObserver {
+public:
+    SyncCpuTimer(NodeGraph& graph, NodeRunObserver& next) : graph_(graph), next_(next) {}
+    void beforeRun(int32_t index) override
+    {
+        next_.beforeRun(index);
+        if (isSync(index))
+            start_ = WallClock::now();
+    }
+    void afterRun(int32_t index) override
+    {
+        if (isSync(index))
+            frame_ += WallClock::now() - start_;
+        next_.afterRun(index);
+    }
+    // This frame's total, and a fresh start for the next.
+    double takeMs()
+    {
+        const double ms = std::chrono::duration<double, std::milli>(frame_).count();
+        frame_ = {};
+        return ms;
+    }
+
+private:
+    bool isSync(int32_t index) const
+    {
+        const Node* n = graph_.node(index);
+        return n && n->kind == static_cast<int32_t>(NodeKind::Sync);
+    }
+    NodeGraph& graph_;
+    NodeRunObserver& next_;
+    WallClock::time_point start_;
+    WallClock::duration frame_{};
+};
+
 }  // namespace
 
 bool measureShow(int width, int height, int frames, BenchmarkReport* report, std::string* error,
@@ -97,7 +134,10 @@ bool measureShow(int width, int height, int frames, BenchmarkReport* report, std
     GpuTimestamps stamps(kTimestampSlots);
     NodeProfiler profiler(stamps, [&graph](int32_t i) { return graph.node(i) && isDrawingKind(graph.node(i)->kind); });
     BenchmarkTally tally;
-    graph.runObserver = &profiler;
+    SyncCpuTimer syncTimer(graph, profiler);
+    graph.runObserver = &syncTimer;
+    if (session->syncTimeline())
+        r.syncTracks = static_cast<int>(session->syncTimeline()->tracks.size());
     for (int k = 0; k < frames; ++k) {
         // Stopped by SIGINT or SIGTERM: the caller says where.
         if (interruptSignal())
@@ -108,6 +148,7 @@ bool measureShow(int width, int height, int frames, BenchmarkReport* report, std
         profiler.endFrame();
         glFinish();
         r.frameMs.push_back(1000.0 * secondsSince(t));
+        r.syncCpuMs.push_back(syncTimer.takeMs());
         tally.add(profiler.collect());
     }
     graph.runObserver = nullptr;

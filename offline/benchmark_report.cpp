@@ -133,6 +133,12 @@ std::string formatBenchmarkTable(const BenchmarkReport& r)
     const Spread wall = spreadOf(r.frameMs);
     t += formatText("frame time            min %.2f ms   median %.2f ms   max %.2f ms   (wall clock)\n", wall.min,
                 wall.median, wall.max);
+    if (r.syncTracks > 0) {
+        const Spread sync = spreadOf(r.syncCpuMs);
+        t += formatText("sync tracks           %d tracks: %.4f ms of processor time a frame (median), %.4f %% of "
+                        "the frame\n",
+                        r.syncTracks, sync.median, wall.median > 0 ? 100.0 * sync.median / wall.median : 0.0);
+    }
     if (r.gpuFrameMs.empty()) {
         t += "GPU times             not available (no timer query results)\n";
         return t;
@@ -172,6 +178,8 @@ std::string formatBenchmarkJson(const BenchmarkReport& r)
     j += "  \"bar_still_max_s\": " + jsonNumber(r.barStillSeconds) + ",\n";
     j += "  \"frame_ms\": " + jsonSpread(r.frameMs) + ",\n";
     j += "  \"gpu_frame_ms\": " + jsonSpread(r.gpuFrameMs) + ",\n";
+    j += "  \"sync_tracks\": " + std::to_string(r.syncTracks) + ",\n";
+    j += "  \"sync_cpu_ms\": " + jsonSpread(r.syncCpuMs) + ",\n";
     j += "  \"gpu_complete\": " + std::string(r.gpuComplete ? "true" : "false") + ",\n";
     j += "  \"nodes_sum_ms\": " + jsonNumber(r.nodesSumMs()) + ",\n";
     j += "  \"nodes\": [";

@@ -53,6 +53,8 @@ struct BenchmarkReport {
     std::vector<double> frameMs;   // wall clock, evaluation until the GPU is done
     std::vector<double> gpuFrameMs;  // timer queries around the evaluation; empty without results
     std::vector<NodeRow> nodes;      // the timed nodes in the order they first ran
+    int syncTracks = 0;              // a show with sync tracks: how many
+    std::vector<double> syncCpuMs;   // per frame, processor time in the SyncNodes' runs
     bool gpuComplete = true;         // false when a frame ran out of timer queries
 
     double nodesSumMs() const;

@@ -16,6 +16,7 @@
 #include "render/library_draw.h"
 #include "render/program_table.h"
 #include "render/programs.h"
+#include "render/shader_folder.h"
 #include "render/uniform_settings.h"
 
 namespace {
@@ -61,7 +62,7 @@ int runRenderProgram(const Options& options)
     }
     ProgramsReleaser releaser;
     bool missing = false;
-    if (!compileProgram(program, builtInShaderSource, &missing) || missing) {
+    if (!compileProgram(program, showShaderSources(), &missing) || missing) {
         if (missing)
             std::fprintf(stderr, "GL: program %d has no source in this build\n", program);
         return 1;

@@ -31,3 +31,8 @@ std::vector<std::string> FileWatch::changes()
 {
     return {};
 }
+
+bool FileWatch::lostNotices()
+{
+    return false;
+}

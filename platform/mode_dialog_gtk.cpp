@@ -44,7 +44,7 @@ void drainEvents()
 }  // namespace
 
 ModeDialogResult runModeDialog(const std::vector<std::string>& labels, int preselected, int* chosen,
-                               std::string* error)
+                               std::string* error, const std::string& title)
 {
     // Keeps GTK from looking for an accessibility bus that a plain X session lacks.
     setenv("NO_AT_BRIDGE", "1", 0);
@@ -60,7 +60,7 @@ ModeDialogResult runModeDialog(const std::vector<std::string>& labels, int prese
     DialogParts parts;
     parts.dialog = gtk_dialog_new();
     GtkDialog* dialog = GTK_DIALOG(parts.dialog);
-    gtk_window_set_title(GTK_WINDOW(dialog), "Choose!");
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);

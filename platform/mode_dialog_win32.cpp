@@ -182,7 +182,7 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 ModeDialogResult runModeDialog(const std::vector<std::string>& labels, int preselected, int* chosen,
-                               std::string* error)
+                               std::string* error, const std::string& title)
 {
     std::vector<std::wstring> wideLabels;
     wideLabels.reserve(labels.size());
@@ -197,7 +197,7 @@ ModeDialogResult runModeDialog(const std::vector<std::string>& labels, int prese
         t.word(static_cast<WORD>(v));
     t.word(0);  // no menu
     t.word(0);  // the predefined dialog class
-    t.text(L"Choose!");
+    t.text(widenUtf8(title).c_str());
     t.word(8);  // points
     t.text(L"MS Shell Dlg");
 

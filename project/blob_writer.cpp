@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <algorithm>
 
+#include "project/blob_layout.h"
 #include "project/project_format.h"
+#include "project/sync_section.h"
+#include "project/title_section.h"
 
 namespace pf = project_format;
 
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int32_t kClipKind = 11;  // NodeKind::Clip
 constexpr int32_t kTextKind = 7;   // NodeKind::Text
+constexpr int32_t kSyncKind = 12;  // NodeKind::Sync
 constexpr int32_t kIntType = 0;    // ParamType::Int
 
 class Writer {
@@ -45,27 +49,42 @@ public:
     {
         check(static_cast<int32_t>(project.nodes.size()), 0, INT16_MAX, "node count");
         check(project.rootIndex, INT16_MIN, INT16_MAX, "root index");
-        fits(floats_, pf::kFloatStreamEnd - pf::kFloatStreamOffset, "float");
-        fits(shorts_, pf::kShortStreamEnd - pf::kShortStreamOffset, "short");
-        fits(ints_, pf::kIntStreamEnd - pf::kIntStreamOffset, "int");
-        fits(bytes_, pf::kBlobSize - pf::kByteStreamOffset, "byte");
         if (!error_.empty()) {
             if (error)
                 *error = error_;
             return false;
         }
-        blob.assign(pf::kBlobSize, 0);
-        store(blob, pf::kVersionOffset, 1u, 4);
+        // The fixed layout whenever the streams fit it (the invitation's
+        // bytes never change); the sized one for a larger show.
+        const bool fixed = floats_.size() <= pf::kFloatStreamEnd - pf::kFloatStreamOffset &&
+                           shorts_.size() <= pf::kShortStreamEnd - pf::kShortStreamOffset &&
+                           ints_.size() <= pf::kIntStreamEnd - pf::kIntStreamOffset &&
+                           bytes_.size() <= pf::kBlobSize - pf::kByteStreamOffset;
+        BlobLayout layout;
+        std::string unused;
+        if (fixed) {
+            blob.assign(pf::kBlobSize, 0);
+            readBlobLayout(blob, layout, &unused);
+            store(blob, pf::kVersionOffset, 1u, 4);
+        } else {
+            layout = sizedLayout(floats_.size(), shorts_.size(), ints_.size(), bytes_.size());
+            blob.assign(layout.byteEnd, 0);
+            store(blob, pf::kVersionOffset, pf::kSizedVersion, 4);
+            const size_t table[] = {layout.floatBegin, layout.nodeCountAt, layout.shortBegin,
+                                    layout.intBegin,   layout.byteBegin,   layout.byteEnd};
+            for (size_t i = 0; i < 6; ++i)
+                store(blob, pf::kLayoutTableOffset + 4 * i, static_cast<uint32_t>(table[i]), 4);
+        }
         store(blob, pf::kInitialEndOffset, std::bit_cast<uint32_t>(420.0f), 4);
         store(blob, pf::kInitialRootOffset, static_cast<uint32_t>(-1), 4);
         store(blob, pf::kReservedOffset, 0u, 4);
         store(blob, pf::kEndTimeOffset, std::bit_cast<uint32_t>(project.endTime), 4);
-        store(blob, pf::kNodeCountOffset, static_cast<uint32_t>(project.nodes.size()), 2);
-        store(blob, pf::kRootOffset, static_cast<uint32_t>(project.rootIndex), 2);
-        std::copy(floats_.begin(), floats_.end(), blob.begin() + pf::kFloatStreamOffset);
-        std::copy(shorts_.begin(), shorts_.end(), blob.begin() + pf::kShortStreamOffset);
-        std::copy(ints_.begin(), ints_.end(), blob.begin() + pf::kIntStreamOffset);
-        std::copy(bytes_.begin(), bytes_.end(), blob.begin() + pf::kByteStreamOffset);
+        store(blob, layout.nodeCountAt, static_cast<uint32_t>(project.nodes.size()), 2);
+        store(blob, layout.rootAt, static_cast<uint32_t>(project.rootIndex), 2);
+        std::copy(floats_.begin(), floats_.end(), blob.begin() + static_cast<std::ptrdiff_t>(layout.floatBegin));
+        std::copy(shorts_.begin(), shorts_.end(), blob.begin() + static_cast<std::ptrdiff_t>(layout.shortBegin));
+        std::copy(ints_.begin(), ints_.end(), blob.begin() + static_cast<std::ptrdiff_t>(layout.intBegin));
+        std::copy(bytes_.begin(), bytes_.end(), blob.begin() + static_cast<std::ptrdiff_t>(layout.byteBegin));
         if (use)
             *use = {static_cast<uint32_t>(floats_.size() / 4), static_cast<uint32_t>(shorts_.size() / 2),
                     static_cast<uint32_t>(ints_.size() / 4), static_cast<uint32_t>(bytes_.size())};
@@ -83,13 +102,6 @@ private:
         for (int i = 0; i < size; ++i)
             blob[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     }
-    void fits(const std::vector<uint8_t>& s, size_t room, const char* name)
-    {
-        if (s.size() > room)
-            fail(std::string(name) + " stream needs " + std::to_string(s.size()) + " bytes, the section holds " +
-                 std::to_string(room));
-    }
-
     std::vector<uint8_t> floats_, shorts_, ints_, bytes_;
     std::string error_;
 };
@@ -147,6 +159,10 @@ bool writeProjectBlob(const ProjectDesc& project, std::vector<uint8_t>& blob, St
             w.fail("clips on a node of kind " + std::to_string(n.kind));
         if (n.kind != kTextKind && !n.text.empty())
             w.fail("text on a node of kind " + std::to_string(n.kind));
+        if (n.kind != kSyncKind && !n.tracks.empty())
+            w.fail("tracks on a node of kind " + std::to_string(n.kind));
+        if (n.kind == kSyncKind && !project.sync)
+            w.fail("a SyncNode in a project without a sync section");
         if (n.text.find('\0') != std::string::npos)
             w.fail("a text holds a NUL byte");
         for (size_t j = n.inputs.size(); j < n.outputs.size(); ++j)
@@ -186,5 +202,12 @@ bool writeProjectBlob(const ProjectDesc& project, std::vector<uint8_t>& blob, St
                 w.raw(static_cast<uint8_t>(c));
             w.raw(0);
         }
-    return w.finish(project, blob, use, error);
+    if (!project.title.empty())
+        if (std::string p = titleProblem(project.title); !p.empty())
+            w.fail("the title " + p);
+    if (!w.finish(project, blob, use, error))
+        return false;
+    if (!project.title.empty())
+        appendTitleSection(project.title, blob);
+    return !project.sync || appendSyncSection(project, blob, error);
 }

@@ -10,6 +10,7 @@
 #include "project/show_project.h"
 #include "project/loader.h"
 #include "project/operators.h"
+#include "project/sync_node.h"
 
 namespace {
 
@@ -77,11 +78,27 @@ int inspectShow(double seconds, std::ostream& out, std::ostream& err)
     FixedClock clock(frames);
     graph.clock = &clock;
     std::string error;
-    if (!LoadProject(graph, showProjectBlob(), &error)) {
+    ProjectLoadInfo info;
+    if (!LoadProject(graph, showProjectBlob(), &error, {}, &info)) {
         err << "PROJECT: invalid project data: " << error << '\n';
         return 1;
     }
     graph.evaluateFrame();
     printGraphState(graph, out);
+    if (info.sync)
+        printSyncState(*info.sync, frames, out);
     return 0;
+}
+
+void printSyncState(const SyncTimeline& timeline, uint32_t clockFrames, std::ostream& out)
+{
+    const double row = timeline.tempo.rowAt(musicSecondsAt(clockFrames));
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "sync row %.6f bar %s (%g bpm, %d rows a beat)\n", row,
+                  timeline.tempo.barBeat(row).c_str(), double(timeline.tempo.bpm), int(timeline.tempo.rowsPerBeat));
+    out << buf;
+    for (const SyncTrack& track : timeline.tracks) {
+        std::snprintf(buf, sizeof buf, "%.9g", track.valueAt(row));
+        out << "track \"" << track.name << "\" " << buf << '\n';
+    }
 }

@@ -1,7 +1,7 @@
 // The --inspect mode: load the show's project (embedded or --project), evaluate one frame at a music
 // position on a fixed clock and print every node's outputs, with no window,
-// no display server and no OpenGL. Only the animation operators run (scalar
-// and clip); drawing and text nodes are inert here, so their outputs show
+// no display server and no OpenGL. Only the animation operators run (scalar,
+// clip and sync); drawing and text nodes are inert here, so their outputs show
 // whatever they hold without a run (their pass-throughs still apply).
 #pragma once
 #include <cstdint>
@@ -18,6 +18,11 @@ void printGraphState(NodeGraph& graph, std::ostream& out);
 // nearest frame. False when that is not a count the clock can show (negative,
 // not finite, or beyond 2^32 - 1 frames).
 bool framesAtSeconds(double seconds, uint32_t& frames);
+
+// For a show with sync tracks: the row at that clock count, its bar and
+// beat, and each track's value there (after the nodes).
+struct SyncTimeline;
+void printSyncState(const SyncTimeline& timeline, uint32_t clockFrames, std::ostream& out);
 
 // Runs the mode; returns the process exit status (0, or 1 with one tagged
 // line on `err` when the position or the project data is unusable).

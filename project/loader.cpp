@@ -6,8 +6,12 @@
 
 #include "graph/node_graph.h"
 #include "graph/registry.h"
+#include "project/blob_layout.h"
 #include "project/clip_node.h"
 #include "project/project_format.h"
+#include "project/sync_node.h"
+#include "project/sync_section.h"
+#include "project/title_section.h"
 #include "project/text_node.h"
 
 namespace pf = project_format;
@@ -92,17 +96,19 @@ constexpr SlotMinimum kSlotMinimum[kNodeKindCount] = {
     {2, 1},   // Multiply: two factors; the product
     {0, 1},   // Time: the graph time
     {2, 0},   // Clip: clip time, loop length
+    {0, 0},   // Sync: one output per track it names
 };
 
 class Loader {
 public:
-    Loader(NodeGraph& graph, std::span<const uint8_t> blob)
+    Loader(NodeGraph& graph, std::span<const uint8_t> blob, const BlobLayout& layout)
         : graph_(graph),
           blob_(blob),
-          floats_(blob, pf::kFloatStreamOffset, pf::kFloatStreamEnd, 4, "float"),
-          shorts_(blob, pf::kShortStreamOffset, pf::kShortStreamEnd, 2, "short"),
-          ints_(blob, pf::kIntStreamOffset, pf::kIntStreamEnd, 4, "int"),
-          bytes_(blob, pf::kByteStreamOffset, blob.size(), 1, "byte")
+          layout_(layout),
+          floats_(blob, layout.floatBegin, layout.floatEnd, 4, "float"),
+          shorts_(blob, layout.shortBegin, layout.shortEnd, 2, "short"),
+          ints_(blob, layout.intBegin, layout.intEnd, 4, "int"),
+          bytes_(blob, layout.byteBegin, layout.byteEnd, 1, "byte")
     {
     }
 
@@ -131,9 +137,11 @@ private:
     bool readNodes();
     bool readClips(int32_t index, GrowableArray<AnimationClip>& clips);
     bool readTexts(ProjectLoadInfo* info);
+    bool readSync(ProjectLoadInfo* info);
 
     NodeGraph& graph_;
     std::span<const uint8_t> blob_;
+    BlobLayout layout_;
     Stream floats_, shorts_, ints_, bytes_;
     std::vector<int32_t> kinds_;
     std::string error_;
@@ -141,17 +149,17 @@ private:
 
 bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* info)
 {
-    if (blob_.size() < pf::kByteStreamOffset)
-        return fail("the project data is " + std::to_string(blob_.size()) + " bytes, too short for its header (" +
-                    std::to_string(pf::kByteStreamOffset) + " bytes)");
     if (graph_.nodeCount() != 0)
         return fail("the graph already holds nodes");
 
     graph_.endTime = std::bit_cast<float>(header(pf::kEndTimeOffset, 4));
-    graph_.rootIndex = static_cast<int16_t>(header(pf::kRootOffset, 2));
+    graph_.rootIndex = static_cast<int16_t>(header(layout_.rootAt, 2));
 
     if (!readNodes())
         return false;
+    if (graph_.rootIndex < -1 || graph_.rootIndex >= graph_.nodeCount())
+        return fail("the root is node " + std::to_string(graph_.rootIndex) + ", outside the " +
+                    std::to_string(graph_.nodeCount()) + " nodes");
 
     for (int32_t i = 0; i < graph_.nodeCount(); ++i) {
         if (kinds_[static_cast<size_t>(i)] != static_cast<int32_t>(NodeKind::Clip))
@@ -170,7 +178,12 @@ bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* inf
             return fail(fontError.empty() ? "the outline font could not be created" : fontError);
     }
 
-    if (!readTexts(info))
+    // A title is only shown, but a damaged one is as much a bad blob.
+    size_t titleSize = 0;
+    std::string titleError;
+    if (!titleSectionSize(blob_, layout_.byteEnd, &titleSize, &titleError))
+        return fail(titleError);
+    if (!readTexts(info) || !readSync(info))
         return false;
 
     if (info)
@@ -180,7 +193,7 @@ bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* inf
 
 bool Loader::readNodes()
 {
-    const int32_t n = static_cast<int16_t>(header(pf::kNodeCountOffset, 2));
+    const int32_t n = static_cast<int16_t>(header(layout_.nodeCountAt, 2));
     if (n < 0)
         return fail("negative node count " + std::to_string(n));
     // Each node starts with its kind byte; a count the byte stream cannot
@@ -270,6 +283,11 @@ bool Loader::readNodes()
             if (!shorts_.failed() && (p < -1 || p >= node->inputCount))
                 return fail(at(i) + " output " + std::to_string(j) + " passes through input " + std::to_string(p) +
                             ", outside its " + std::to_string(node->inputCount) + " inputs");
+            // The entry of an output the node does not have would be lost
+            // in the readable form, and nothing reads it.
+            if (!shorts_.failed() && p != -1 && j >= node->outputCount)
+                return fail(at(i) + " output " + std::to_string(j) + " passes through input " + std::to_string(p) +
+                            ", but the node has " + std::to_string(node->outputCount) + " outputs");
         }
     }
     if (!streamsOk("pass-throughs"))
@@ -284,10 +302,20 @@ bool Loader::readNodes()
             NodeInput& in = node->inputs[j];
             const bool fromFloats = in.type != static_cast<int32_t>(ParamType::Int) && in.source == -1;
             in.value = fromFloats ? floats_.next() : ints_.next();
-            if (in.source >= 0 && !ints_.failed() && in.value >= static_cast<uint32_t>(kMaxSlots))
+            if (in.source < 0 || ints_.failed())
+                continue;
+            // The links the readable form takes: to an output the source
+            // has, of the input's own type.
+            const Node* from = graph_.node(in.source);
+            if (in.value >= static_cast<uint32_t>(from->outputCount))
                 return fail(at(i) + " input " + std::to_string(j) + " reads output " +
                             std::to_string(static_cast<int32_t>(in.value)) + " of node " +
-                            std::to_string(in.source) + ", outside 0.." + std::to_string(kMaxSlots - 1));
+                            std::to_string(in.source) + ", which has " + std::to_string(from->outputCount) +
+                            " outputs");
+            if (from->outputs[in.value].type != in.type)
+                return fail(at(i) + " input " + std::to_string(j) + " is of type " + std::to_string(in.type) +
+                            " but output " + std::to_string(in.value) + " of node " + std::to_string(in.source) +
+                            " is of type " + std::to_string(from->outputs[in.value].type));
         }
     }
     return streamsOk("input values");
@@ -341,11 +369,16 @@ bool Loader::readClips(int32_t index, GrowableArray<AnimationClip>& clips)
             if (track.firstOutput < 0)
                 return fail(where + " has a track with first output " + std::to_string(track.firstOutput));
         }
+    const int32_t outputs = graph_.node(index)->outputCount;
     for (AnimationClip& clip : clips)
         for (ClipTrack& track : clip.tracks) {
             track.componentCount = bytes_.nextInt();
             if (track.componentCount < 0)
                 return fail(where + " has a track with " + std::to_string(track.componentCount) + " components");
+            if (!bytes_.failed() && track.firstOutput + track.componentCount > outputs)
+                return fail(where + " has a track writing outputs " + std::to_string(track.firstOutput) + ".." +
+                            std::to_string(track.firstOutput + track.componentCount - 1) + " but the node has " +
+                            std::to_string(outputs) + " outputs");
         }
     if (!streamsOk("track layouts"))
         return false;
@@ -409,17 +442,71 @@ bool Loader::readTexts(ProjectLoadInfo* info)
     return true;
 }
 
+bool Loader::readSync(ProjectLoadInfo* info)
+{
+    std::vector<int32_t> syncNodes;
+    for (int32_t i = 0; i < graph_.nodeCount(); ++i)
+        if (kinds_[static_cast<size_t>(i)] == static_cast<int32_t>(NodeKind::Sync))
+            syncNodes.push_back(i);
+    if (!hasSyncSection(blob_)) {
+        if (!syncNodes.empty())
+            return fail(at(syncNodes.front()) + " (SyncNode) is in a project without a sync section");
+        return true;
+    }
+    SyncSection section;
+    std::string why;
+    if (!readSyncSection(blob_, section, &why))
+        return fail(why);
+    if (section.nodeTracks.size() != syncNodes.size())
+        return fail("the sync section lists tracks for " + std::to_string(section.nodeTracks.size()) +
+                    " SyncNodes, the project has " + std::to_string(syncNodes.size()));
+    auto timeline = std::make_shared<SyncTimeline>();
+    timeline->tempo = {std::bit_cast<float>(section.sync.bpm), section.sync.rowsPerBeat};
+    timeline->tracks = std::move(section.sync.keys.tracks);
+    for (size_t k = 0; k < syncNodes.size(); ++k) {
+        Node* node = graph_.node(syncNodes[k]);
+        std::vector<uint32_t>& tracks = section.nodeTracks[k];
+        if (static_cast<int32_t>(tracks.size()) > node->outputCount)
+            return fail(at(syncNodes[k]) + " (SyncNode) reads " + std::to_string(tracks.size()) +
+                        " tracks but has " + std::to_string(node->outputCount) + " outputs");
+        // A sync kind nobody registered (as in a trial load) keeps no tracks.
+        if (auto* syncNode = dynamic_cast<SyncNode*>(node)) {
+            syncNode->timeline = timeline;
+            syncNode->tracks = std::move(tracks);
+        }
+    }
+    if (info) {
+        info->sync = timeline;
+        info->syncFile = section.sync.file;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool LoadProject(NodeGraph& graph, std::span<const uint8_t> blob, std::string* error,
                  const OutlineFontHook& createOutlineFont, ProjectLoadInfo* info)
 {
-    Loader loader(graph, blob);
+    BlobLayout layout;
+    if (!readBlobLayout(blob, layout, error))
+        return false;
+    Loader loader(graph, blob, layout);
     if (loader.load(createOutlineFont, info))
         return true;
     if (error)
         *error = loader.error();
     return false;
+}
+
+bool checkProjectBlob(std::span<const uint8_t> blob, std::string* error)
+{
+    NodeGraph graph;
+    const bool ok = LoadProject(graph, blob, error);
+    for (Node*& n : graph.nodes) {
+        delete n;
+        n = nullptr;
+    }
+    return ok;
 }
 
 std::optional<float> projectEndTime(std::span<const uint8_t> blob)

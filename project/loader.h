@@ -2,9 +2,11 @@
 // project/project_format.h) into an empty NodeGraph, creating every node
 // through the operator registry, filling its slots, links, constants,
 // pass-throughs and clips, pointing each TextNode at its string inside the
-// blob, and setting the graph's endTime and rootIndex.
+// blob, giving each SyncNode the show's sync timeline and its tracks (from
+// the sync section, project/sync_section.h), and setting the graph's
+// endTime and rootIndex.
 //
-// The data is checked as it is read: a kind outside 0..11, an input or
+// The data is checked as it is read: a kind outside 0..12, an input or
 // output count over 1024 or under what the kind's operator reads and writes
 // (a Clear needs 7 inputs, a Text 10, a Group no more outputs than inputs), a link to a node outside the list, a linked output
 // index outside 0..1023, a pass-through to a missing input, a negative clip
@@ -14,6 +16,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "project/project_description.h"
+#include "sync/sync_timeline.h"
 
 class NodeGraph;
 
@@ -32,6 +36,10 @@ using OutlineFontHook = std::function<bool(std::string* error)>;
 struct ProjectLoadInfo {
     StreamUse used;
     std::vector<std::pair<int32_t, const char*>> texts;  // text node index, its string in the blob
+    // A show with sync tracks: the timeline its SyncNodes read, and its
+    // .rocket file's name (relative to the show file); null and "" without.
+    std::shared_ptr<SyncTimeline> sync;
+    std::string syncFile;
 };
 
 // The show's end in graph time (two units a second) as the blob's header
@@ -40,3 +48,8 @@ std::optional<float> projectEndTime(std::span<const uint8_t> blob);
 
 bool LoadProject(NodeGraph& graph, std::span<const uint8_t> blob, std::string* error,
                  const OutlineFontHook& createOutlineFont = {}, ProjectLoadInfo* info = nullptr);
+
+// LoadProject on trial, into a graph that is thrown away: the loader's own
+// checks (kinds, slot counts against what each kind reads, links, streams,
+// the sync section) for a blob from outside, before anything is drawn.
+bool checkProjectBlob(std::span<const uint8_t> blob, std::string* error);

@@ -3,6 +3,7 @@
 #include "graph/registry.h"
 #include "project/clip_node.h"
 #include "project/scalar_nodes.h"
+#include "project/sync_node.h"
 #include "project/text_node.h"
 
 void registerAnimationOperators()
@@ -12,6 +13,7 @@ void registerAnimationOperators()
     registerNodeFactory(NodeKind::Multiply, makeNode<MultiplyNode>);
     registerNodeFactory(NodeKind::Time, makeNode<TimeNode>);
     registerNodeFactory(NodeKind::Clip, makeNode<ClipNode>);
+    registerNodeFactory(NodeKind::Sync, makeNode<SyncNode>);
 }
 
 void registerProjectOperators()

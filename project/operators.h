@@ -1,9 +1,9 @@
 // Registration of the operator kinds that live in project/: the scalar
-// operators (Group, Add, Multiply, Time), the ClipNode and, with the full
+// operators (Group, Add, Multiply, Time), the ClipNode, the SyncNode and, with the full
 // set, the TextNode. Call once at start-up, before LoadProject.
 #pragma once
 
-// Group, Add, Multiply, Time and Clip: pure computation, safe without a
+// Group, Add, Multiply, Time, Clip and Sync: pure computation, safe without a
 // display or an OpenGL context.
 void registerAnimationOperators();
 

@@ -5,8 +5,11 @@
 // words, so a program number or a denormal travels bit for bit.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "sync/rocket_file.h"
 
 struct InputDesc {
     int32_t type = 0;     // ParamType
@@ -46,12 +49,25 @@ struct NodeDesc {
     std::vector<OutputDesc> outputs;
     std::vector<ClipDesc> clips;  // ClipNode only
     std::string text;             // TextNode only; no NUL inside
+    std::vector<std::string> tracks;  // SyncNode only: output j is track tracks[j]
+};
+
+// A show's sync section: the tempo, the .rocket file that holds the keys
+// (relative to the show file), and what that file holds. Every track a
+// SyncNode names is among keys.tracks.
+struct SyncDesc {
+    uint32_t bpm = 0;  // float word
+    int32_t rowsPerBeat = 0;
+    std::string file;
+    RocketFile keys;
 };
 
 struct ProjectDesc {
+    std::string title;  // "" for none (project/title_section.h)
     float endTime = 0.0f;
     int32_t rootIndex = -1;
     std::vector<NodeDesc> nodes;
+    std::optional<SyncDesc> sync;
 };
 
 // How many values of each stream a blob holds (writer) or a load consumed.

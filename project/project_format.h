@@ -1,10 +1,12 @@
 // The layout of a ProjectBlob: a small header and four typed value streams
 // (32-bit words, int16, int32, int8), each read front to back with its own
-// cursor. The loader and the blob writer share these constants; neither seeks
-// inside a stream. All values are little-endian.
+// cursor. The loader and the blob writer share these constants (through
+// project/blob_layout.h); neither seeks inside a stream. All values are
+// little-endian.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace project_format {
 
@@ -36,5 +38,22 @@ inline constexpr int32_t kProgramCount = 42;
 
 // References are stored plus one, so a stored 0 means none (-1).
 inline constexpr int32_t kStoredOffset = 1;
+
+// The sections above are sized for the invitation, which fills its float,
+// short and int streams to the last slot. A show they cannot hold is
+// written in the sized layout: version word 2, and at kLayoutTableOffset six
+// u32 offsets (float stream, node count and root, short stream, int stream,
+// byte stream, end of the byte stream), the float stream right after them.
+// Every other version word means the fixed layout.
+inline constexpr uint32_t kSizedVersion = 2;
+inline constexpr size_t kLayoutTableOffset = 20;
+inline constexpr size_t kSizedStreamsOffset = kLayoutTableOffset + 6 * 4;
+
+// What begins a sync section after the streams (project/sync_section.h).
+inline constexpr std::string_view kSyncSectionMagic = "VXSYNC01";
+
+// What begins a title section, right after the streams and before any sync
+// section (project/title_section.h).
+inline constexpr std::string_view kTitleSectionMagic = "VXTITLE1";
 
 }  // namespace project_format

@@ -3,20 +3,27 @@
 #include <bit>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "graph/node_graph.h"
 #include "project/blob_writer.h"
 #include "project/clip_node.h"
 #include "project/loader.h"
 #include "project/operators.h"
+#include "project/page_rests.h"
+#include "project/show_source.h"
 #include "project/show_text.h"
+#include "project/sync_section.h"
+#include "project/title_section.h"
 
 namespace {
 
-// Text starts with an object or a comment; a blob with its int32 1.
+// Text starts with an object or a comment (after a UTF-8 byte-order mark,
+// which editors on Windows write); a blob with its version word.
 bool looksLikeText(const std::string& bytes)
 {
-    for (char c : bytes) {
+    const std::string_view bom = "\xEF\xBB\xBF";
+    for (char c : std::string_view(bytes).substr(bytes.rfind(bom, 0) == 0 ? bom.size() : 0)) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
             continue;
         return c == '{' || c == '/';
@@ -35,31 +42,33 @@ bool failWith(std::string* error, const std::string& message)
 // links, streams), on a graph of plain nodes that is thrown away.
 bool trialLoad(std::span<const uint8_t> blob, const std::string& name, std::string* error)
 {
-    NodeGraph graph;
     std::string why;
-    const bool ok = LoadProject(graph, blob, &why);
-    for (Node*& n : graph.nodes) {
-        delete n;
-        n = nullptr;
-    }
-    return ok || failWith(error, name + ": " + why);
+    return checkProjectBlob(blob, &why) || failWith(error, name + ": " + why);
+}
+
+// A show from a file also has its text pages checked at their rests.
+bool pagesRest(std::span<const uint8_t> blob, const std::string& name, std::string* error)
+{
+    const std::string problem = pageRestProblem(blob);
+    return problem.empty() || failWith(error, name + ": " + problem);
 }
 
 }  // namespace
 
 bool compileShowText(const std::string& text, const std::string& name, std::vector<uint8_t>& blob,
-                     std::string* error)
+                     std::string* error, std::string* note, const RocketFile* keys)
 {
     ProjectDesc project;
     std::string why;
-    if (!readShowText(text, project, &why))
-        return failWith(error, inFile(name, why));
+    if (!readShowSource(text, name, project, error, note, keys))
+        return false;
     if (!writeProjectBlob(project, blob, nullptr, &why))
         return failWith(error, name + ": " + why);
     return trialLoad(blob, name, error);
 }
 
-bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::string* error)
+bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::string* error, std::string* note,
+                  std::string* source)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -67,10 +76,15 @@ bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::stri
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad())
         return failWith(error, path + ": cannot be read");
-    if (looksLikeText(bytes))
-        return compileShowText(bytes, path, blob, error);
+    if (looksLikeText(bytes)) {
+        if (!compileShowText(bytes, path, blob, error, note) || !pagesRest(blob, path, error))
+            return false;
+        if (source)
+            *source = bytes;
+        return true;
+    }
     blob.assign(bytes.begin(), bytes.end());
-    return trialLoad(blob, path, error);
+    return trialLoad(blob, path, error) && pagesRest(blob, path, error);
 }
 
 bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, std::string* error)
@@ -83,6 +97,7 @@ bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, st
     const bool loaded = LoadProject(graph, blob, &why, {}, &info);
     if (loaded) {
         project = ProjectDesc{};
+        project.title = projectTitle(blob);
         project.endTime = graph.endTime;
         project.rootIndex = graph.rootIndex;
         for (int32_t i = 0; i < graph.nodeCount(); ++i) {
@@ -116,22 +131,24 @@ bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, st
         }
         for (const auto& [index, text] : info.texts)
             project.nodes[static_cast<size_t>(index)].text = text;
+        if (hasSyncSection(blob)) {
+            // The loader has checked the section already.
+            SyncSection section;
+            readSyncSection(blob, section, nullptr);
+            size_t k = 0;
+            for (NodeDesc& node : project.nodes) {
+                if (node.kind != static_cast<int32_t>(NodeKind::Sync))
+                    continue;
+                for (uint32_t track : section.nodeTracks[k])
+                    node.tracks.push_back(section.sync.keys.tracks[track].name);
+                ++k;
+            }
+            project.sync = std::move(section.sync);
+        }
     }
     for (Node*& n : graph.nodes) {
         delete n;
         n = nullptr;
     }
     return loaded || failWith(error, why);
-}
-
-bool exportShowFile(std::span<const uint8_t> blob, const std::string& path, std::string* error)
-{
-    ProjectDesc project;
-    if (!describeProjectBlob(blob, project, error))
-        return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << writeShowText(project);
-    if (!file.flush())
-        return failWith(error, path + ": cannot be written");
-    return true;
 }

@@ -12,15 +12,20 @@
 
 #include "project/project_description.h"
 
-bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::string* error);
+//
+// A show with a sync section carries the keys of its .rocket file (named
+// relative to the show file's folder) in the blob. A .rocket file that does
+// not exist yet gives tracks without keys, and a line in `note`.
+// Either way the pages of its rows of text must rest inside their target
+// (project/page_rests.h). `source` gets a text file's text.
+bool readShowFile(const std::string& path, std::vector<uint8_t>& blob, std::string* error,
+                  std::string* note = nullptr, std::string* source = nullptr);
 
-// The same for text already read (`name` goes in front of the messages).
+// The same for text already read (`name` goes in front of the messages and
+// places the .rocket file); with `keys`, those instead of the file's.
 bool compileShowText(const std::string& text, const std::string& name, std::vector<uint8_t>& blob,
-                     std::string* error);
+                     std::string* error, std::string* note = nullptr, const RocketFile* keys = nullptr);
 
 // A blob's content as a description, read back through LoadProject (every
 // value bit for bit; nodes carry no names).
 bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, std::string* error);
-
-// Writes `blob` as .vxshow text to `path`.
-bool exportShowFile(std::span<const uint8_t> blob, const std::string& path, std::string* error);

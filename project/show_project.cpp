@@ -10,6 +10,12 @@ std::vector<uint8_t>& chosen()
     return blob;
 }
 
+std::string& chosenSource()
+{
+    static std::string source;
+    return source;
+}
+
 }  // namespace
 
 std::span<const uint8_t> showProjectBlob()
@@ -17,7 +23,13 @@ std::span<const uint8_t> showProjectBlob()
     return chosen().empty() ? embeddedProjectBlob() : std::span<const uint8_t>(chosen());
 }
 
-void chooseShowProject(std::vector<uint8_t> blob)
+const std::string& showProjectSource()
+{
+    return chosenSource();
+}
+
+void chooseShowProject(std::vector<uint8_t> blob, std::string source)
 {
     chosen() = std::move(blob);
+    chosenSource() = std::move(source);
 }

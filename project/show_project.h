@@ -4,7 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 std::span<const uint8_t> showProjectBlob();
-void chooseShowProject(std::vector<uint8_t> blob);
+// The .vxshow text the chosen show was compiled from ("" for a blob file and
+// for the embedded invitation, whose text project/embedded_project.h keeps).
+const std::string& showProjectSource();
+void chooseShowProject(std::vector<uint8_t> blob, std::string source = {});

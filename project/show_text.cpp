@@ -15,13 +15,25 @@
 #include <nlohmann/json.hpp>
 
 #include "graph/node.h"
+#include "project/font_metrics.h"
+#include "project/latin1_text.h"
 #include "project/project_format.h"
+#include "project/sync_section.h"
+#include "project/text_pages.h"
+#include "project/title_section.h"
+#include "sync/sync_timeline.h"
 
 namespace {
 
 using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 constexpr const char* kFormatName = "vantorix-show";
+
+constexpr const char* kFontRange = "which the show's font cannot draw (it draws the printable Latin-1 characters, "
+                                   "U+0020 to U+007E and U+00A0 to U+00FE)";
+// Where a page given as bare words goes: this far after the page before it,
+// in glyph units (about one text target's width at the invitation's size).
+constexpr float kDefaultPageStep = 20.0f;
 
 struct NamedValue {
     const char* name;
@@ -58,6 +70,7 @@ constexpr int32_t kInt = static_cast<int32_t>(ParamType::Int);
 constexpr int32_t kProgram = static_cast<int32_t>(ParamType::Program);
 constexpr int32_t kClipKind = static_cast<int32_t>(NodeKind::Clip);
 constexpr int32_t kTextKind = static_cast<int32_t>(NodeKind::Text);
+constexpr int32_t kSyncKind = static_cast<int32_t>(NodeKind::Sync);
 
 // ------------------------------------------------------------------ writing
 
@@ -79,6 +92,19 @@ std::string floatText(uint32_t word)
 std::string quote(const std::string& s)
 {
     return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A row of pages as its pages, at their places; any other string as it is.
+std::string textText(const std::string& text)
+{
+    const std::optional<std::vector<TextPage>> pages = pagesOfRow(text, showFontMetrics());
+    if (!pages)
+        return ",\n     \"text\": " + quote(utf8FromLatin1(text));
+    std::string s = ",\n     \"pages\": [\n";
+    for (size_t k = 0; k < pages->size(); ++k)
+        s += "       {\"at\": " + floatText(std::bit_cast<uint32_t>((*pages)[k].at)) +
+             ", \"text\": " + quote(utf8FromLatin1((*pages)[k].text)) + "}" + (k + 1 < pages->size() ? ",\n" : "\n");
+    return s + "     ]";
 }
 
 std::string typeText(int32_t type)
@@ -272,6 +298,10 @@ private:
     bool readOutput(const Json& j, OutputDesc& out, const std::string& place);
     bool readClip(const Json& j, ClipDesc& clip, const std::string& place);
     bool readTrack(const Json& j, TrackDesc& track, const std::string& place);
+    bool readSync(const Json& j);
+    bool readPages(const Json& j, const Json* step, NodeDesc& node, const std::string& place);
+    bool fontText(const std::string& utf8, std::string& bytes, const std::string& place, const char* what);
+    bool readSyncTracks(const Json& j, NodeDesc& node, const std::string& place);
     bool nodeRef(const Json& v, int32_t* out, const std::string& place, const char* what);
     bool resolve();
     bool checkClips(size_t index);
@@ -297,7 +327,7 @@ bool Reader::read(const Json& root)
 {
     if (!object(root, "the file"))
         return false;
-    if (!onlyFields(root, {"format", "version", "endTime", "root", "nodes"}, "the file"))
+    if (!onlyFields(root, {"format", "version", "title", "endTime", "root", "sync", "nodes"}, "the file"))
         return false;
     const Json* format = field(root, "format", "the file");
     if (!format)
@@ -314,6 +344,14 @@ bool Reader::read(const Json& root)
         return fail("\"version\"", "the file is of version " + std::to_string(v) + ", newer than this player reads (" +
                                        std::to_string(kShowTextVersion) + "): use a newer vantorix");
 
+    if (const Json* title = field(root, "title", "the file", false)) {
+        if (!title->is_string())
+            return fail("\"title\"", "must be a string, got " + title->dump());
+        project_.title = title->get<std::string>();
+        if (const std::string p = titleProblem(project_.title); !p.empty())
+            return fail("\"title\"", p);
+    }
+
     const Json* endTime = field(root, "endTime", "the file");
     const Json* nodes = endTime ? field(root, "nodes", "the file") : nullptr;
     if (!nodes)
@@ -327,6 +365,9 @@ bool Reader::read(const Json& root)
     if (nodes->size() > static_cast<size_t>(INT16_MAX))
         return fail("\"nodes\"", "holds " + std::to_string(nodes->size()) + " nodes, more than " +
                                      std::to_string(INT16_MAX));
+    if (const Json* sync = field(root, "sync", "the file", false))
+        if (!readSync(*sync))
+            return false;
     project_.nodes.assign(nodes->size(), NodeDesc{});
     for (size_t i = 0; i < nodes->size(); ++i)
         if (!readNode((*nodes)[i], i))
@@ -417,7 +458,8 @@ bool Reader::readNode(const Json& j, size_t index)
         return fail(place, "unknown kind " + kind->dump() + " (known: " + kinds + ")");
     }
     place = nodePlace(index);
-    if (!onlyFields(j, {"index", "name", "kind", "inputs", "outputs", "clips", "text"}, place))
+    if (!onlyFields(j, {"index", "name", "kind", "inputs", "outputs", "clips", "text", "pages", "pageStep", "tracks"},
+                    place))
         return false;
     if (const Json* given = field(j, "index", place, false)) {
         if (!given->is_number_integer() || given->get<int64_t>() != static_cast<int64_t>(index))
@@ -473,15 +515,132 @@ bool Reader::readNode(const Json& j, size_t index)
     }
 
     const Json* text = field(j, "text", place, false);
-    if (text && node.kind != kTextKind)
-        return fail(place, "has \"text\", which only a TextNode has");
+    const Json* pages = field(j, "pages", place, false);
+    const Json* pageStep = field(j, "pageStep", place, false);
+    if ((text || pages || pageStep) && node.kind != kTextKind)
+        return fail(place, std::string("has \"") + (text ? "text" : pages ? "pages" : "pageStep") +
+                               "\", which only a TextNode has");
+    if (text && pages)
+        return fail(place, "has \"text\" and \"pages\": one or the other");
+    if (pageStep && !pages)
+        return fail(place, "has \"pageStep\" without \"pages\"");
     if (text) {
         if (!text->is_string())
             return fail(place, "\"text\" must be a string, got " + text->dump());
-        node.text = text->get<std::string>();
-        if (node.text.find('\0') != std::string::npos)
-            return fail(place, "\"text\" holds a NUL character");
+        if (!fontText(text->get_ref<const std::string&>(), node.text, place, "\"text\""))
+            return false;
     }
+    if (pages && !readPages(*pages, pageStep, node, place))
+        return false;
+
+    const Json* tracks = field(j, "tracks", place, false);
+    if (tracks && node.kind != kSyncKind)
+        return fail(place, "has \"tracks\", which only a SyncNode has");
+    if (node.kind == kSyncKind)
+        return readSyncTracks(tracks ? *tracks : Json::array(), node, place);
+    return true;
+}
+
+bool Reader::readSync(const Json& j)
+{
+    const std::string place = "\"sync\"";
+    if (!object(j, place) || !onlyFields(j, {"bpm", "rowsPerBeat", "file"}, place))
+        return false;
+    const Json* bpm = field(j, "bpm", place);
+    const Json* rowsPerBeat = bpm ? field(j, "rowsPerBeat", place) : nullptr;
+    const Json* file = rowsPerBeat ? field(j, "file", place) : nullptr;
+    if (!file)
+        return false;
+    SyncDesc sync;
+    int64_t rows = 0;
+    if (!floatWord(*bpm, &sync.bpm, place, "\"bpm\"") ||
+        !integer(*rowsPerBeat, 1, kMaxSyncRowsPerBeat, &rows, place, "\"rowsPerBeat\""))
+        return false;
+    sync.rowsPerBeat = static_cast<int32_t>(rows);
+    if (const std::string p = syncTempoProblem(double(std::bit_cast<float>(sync.bpm)), rows); !p.empty())
+        return fail(place, p + ", got " + bpm->dump());
+    if (!file->is_string())
+        return fail(place, "\"file\" must be a string, got " + file->dump());
+    sync.file = file->get<std::string>();
+    if (const std::string p = syncFileProblem(sync.file); !p.empty())
+        return fail(place, "\"file\" " + quote(sync.file) + " " + p);
+    project_.sync = std::move(sync);
+    return true;
+}
+
+// The font's bytes of a UTF-8 string: Latin-1 it has glyphs for, and new
+// lines.
+bool Reader::fontText(const std::string& utf8, std::string& bytes, const std::string& place, const char* what)
+{
+    uint32_t refused = 0;
+    if (!latin1FromUtf8(utf8, bytes, &refused))
+        return fail(place, std::string(what) + " holds " + describeCharacter(refused) + ", " + kFontRange);
+    for (char c : bytes)
+        if (c != '\n' && !showFontDraws(static_cast<unsigned char>(c)))
+            return fail(place, std::string(what) + " holds " + describeCharacter(static_cast<unsigned char>(c)) +
+                                   ", " + kFontRange);
+    return true;
+}
+
+bool Reader::readPages(const Json& j, const Json* step, NodeDesc& node, const std::string& place)
+{
+    uint32_t stepWord = std::bit_cast<uint32_t>(kDefaultPageStep);
+    if (step && !floatWord(*step, &stepWord, place, "\"pageStep\""))
+        return false;
+    std::vector<TextPage> pages;
+    if (!boundedList(j, place, "pages", INT16_MAX, pages))
+        return false;
+    for (size_t k = 0; k < j.size(); ++k) {
+        const std::string at = place + " page " + std::to_string(k + 1);
+        const Json& item = j[k];
+        const Json* words = &item;
+        // A page without a place of its own goes one step after the one before.
+        pages[k].at = k == 0 ? 0.0f : pages[k - 1].at + std::bit_cast<float>(stepWord);
+        if (item.is_object()) {
+            if (!onlyFields(item, {"at", "text"}, at))
+                return false;
+            const Json* place_ = field(item, "at", at);
+            words = place_ ? field(item, "text", at) : nullptr;
+            uint32_t word = 0;
+            if (!words || !floatWord(*place_, &word, at, "\"at\""))
+                return false;
+            pages[k].at = std::bit_cast<float>(word);
+        }
+        if (!words->is_string())
+            return fail(at, "must be a page's words or {\"at\": PLACE, \"text\": WORDS}, got " + item.dump());
+        if (!fontText(words->get_ref<const std::string&>(), pages[k].text, at, "the page"))
+            return false;
+    }
+    std::string why;
+    if (!layOutPages(pages, showFontMetrics(), node.text, &why)) {
+        const size_t colon = why.find(": ");
+        return fail(place + " " + why.substr(0, colon), why.substr(colon + 2));
+    }
+    return true;
+}
+
+bool Reader::readSyncTracks(const Json& j, NodeDesc& node, const std::string& place)
+{
+    if (!project_.sync)
+        return fail(place, "needs the file's \"sync\" section (the tempo and the keys' file)");
+    if (!boundedList(j, place, "tracks", INT8_MAX, node.tracks))
+        return false;
+    for (size_t k = 0; k < j.size(); ++k) {
+        const Json& name = j[k];
+        const std::string at = place + " track " + std::to_string(k);
+        if (!name.is_string())
+            return fail(at, "must be a track's name, got " + name.dump());
+        node.tracks[k] = name.get<std::string>();
+        if (const std::string p = syncTrackNameProblem(node.tracks[k]); !p.empty())
+            return fail(at, p);
+    }
+    if (node.outputs.size() != node.tracks.size())
+        return fail(place, "names " + std::to_string(node.tracks.size()) + " tracks but has " +
+                               std::to_string(node.outputs.size()) + " outputs: one float output per track");
+    for (size_t k = 0; k < node.outputs.size(); ++k)
+        if (node.outputs[k].type != kFloat || node.outputs[k].passThrough != -1)
+            return fail(place + " output " + std::to_string(k), "must be a plain \"float\": it carries track " +
+                                                                    quote(node.tracks[k]));
     return true;
 }
 
@@ -490,7 +649,7 @@ bool Reader::readInput(const Json& j, InputDesc& in, const std::string& place)
     if (!object(j, place) || !onlyFields(j, {"type", "value", "from", "output", "source"}, place))
         return false;
     const Json* type = field(j, "type", place);
-    if (!type || !named(*type, kTypeNames, 0, INT8_MAX, &in.type, place, "type"))
+    if (!type || !named(*type, kTypeNames, INT8_MIN, INT8_MAX, &in.type, place, "type"))
         return false;
     const Json* from = field(j, "from", place, false);
     const Json* value = field(j, "value", place, false);
@@ -518,7 +677,8 @@ bool Reader::readInput(const Json& j, InputDesc& in, const std::string& place)
         // An unlinked input marked as a source of its own (the screen's
         // framebuffer): its value is an integer.
         int64_t s = 0;
-        if (!integer(*source, INT16_MIN + 1, -2, &s, place, "\"source\""))
+        // Stored plus one in an int16: -32769 is the lowest.
+        if (!integer(*source, INT16_MIN - 1, -2, &s, place, "\"source\""))
             return false;
         in.source = static_cast<int32_t>(s);
     }
@@ -542,11 +702,11 @@ bool Reader::readOutput(const Json& j, OutputDesc& out, const std::string& place
 {
     out.passThrough = -1;
     if (!j.is_object())
-        return named(j, kTypeNames, 0, INT8_MAX, &out.type, place, "type");
+        return named(j, kTypeNames, INT8_MIN, INT8_MAX, &out.type, place, "type");
     if (!onlyFields(j, {"type", "passThrough"}, place))
         return false;
     const Json* type = field(j, "type", place);
-    if (!type || !named(*type, kTypeNames, 0, INT8_MAX, &out.type, place, "type"))
+    if (!type || !named(*type, kTypeNames, INT8_MIN, INT8_MAX, &out.type, place, "type"))
         return false;
     if (const Json* p = field(j, "passThrough", place, false)) {
         int64_t n = 0;
@@ -707,8 +867,13 @@ std::string writeShowText(const ProjectDesc& project)
         "{\n"
         "  \"format\": \"" +
         std::string(kFormatName) + "\",\n  \"version\": " + std::to_string(kShowTextVersion) +
-        ",\n  \"endTime\": " + floatText(std::bit_cast<uint32_t>(project.endTime)) +
-        ",\n  \"root\": " + std::to_string(project.rootIndex) + ",\n  \"nodes\": [\n";
+        (project.title.empty() ? "" : ",\n  \"title\": " + quote(project.title)) + ",\n  \"endTime\": " + floatText(std::bit_cast<uint32_t>(project.endTime)) +
+        ",\n  \"root\": " + std::to_string(project.rootIndex) + ",\n";
+    if (project.sync)
+        s += "  \"sync\": {\"bpm\": " + floatText(project.sync->bpm) +
+             ", \"rowsPerBeat\": " + std::to_string(project.sync->rowsPerBeat) +
+             ", \"file\": " + quote(project.sync->file) + "},\n";
+    s += "  \"nodes\": [\n";
     for (size_t i = 0; i < project.nodes.size(); ++i) {
         const NodeDesc& n = project.nodes[i];
         s += "    {\"index\": " + std::to_string(i) + (n.name.empty() ? "" : ", \"name\": " + quote(n.name)) +
@@ -724,7 +889,9 @@ std::string writeShowText(const ProjectDesc& project)
             s += "     ]";
         }
         if (n.kind == kTextKind)
-            s += ",\n     \"text\": " + quote(n.text);
+            s += textText(n.text);
+        if (n.kind == kSyncKind)
+            s += ",\n     \"tracks\": [" + joined(n.tracks, quote, ", ") + "]";
         s += std::string("}") + (i + 1 < project.nodes.size() ? ",\n" : "\n");
     }
     return s + "  ]\n}\n";

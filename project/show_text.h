@@ -1,8 +1,14 @@
 // The readable form of a project (a .vxshow file): JSON with comments, one
 // object per node in index order, its typed inputs (a constant or a link to
 // another node's output), its outputs with their pass-throughs, a ClipNode's
-// clips, tracks and keys, a TextNode's string, the end time and the root.
-// Nodes may carry a name that links and the root can use instead of the index.
+// clips, tracks and keys, a TextNode's string or its pages at their places
+// (project/text_pages.h), the end time and the root. Nodes may carry a name
+// that links and the root can use instead of the index.
+//
+// The file is UTF-8; a TextNode's words become the font's Latin-1 bytes, and
+// a character the font cannot draw is refused with its place. Writing gives
+// the bytes back as UTF-8, and a row of pages as its pages.
+// An optional "title" names the show (project/title_section.h).
 //
 // Float constants are written as the shortest decimal that reads back to the
 // same float (so "0.1" is the float 0.1, not the double), -0 as -0.0, and a

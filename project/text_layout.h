@@ -1,9 +1,7 @@
 // Where a text row's glyphs land in its target, from the outline font's
-// metrics, and the page rule of the show's scrolling rows: at a page's rest
-// its glyphs lie inside the target with a margin and no other page's glyph
-// is inside at all. Pure arithmetic on metrics: no OpenGL, no FreeType (the
-// caller loads the metrics, as the player does). Used by the build's check
-// of the invitation's wording.
+// metrics, and the row's segments (its pages). Pure arithmetic on metrics:
+// no OpenGL, no FreeType. Used by the page check (project/page_rests.h) and
+// the pages of the readable form (project/text_pages.h).
 #pragma once
 #include <span>
 #include <string>
@@ -33,22 +31,3 @@ struct TextSegment {
     int length = 0;
 };
 std::vector<TextSegment> textSegments(const std::string& row);
-
-// The page of each segment of each row: pages are the segments of the row
-// with the most of them, in order; every other segment belongs to the page
-// whose segment in that row starts at the nearest column.
-std::vector<std::vector<int>> segmentPages(const std::vector<std::string>& rows);
-
-// One page at one moment of its rest: the rows' pen positions then.
-struct PageRest {
-    int page = 0;
-    float seconds = 0.0f;        // for messages
-    std::vector<float> rowX;     // one per row
-};
-
-// Checks the page rule at each rest; returns one message per page, row and
-// fault, at the first moment it shows (empty: the layout holds). `margin` is how far inside
-// [-1, 1] the resting page's glyphs must stay.
-std::vector<std::string> checkPageRests(const std::vector<std::string>& rows, std::span<const PageRest> rests,
-                                        std::span<const GlyphMetricsFloat> metrics, float size, float aspect,
-                                        float margin);

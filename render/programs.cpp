@@ -12,6 +12,7 @@
 #include "platform/gl_context.h"
 #include "render/fullscreen.h"
 #include "render/program_table.h"
+#include "shaders/shader_assembly.h"
 #include "shaders/shader_sources.h"
 
 namespace {
@@ -43,6 +44,8 @@ std::string shaderLog(GLuint shader)
     std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
     gl.glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
     log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+    while (!log.empty() && log.back() == '\n')
+        log.pop_back();
     return log;
 }
 
@@ -135,9 +138,11 @@ bool finishProgram(int index, std::string* report = nullptr)
         if (status != GL_TRUE) {
             const std::string message = "GL: program " + std::to_string(index) + ": the " +
                                         stageName(stages[s].type) + " stage " + stages[s].file +
-                                        " does not compile:\n" + shaderLog(slot.shaders[s]);
-            std::fprintf(stderr, "%s\n", message.c_str());
-            if (report && ok)
+                                        " does not compile:\n" + nameLogPlaces(shaderLog(slot.shaders[s]), stages[s].file);
+            // A caller that takes the report prints it itself: once.
+            if (!report)
+                std::fprintf(stderr, "%s\n", message.c_str());
+            else if (ok)
                 *report = message;
             ok = false;
         }
@@ -151,9 +156,10 @@ bool finishProgram(int index, std::string* report = nullptr)
     if (status != GL_TRUE) {
         const std::string message = "GL: program " + std::to_string(index) + " (" + stages.back().file +
                                     ") does not link:\n" + programLog(slot.program);
-        std::fprintf(stderr, "%s\n", message.c_str());
         if (report)
             *report = message;
+        else
+            std::fprintf(stderr, "%s\n", message.c_str());
         releaseProgram(slot);
         return false;
     }

@@ -39,8 +39,9 @@ bool compileProgram(int index, const ShaderSourceLookup& lookup, bool* missing =
 
 // Compiles program `index` again from `lookup` (live reload). When it links
 // it takes the old one's place; otherwise the old one stays in use and
-// *report gets the failure, "GL: program N: ..." and the driver's log (also
-// printed on stderr). The caller collects the uniform locations again.
+// *report gets the failure, "GL: program N: ..." and the driver's log (not
+// printed: the caller says it once). The caller collects the uniform
+// locations again. Logs name the stage and prelude files of their places.
 bool recompileProgram(int index, const ShaderSourceLookup& lookup, std::string* report);
 
 // Rebuilds program `index`'s list of active uniform locations in

@@ -16,7 +16,7 @@ started=$(date +%s)
 
 scripts/deps.sh windows
 cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen
+cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen vx_glyph_metrics_gen
 step "host tools ready"
 scripts/windows/build-deps.sh "$out/deps"
 step "libraries ready"

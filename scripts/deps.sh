@@ -7,13 +7,14 @@ build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
   libfontconfig-dev fonts-liberation libglu1-mesa-dev libgl-dev libegl-dev
   libgl1-mesa-dri libstb-dev libvorbis-dev sox libsox-fmt-all vorbis-tools
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpng-dev
-  nlohmann-json3-dev)
+  zlib1g-dev nlohmann-json3-dev libpugixml-dev libutfcpp-dev)
 test_pkgs=(xvfb xauth xdotool x11-apps glslang-tools libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev ffmpeg)
+  clang libclang-rt-14-dev ffmpeg python3)
 # The browser build and its tests: emscripten (with node), headless Chromium,
 # and for listening to what it plays a PulseAudio null sink, its recorder and
 # Debian's python3 with numpy.
-web_pkgs=(emscripten chromium pulseaudio pulseaudio-utils python3 python3-numpy)
+# The sync check serves a test editor over a WebSocket (python3-websockets).
+web_pkgs=(emscripten chromium pulseaudio pulseaudio-utils python3 python3-numpy python3-websockets)
 # The Windows build: MinGW-w64, the tools that unpack Debian's source
 # packages, and Wine to run the result (scripts/build-windows.sh).
 windows_pkgs=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev wine64 wine

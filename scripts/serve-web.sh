@@ -2,7 +2,9 @@
 # Serves the browser build (scripts/build-web.sh) on this machine only:
 #   scripts/serve-web.sh [PORT]      then open http://localhost:PORT/vantorix.html
 # Page parameters: ?scale=F (canvas pixels per window pixel, default 1),
-# ?t=SECONDS&size=WxH (draws that one frame into <img id="frame">).
+# ?t=SECONDS&size=WxH (draws that one frame into <img id="frame">),
+# ?project=NAME (a compiled show in the folder, in place of the invitation),
+# &sync=ws://HOST:PORT (follows a sync editor; README, "In a browser").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${VANTORIX_WEB_BUILD_DIR:-build-web}"

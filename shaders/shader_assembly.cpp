@@ -183,6 +183,37 @@ AssemblyResult assembleShader(std::string_view file, std::string_view source, co
         out.append(lines[i]);
         out.push_back('\n');
     }
+    result.pieces = wanted;
     result.ok = true;
     return result;
+}
+
+std::string nameLogPlaces(std::string_view log, std::string_view file)
+{
+    std::string out;
+    for (std::string_view line : splitLines(log)) {
+        // A place opens the line: digits, then ':' or '(' and more digits.
+        size_t digits = 0;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+            ++digits;
+        const bool place = digits > 0 && digits + 1 < line.size() && (line[digits] == ':' || line[digits] == '(') &&
+                           std::isdigit(static_cast<unsigned char>(line[digits + 1]));
+        if (place) {
+            const size_t k = std::stoul(std::string(line.substr(0, digits)));
+            std::string name;
+            if (k == 0)
+                name = std::string(file);
+            else if (k <= kPreludePieceNames.size())
+                name = "prelude/" + preludePieceFileName(kPreludePieceNames[k - 1]);
+            if (!name.empty()) {
+                out += name;
+                line.remove_prefix(digits);
+            }
+        }
+        out.append(line);
+        out.push_back('\n');
+    }
+    if (!log.empty() && log.back() != '\n' && !out.empty())
+        out.pop_back();
+    return out;
 }

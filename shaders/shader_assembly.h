@@ -30,7 +30,14 @@ struct AssemblyResult {
     bool ok = false;
     std::string text;   // assembled source when ok
     std::string error;  // "<file>:<line>: <what>" when not ok
+    // The prelude pieces the text holds, indexed like kPreludePieceNames.
+    std::array<bool, kPreludePieceNames.size()> pieces{};
 };
+
+// A compile log with the source-string numbers of its places named: "0:12"
+// becomes "FILE:12" for the stage file and "K:3" becomes "prelude/PIECE:3"
+// for prelude piece K (Mesa's "N:L(C)" and the "N(L)" of other drivers).
+std::string nameLogPlaces(std::string_view log, std::string_view file);
 
 // Assembles `source` (the contents of stage file `file`, used in messages).
 // Fails on a first line other than "#version 430", a malformed pragma, an

@@ -7,11 +7,18 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/overlay.h"
 #include "app/show_session.h"
+#include "platform/webgl/web_socket_channel.h"
+#include "project/show_project.h"
+#include "project/sync_node.h"
+#include "project/sync_section.h"
 #include "render/screen.h"
 #include "web/clock_smoother.h"
+#include "web/page_sync.h"
 #include "web/webgl_canvas.h"
 
 extern "C" {
@@ -40,13 +47,77 @@ struct LiveShow {
     bool overlay = false;
     double lastFrameSeconds = -1.0;
     double frameMs = 0.0;  // a short running mean, for the overlay
+    std::unique_ptr<PageSync> sync;  // ?sync=; null without it
 };
 
 LiveShow* show = nullptr;
 
-// The show's position in seconds, for people and tools looking at the page.
-EM_JS(void, publishShowTime, (double seconds, double heard, double rendered, bool paused, int musicState), {
+// Plays (or, paused, holds) from a position of the music stream.
+void moveTo(double frames)
+{
+    frames = std::max(0.0, frames);
+    show->clock.reset(frames, vxNowSeconds());
+    if (!show->paused)
+        vxAudioPlay(frames);
+}
+
+// Holds or plays picture and music together, from where the picture is.
+void setPaused(bool paused)
+{
+    if (paused == show->paused)
+        return;
+    const double now = show->clock.position();
+    show->paused = paused;
+    if (paused) {
+        vxAudioPause();
+        show->clock.reset(now, vxNowSeconds());
+    } else {
+        moveTo(now);
+    }
+}
+
+// The show as the editor moves it.
+class ShowPlayer final : public PagePlayer {
+public:
+    bool paused() const override { return show->paused; }
+    void setPaused(bool paused) override { ::setPaused(paused); }
+    void seekTo(uint64_t frame) override { moveTo(double(frame)); }
+    uint32_t pictureFrames() const override { return show->clock.framesPlayed(); }
+};
+ShowPlayer player;
+
+// A line of the editor link: on the console, on the status line, and in the
+// page's data-sync-log (the last lines, for tools reading the page).
+EM_JS(void, jsSyncLine, (const char* text), {
+    const line = UTF8ToString(text);
+    console.log(line);
+    const kept = document.body.dataset.syncLog;
+    const log = kept ? kept.split('\n') : [];
+    log.push(line);
+    document.body.dataset.syncLog = log.slice(-40).join('\n');
+    const status = document.getElementById('status');
+    if (status) status.textContent = line;
+});
+
+void syncLine(const std::string& line)
+{
+    jsSyncLine(line.c_str());
+}
+
+// For a show with sync tracks: the row the picture is drawn at and whether
+// an editor is connected.
+EM_JS(void, publishSync, (int row, int editor), {
+    document.body.dataset.row = row;
+    document.body.dataset.editor = ['none', 'no editor', 'connected'][editor];
+});
+
+// The show's position in seconds (and in the clock's frames), for people and
+// tools looking at the page.
+EM_JS(void, publishShowTime, (double seconds, double frames, double drawn, double heard, double rendered, bool paused,
+                              int musicState), {
     document.body.dataset.showTime = seconds.toFixed(3);
+    document.body.dataset.frame = frames;
+    document.body.dataset.framesDrawn = drawn;
     document.body.dataset.heard = heard.toFixed(3);
     document.body.dataset.rendered = rendered.toFixed(3);
     document.body.dataset.paused = paused ? 'yes' : 'no';
@@ -64,20 +135,21 @@ EM_JS(void, showOverlay, (const char* text), {
     line.hidden = !line.textContent;
 });
 
-// As the native overlay: the picture's time as m:ss.cc and its place in
-// the 128 s cycle, "paused", frames per second and frame time.
-std::string overlayText(double seconds, bool paused, double frameMs)
+// The row the picture is drawn at, as its SyncNodes reckon it.
+double pictureRow(const SyncTimeline& timeline)
 {
-    const auto clockText = [](double s) {
-        const long hundredths = std::lround(std::floor(std::max(0.0, s) * 100.0));
-        char text[32];
-        std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-        return std::string(text);
-    };
-    char rate[64];
-    std::snprintf(rate, sizeof rate, "  %.1f fps  %.1f ms", frameMs > 0.0 ? 1000.0 / frameMs : 0.0, frameMs);
-    return clockText(seconds) + "  cycle " + clockText(std::fmod(std::max(0.0, seconds), 128.0)) + " / 2:08" +
-           (paused ? "  paused" : "") + rate;
+    return timeline.tempo.rowAt(musicSecondsAt(show->clock.framesPlayed()));
+}
+
+// The time line's sync part, for a show with sync tracks: its row and bar,
+// and with ?sync= whether the editor is connected.
+std::string syncText()
+{
+    const std::shared_ptr<SyncTimeline>& timeline = show->session->syncTimeline();
+    if (!timeline)
+        return {};
+    return syncOverlayText(timeline->tempo, pictureRow(*timeline),
+                           show->sync ? std::optional<bool>(show->sync->connected()) : std::nullopt);
 }
 
 // Follows the window: the canvas gets its size times the pixel ratio and
@@ -94,15 +166,6 @@ void fitCanvas()
     setScreenSize(w, h);
 }
 
-// Plays (or, paused, holds) from a position of the music stream.
-void moveTo(double frames)
-{
-    frames = std::max(0.0, frames);
-    show->clock.reset(frames, vxNowSeconds());
-    if (!show->paused)
-        vxAudioPlay(frames);
-}
-
 EM_BOOL onFrame(double, void*)
 {
     if (!show->started)
@@ -111,12 +174,18 @@ EM_BOOL onFrame(double, void*)
     const double heard = vxAudioHeardFrame();
     const double rendered = vxAudioRenderedFrame();
     show->clock.update(heard, rendered, !show->paused, vxNowSeconds());
+    // The editor's keys, pause and row apply to this frame.
+    if (show->sync)
+        show->sync->beforeFrame(player, vxNowSeconds());
     NodeGraph& graph = show->session->graph();
     graph.clock = &show->clock;
     graph.evaluateFrame();
     ++graph.frameCounter;
     const double seconds = show->clock.position() / kFramesPerSecond;
-    publishShowTime(seconds, heard / kFramesPerSecond, rendered / kFramesPerSecond, show->paused, vxAudioState());
+    publishShowTime(seconds, show->clock.framesPlayed(), graph.frameCounter, heard / kFramesPerSecond,
+                    rendered / kFramesPerSecond, show->paused, vxAudioState());
+    if (const std::shared_ptr<SyncTimeline>& timeline = show->session->syncTimeline())
+        publishSync(int(std::floor(pictureRow(*timeline))), show->sync ? (show->sync->connected() ? 2 : 1) : 0);
     const double now = vxNowSeconds();
     if (show->lastFrameSeconds >= 0.0) {
         const double ms = (now - show->lastFrameSeconds) * 1000.0;
@@ -124,7 +193,9 @@ EM_BOOL onFrame(double, void*)
     }
     show->lastFrameSeconds = now;
     if (show->overlay)
-        showOverlay(overlayText(seconds, show->paused, show->frameMs).c_str());
+        showOverlay(formatOverlayText(seconds, show->paused, show->frameMs > 0.0 ? 1000.0 / show->frameMs : 0.0,
+                                      show->frameMs, 0, syncText())
+                        .c_str());
     return EM_TRUE;
 }
 
@@ -159,15 +230,12 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*)
     if (e->repeat && (key == " " || key == "Home" || key == "Tab"))
         return EM_TRUE;
     const double now = show->clock.position();
+    // Seeks and pauses are told to the editor; the overlay and the screen
+    // are the page's own.
+    const bool moves = key == " " || key == "ArrowLeft" || key == "ArrowRight" || key == "ArrowDown" ||
+                       key == "ArrowUp" || key == "Home";
     if (key == " ") {
-        if (show->paused) {
-            show->paused = false;
-            moveTo(now);
-        } else {
-            show->paused = true;
-            vxAudioPause();
-            show->clock.reset(now, vxNowSeconds());
-        }
+        setPaused(!show->paused);
     } else if (key == "ArrowLeft") {
         moveTo(now - 5 * kFramesPerSecond);
     } else if (key == "ArrowRight") {
@@ -193,6 +261,8 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*)
     } else {
         return EM_FALSE;
     }
+    if (moves && show->sync)
+        show->sync->moved(player);
     return EM_TRUE;
 }
 
@@ -200,6 +270,23 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*)
 
 void startLiveShow(const PageOptions& options)
 {
+    // ?sync=: a show to follow with, and an editor the browser lets the page
+    // reach; otherwise one line and no show.
+    if (options.sync) {
+        if (!hasSyncSection(showProjectBlob())) {
+            setStatus("SYNC: the show has no sync tracks to follow: give ?project= a show with a \"sync\" section");
+            return;
+        }
+        if (const std::string problem = browserUrlProblem(options.sync->text()); !problem.empty()) {
+            setStatus("SYNC: the browser takes no editor at " + options.sync->text() + ": " + problem);
+            return;
+        }
+        if (pageIsSecure() && !options.sync->secure && !isLoopbackHost(options.sync->host)) {
+            setStatus("SYNC: a page served over https reaches an editor on another machine only over wss://, not " +
+                      options.sync->text());
+            return;
+        }
+    }
     show = new LiveShow;
     show->scale = options.scale;
     setStatus("Vantorix: compiling the show's programs...");
@@ -218,6 +305,11 @@ void startLiveShow(const PageOptions& options)
     if (!show->session) {
         setStatus(error);
         return;
+    }
+    if (options.sync) {
+        const std::string url = options.sync->text();
+        auto open = [url](std::string* error) { return openWebSocketChannel(url, error); };
+        show->sync = std::make_unique<PageSync>(url, open, syncLine, show->session->syncTimeline());
     }
     vxAudioPrepare();
     setStatus("");

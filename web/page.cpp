@@ -25,6 +25,16 @@ std::optional<std::string> param(const char* name)
     return value;
 }
 
+EM_JS(char*, pageMetaContent, (const char* name), {
+    const meta = document.querySelector('meta[name="' + UTF8ToString(name) + '"]');
+    if (meta === null) return 0;
+    const value = meta.getAttribute('content') || '';
+    const size = lengthBytesUTF8(value) + 1;
+    const out = _malloc(size);
+    stringToUTF8(value, out, size);
+    return out;
+});
+
 EM_JS(void, jsPublishFrame, (const uint8_t* rgba, int width, int height), {
     const canvas = document.createElement('canvas');
     canvas.width = width;
@@ -48,6 +58,15 @@ EM_JS(void, jsSetBodyData, (const char* name, const char* value), {
     document.body.setAttribute('data-' + UTF8ToString(name), UTF8ToString(value));
 });
 
+EM_JS(void, jsSetStartTitle, (const char* title), {
+    document.querySelector('#start h1').textContent = UTF8ToString(title);
+    document.getElementById('start-when').hidden = true;
+});
+
+EM_JS(void, jsSetPageTitle, (const char* title), {
+    document.title = UTF8ToString(title);
+});
+
 EM_JS(void, jsWindowCanvasSize, (double scale, int* width, int* height), {
     const ratio = (window.devicePixelRatio || 1) * scale;
     HEAP32[width >> 2] = Math.max(1, Math.round(window.innerWidth * ratio));
@@ -58,7 +77,19 @@ EM_JS(void, jsWindowCanvasSize, (double scale, int* width, int* height), {
 
 PageOptions readPageOptions()
 {
-    return parsePageOptions(param);
+    PageOptions options = parsePageOptions(param);
+    if (!options.error.empty() || !options.project.empty())
+        return options;
+    char* raw = pageMetaContent("vantorix-project");
+    if (!raw)
+        return options;
+    const std::string show(raw);
+    std::free(raw);
+    if (const std::string problem = projectNameProblem(show); !problem.empty())
+        options.error = "the page's show \"" + show + "\" " + problem;
+    else
+        options.project = show;
+    return options;
 }
 
 void publishFrame(const uint8_t* rgba, int width, int height)
@@ -79,6 +110,16 @@ void setGlErrors(const std::string& codes)
 void setBodyData(const std::string& name, const std::string& value)
 {
     jsSetBodyData(name.c_str(), value.c_str());
+}
+
+void setStartTitle(const std::string& title)
+{
+    jsSetStartTitle(title.c_str());
+}
+
+void setPageTitle(const std::string& title)
+{
+    jsSetPageTitle(title.c_str());
 }
 
 void windowCanvasSize(double scale, int* width, int* height)

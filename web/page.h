@@ -7,7 +7,8 @@
 
 #include "web/page_options.h"
 
-// Reads location.search.
+// Reads location.search; without ?project=, a page written by
+// scripts/pack-web.sh plays the show its <meta name="vantorix-project"> names.
 PageOptions readPageOptions();
 
 // Appends <img id="frame" src="data:image/png;base64,..."> made from
@@ -20,6 +21,13 @@ void setStatus(const std::string& text);
 void setGlErrors(const std::string& codes);
 // Sets an attribute data-NAME of <body>, for tools reading the page.
 void setBodyData(const std::string& name, const std::string& value);
+
+// The start screen of a show other than the invitation: its name for the
+// title, without the invitation's date and place.
+void setStartTitle(const std::string& title);
+
+// The document's title (the browser's tab), for a show with a title.
+void setPageTitle(const std::string& title);
 
 // The canvas element's size in device pixels for a window-filling canvas at
 // the given scale.

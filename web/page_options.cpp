@@ -1,5 +1,7 @@
 #include "web/page_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 
@@ -28,6 +30,43 @@ bool parsePageSize(const std::string& text, int* width, int* height)
     *width = w;
     *height = h;
     return true;
+}
+
+bool parseSyncUrl(const std::string& text, SyncUrl* url, std::string* error)
+{
+    const std::string given = text.empty() ? kDefaultSyncUrl : text;
+    // A host name (or IPv4 address), or an IPv6 address in brackets; no
+    // user, path, query or fragment.
+    static const std::regex pattern(
+        R"((wss?)://(\[[0-9A-Fa-f:.]{2,45}\]|[A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?):(\d{1,5}))");
+    std::smatch m;
+    const unsigned long port = std::regex_match(given, m, pattern) ? std::strtoul(m[3].str().c_str(), nullptr, 10) : 0;
+    if (port < 1 || port > 65535) {
+        *error = "sync must be ws://HOST:PORT or wss://HOST:PORT (the editor's WebSocket, " +
+                 std::string(kDefaultSyncUrl) + " when empty), got '" + text + "'";
+        return false;
+    }
+    url->secure = m[1] == "wss";
+    url->host = m[2];
+    url->port = static_cast<uint16_t>(port);
+    return true;
+}
+
+bool isLoopbackHost(const std::string& host)
+{
+    std::string lower = host;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    static const std::regex ipv4(R"(127\.\d{1,3}\.\d{1,3}\.\d{1,3})");
+    return lower == "localhost" || lower == "[::1]" || std::regex_match(lower, ipv4);
+}
+
+std::string projectNameProblem(const std::string& name)
+{
+    static const std::regex pattern(R"([A-Za-z0-9_-][A-Za-z0-9._-]{0,254})");
+    if (!std::regex_match(name, pattern))
+        return "project must name a file beside the page (letters, digits, '.', '_' and '-', not starting with "
+               "'.'), got '" + name + "'";
+    return {};
 }
 
 PageOptions parsePageOptions(const PageParam& param)
@@ -61,6 +100,19 @@ PageOptions parsePageOptions(const PageParam& param)
             o.error = "scale must be a number above 0 and at most 4, got '" + *scale + "'";
         else
             o.scale = *f;
+    }
+    if (auto project = param("project")) {
+        if (const std::string problem = projectNameProblem(*project); !problem.empty())
+            o.error = problem;
+        else
+            o.project = *project;
+    }
+    if (auto sync = param("sync")) {
+        SyncUrl url;
+        if (o.frameAt || o.benchmarkFrames > 0)
+            o.error = "sync goes with the live show, not with t or bench";
+        else if (parseSyncUrl(*sync, &url, &o.error))
+            o.sync = url;
     }
     return o;
 }

@@ -1,9 +1,21 @@
 // The page's URL parameters as the program's options. Platform-free, so the
 // parsing is tested natively; web/page.cpp asks the browser for the values.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+
+// Where a sync editor offers its WebSocket.
+struct SyncUrl {
+    bool secure = false;  // wss://
+    std::string host;     // a name, IPv4 address or bracketed IPv6 address
+    uint16_t port = 0;
+    std::string text() const { return (secure ? "wss://" : "ws://") + host + ":" + std::to_string(port); }
+};
+
+// The WebSocket the sync editors offer beside their TCP port.
+inline constexpr const char* kDefaultSyncUrl = "ws://127.0.0.1:1339";
 
 struct PageOptions {
     // Test hook: ?t=SECONDS draws the one frame at that moment and publishes it.
@@ -18,6 +30,12 @@ struct PageOptions {
     // ?scale=F: the canvas's pixels per CSS pixel of the window (default 1,
     // the window's own resolution). Applies to the live show.
     double scale = 1.0;
+    // ?project=NAME: the compiled show (a ProjectBlob file served beside the
+    // page) played in place of the invitation; "" for the invitation.
+    std::string project;
+    // ?sync=ws://HOST:PORT (or wss://; empty: kDefaultSyncUrl): the sync
+    // editor the live show follows.
+    std::optional<SyncUrl> sync;
     std::string error;  // a malformed parameter, for the status line
 };
 
@@ -29,3 +47,17 @@ PageOptions parsePageOptions(const PageParam& param);
 
 // Parses "480x202" (both above 0, at most 16384); false otherwise.
 bool parsePageSize(const std::string& text, int* width, int* height);
+
+// "ws://HOST:PORT" or "wss://HOST:PORT" ("" is kDefaultSyncUrl); false with
+// a one-line reason otherwise (a path, user, query or another scheme
+// included: the page connects to an editor, nothing else).
+bool parseSyncUrl(const std::string& text, SyncUrl* url, std::string* error);
+
+// True for a host on this machine (localhost, 127.x.x.x, [::1]): a page
+// served over https may still reach such a ws:// editor.
+bool isLoopbackHost(const std::string& host);
+
+// "" when `name` is a file name a page may fetch from beside itself
+// (letters, digits, '.', '_' and '-', not starting with '.', at most 255
+// bytes), else why not.
+std::string projectNameProblem(const std::string& name);

@@ -99,5 +99,7 @@ cmake_lib freetype freetype -DFT_REQUIRE_ZLIB=ON "${zlib[@]}" -DFT_DISABLE_BZIP2
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 cmake_lib libpng1.6 png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF "${zlib[@]}"
 cmake_lib libsdl2 sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# The .rocket files of the sync editors.
+cmake_lib pugixml pugixml -DPUGIXML_BUILD_TESTS=OFF
 # GoogleTest, for the unit tests that run under Wine.
 cmake_lib googletest googletest -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON

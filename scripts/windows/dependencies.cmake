@@ -22,6 +22,7 @@ find_package(Vorbis REQUIRED CONFIG)
 find_package(freetype REQUIRED CONFIG)
 find_package(PNG REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+find_package(pugixml REQUIRED CONFIG)
 
 function(vx_windows_dependency name)
   add_library(PkgConfig::${name} INTERFACE IMPORTED GLOBAL)
@@ -32,6 +33,7 @@ vx_windows_dependency(VORBISFILE Vorbis::vorbisfile)
 vx_windows_dependency(FREETYPE freetype)
 vx_windows_dependency(GLU glu32 OpenGL::GL)
 vx_windows_dependency(PNG PNG::PNG)
+vx_windows_dependency(PUGIXML pugixml::pugixml)
 
 # The .vxshow reader's JSON library: Debian's headers, nothing else of /usr/include.
 include(${CMAKE_CURRENT_LIST_DIR}/../json_headers.cmake)

@@ -6,11 +6,21 @@
 # must report no WebGL error. Prints the figures and "N passed, N failed";
 # exits 1 on any failure.
 #
-# Usage: tests/web/browser_frames.sh PAGE.html NATIVE_BINARY [SECONDS...]
+# A folder in place of PAGE.html (one scripts/pack-web.sh wrote) is served
+# over HTTP on this machine, as a web host would serve it, and its
+# index.html loaded; with --project FILE the native capture plays that show.
+#
+# Usage: tests/web/browser_frames.sh [--project FILE] PAGE.html|DIR NATIVE_BINARY [SECONDS...]
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-page="$(realpath "${1:?usage: browser_frames.sh PAGE.html NATIVE_BINARY [SECONDS...]}")"
-native="$(realpath "${2:?usage: browser_frames.sh PAGE.html NATIVE_BINARY [SECONDS...]}")"
+usage="usage: browser_frames.sh [--project FILE] PAGE.html|DIR NATIVE_BINARY [SECONDS...]"
+native_args=()
+if [ "${1:-}" = --project ]; then
+  native_args=(--project "$(realpath "${2:?$usage}")")
+  shift 2
+fi
+page="$(realpath "${1:?$usage}")"
+native="$(realpath "${2:?$usage}")"
 shift 2
 moments=("$@")
 [ ${#moments[@]} -gt 0 ] || moments=(4.5 44 72)
@@ -18,7 +28,20 @@ size=480x202
 threshold=35
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+server=""
+trap '[ -z "$server" ] || kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+url="file://$page"
+if [ -d "$page" ]; then
+  # A free port of this machine's, then the folder as it is.
+  port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+  python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page" >"$work/server.log" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do
+    python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" 2>/dev/null && break
+    sleep 0.1
+  done
+  url="http://127.0.0.1:$port/index.html"
+fi
 passed=0
 failed=0
 
@@ -29,7 +52,7 @@ for t in "${moments[@]}"; do
   timeout 600 chromium --headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader \
     --disable-gpu-compositing --disable-background-networking --disable-component-update --disable-sync \
     --no-first-run --user-data-dir="$profile" --dump-dom --virtual-time-budget=60000 \
-    "file://$page?t=$t&size=$size" >"$dom" 2>"$work/chromium-$t.log"
+    "$url?t=$t&size=$size" >"$dom" 2>"$work/chromium-$t.log"
   errors="$(grep -o 'data-gl-errors="[^"]*"' "$dom" | head -1)"
   status="$(grep -o '<p id="status">[^<]*' "$dom" | head -1 | sed 's/<p id="status">//')"
   if ! python3 "$here/frame_psnr.py" --from-dom "$dom" "$work/web-$t.png"; then
@@ -37,7 +60,8 @@ for t in "${moments[@]}"; do
     failed=$((failed + 1))
     continue
   fi
-  if ! (cd "$work" && "$native" --capture "$work/native-$t" --mode "$size" --start "$t" --frames 1 >/dev/null 2>&1); then
+  if ! (cd "$work" && "$native" "${native_args[@]}" --capture "$work/native-$t" --mode "$size" --start "$t" \
+    --frames 1 >/dev/null 2>&1); then
     echo "FAIL t=$t: the native capture failed"
     failed=$((failed + 1))
     continue

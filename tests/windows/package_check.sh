@@ -15,13 +15,13 @@ zip="$(realpath "${1:?usage: package_check.sh ZIP}")"
 python3 -m zipfile -e "$zip" "$work/unpacked" || { echo "FAIL cannot unpack $zip"; exit 1; }
 top="$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d)"
 missing=""
-for f in vantorix.exe README.txt music/intro.ogg music/loop.ogg licenses/libsdl2.txt licenses/libogg.txt \
+for f in vantorix.exe README.txt music/intro.ogg music/loop.ogg examples/invitation.vxshow licenses/libsdl2.txt licenses/libogg.txt \
   licenses/libvorbis.txt licenses/freetype.txt licenses/libpng1.6.txt licenses/zlib.txt \
   licenses/mingw-w64-runtime.txt licenses/gcc-runtime.txt; do
   [ -s "$top/$f" ] || missing="$missing $f"
 done
 if [ -z "$missing" ]; then
-  pass "the zip holds $(basename "$top")/ with the exe, README.txt, the music and the licences"
+  pass "the zip holds $(basename "$top")/ with the exe, README.txt, the music, the example show and the licences"
 else
   fail "the zip lacks:$missing"
 fi
@@ -46,8 +46,9 @@ else
   fail "README.txt and --help differ:${unknown:- missing '$absent'}"
 fi
 
-# Only system DLLs: no MinGW runtime, SDL or other library beside the exe.
-allowed=' ADVAPI32.dll GDI32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll OPENGL32.dll GLU32.dll SETUPAPI.dll SHELL32.dll USER32.dll VERSION.dll WINMM.dll '
+# Only system DLLs (Winsock for --sync among them): no MinGW runtime, SDL or
+# other library beside the exe.
+allowed=' ADVAPI32.dll GDI32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll OPENGL32.dll GLU32.dll SETUPAPI.dll SHELL32.dll USER32.dll VERSION.dll WINMM.dll WS2_32.dll '
 dlls="$(x86_64-w64-mingw32-objdump -p "$top/vantorix.exe" | awk '/DLL Name:/ { print $3 }' | sort -u | tr '\n' ' ')"
 foreign=""
 for d in $dlls; do
@@ -73,6 +74,16 @@ if [ $status = 0 ] && [[ "$line" == *"(the program's folder)"* ]] && [ "${sound:
   pass "unpacked and started elsewhere: ${line#AUDIO: }; audio.wav holds sound"
 else
   fail "unpacked and started elsewhere: status $status, '$line', loudest sample '${sound:-none}'"
+fi
+
+# The example show file is the invitation: it plays as the built-in one does.
+(cd "$top" && "$wine" vantorix.exe --project 'examples\invitation.vxshow' --inspect 44 >"$work/example" 2>&1)
+status=$?
+(cd "$top" && "$wine" vantorix.exe --inspect 44 >"$work/builtin" 2>&1)
+if [ $status = 0 ] && [ -s "$work/example" ] && cmp -s "$work/example" "$work/builtin"; then
+  pass "examples\\invitation.vxshow (Windows line ends) loads and is the built-in invitation at 44 s"
+else
+  fail "examples\\invitation.vxshow: status $status; $(head -c 300 "$work/example" | tr -d '\r')"
 fi
 
 finish_checks

@@ -74,6 +74,7 @@ const std::set<std::string> kInstalledFiles = {
     "bin/vantorix",
     "share/vantorix/music/intro.ogg",
     "share/vantorix/music/loop.ogg",
+    "share/vantorix/examples/invitation.vxshow",
     "share/man/man1/vantorix.1.gz",
     "share/applications/vantorix.desktop",
     "share/icons/hicolor/256x256/apps/vantorix.png",
@@ -90,6 +91,8 @@ TEST(Install, PutsThePlayerItsMusicManPageDesktopEntryAndIconUnderThePrefix)
     for (const char* name : {"intro.ogg", "loop.ogg"})
         EXPECT_EQ(slurp(kBuild / "music" / name), slurp(prefix / "share/vantorix/music" / name)) << name;
     EXPECT_EQ(slurp(kBuild / "dist/vantorix.1"), gunzipped(prefix / "share/man/man1/vantorix.1.gz"));
+    EXPECT_EQ(slurp(fs::path(VX_SOURCE_DIR) / "project/invitation.vxshow"),
+              slurp(prefix / "share/vantorix/examples/invitation.vxshow"));
     EXPECT_EQ(slurp(kBuild / "dist/vantorix.png"), slurp(prefix / "share/icons/hicolor/256x256/apps/vantorix.png"));
 
     // The icon: a PNG of 256 x 256 (the IHDR chunk follows the signature).

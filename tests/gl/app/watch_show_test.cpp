@@ -1,7 +1,7 @@
 // --watch under a private X server: the show follows its --project file
-// while it plays. A save through a temporary file and a rename shows at once;
-// a broken save keeps the last good show running with the error in the
-// overlay's bar; the next good save recovers. The music (SDL's disk driver)
+// while it plays and while it is paused. A save through a temporary file and
+// a rename shows at once; a broken save keeps the last good show running
+// with the error in a panel over the picture; the next good save recovers. The music (SDL's disk driver)
 // is the played stream from its first frame to the end, unbroken by the
 // reloads. The edits make the root the screen's clear, so the picture is one
 // colour that a screenshot (xwd) reads without doubt.
@@ -23,6 +23,7 @@
 #include "audio/audio/disk_stream.h"
 #include "gl/app/private_x.h"
 #include "project/embedded_project.h"
+#include "project/show_export.h"
 #include "project/show_file.h"
 #include "unit/audio/ogg_fixtures.h"
 
@@ -104,10 +105,10 @@ protected:
     std::string solid(const char* red, const char* green, const char* blue) const
     {
         std::string s = exported_;
-        const std::string root = "\"root\": 13,", black = R"({"type": "float", "value": 0},
+        const std::string root = "\"root\": \"final-composite\",", black = R"({"type": "float", "value": 0},
        {"type": "float", "value": 0},
        {"type": "float", "value": 0},)";
-        s.replace(s.find(root), root.size(), "\"root\": 0,");
+        s.replace(s.find(root), root.size(), "\"root\": \"screen\",");
         s.replace(s.find(black), black.size(),
                   std::string(R"({"type": "float", "value": )") + red + R"(},
        {"type": "float", "value": )" + green + R"(},
@@ -169,6 +170,16 @@ bool near(const Rgb& c, int r, int g, int b)
     return std::abs(c.r - r) < 8 && std::abs(c.g - g) < 8 && std::abs(c.b - b) < 8;
 }
 
+// White pixels over the picture (the error panel's text).
+int panelText(const Screenshot& s)
+{
+    int lit = 0;
+    for (int y = 0; y < kBarTop; ++y)
+        for (int x = 0; x < s.width(); ++x)
+            lit += s.at(x, y).r > 200 && s.at(x, y).g > 200 && s.at(x, y).b > 200;
+    return lit;
+}
+
 TEST_F(WatchShow, FollowsTheProjectFileWhileTheMusicPlaysOn)
 {
     ASSERT_TRUE(onPath("xwd")) << "xwd is missing (scripts/deps.sh test installs x11-apps)";
@@ -190,12 +201,13 @@ TEST_F(WatchShow, FollowsTheProjectFileWhileTheMusicPlaysOn)
         << show.err();
     EXPECT_NE(std::string::npos, show.err().find("WATCH: show.vxshow reloaded at")) << show.err();
 
-    // A broken save: the red show goes on, the error stands in the bar.
+    // A broken save: the red show goes on, the error stands in the panel
+    // over the picture (dark red under it, the picture's red above).
     std::string broken = solid("0", "0", "1");
     broken.replace(broken.find("\"MultiplyNode\""), 14, "\"MulNode\"");
     saveInPlace(broken);
-    EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) { return barText(s) > 50; })) << show.err();
-    EXPECT_TRUE(near(shot(window).at(kWidth / 2, 100), 255, 0, 0));
+    EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) { return panelText(s) > 50; })) << show.err();
+    EXPECT_TRUE(near(shot(window).at(kWidth / 2, 60), 255, 0, 0));
     EXPECT_NE(std::string::npos, show.err().find("WATCH: PROJECT: show.vxshow: node 27: unknown kind \"MulNode\""))
         << show.err();
     EXPECT_TRUE(show.running());
@@ -203,7 +215,7 @@ TEST_F(WatchShow, FollowsTheProjectFileWhileTheMusicPlaysOn)
     // The next good save: blue, and the bar clear again.
     saveThroughRename(solid("0", "0", "1"));
     EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) {
-        return near(s.at(kWidth / 2, 100), 0, 0, 255) && barText(s) == 0;
+        return near(s.at(kWidth / 2, 100), 0, 0, 255) && panelText(s) == 0 && barText(s) == 0;
     })) << show.err();
     // Let half a second more play after the last reload, however fast the
     // reloads went, so the sound is seen to go on past them.
@@ -217,6 +229,53 @@ TEST_F(WatchShow, FollowsTheProjectFileWhileTheMusicPlaysOn)
     EXPECT_TRUE(disk_stream::isPlayedStream(disk_stream::readSamples(audio), music_, &frames));
     EXPECT_GT(heardAtTheLastSave, heardBeforeTheSaves) << "the music played while the show reloaded";
     EXPECT_GE(frames, heardAtTheLastSave + 22050) << "the music played on after the last reload";
+}
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// Paused, as a maker tweaking a colour is: a save shows at once, and so does
+// a bad save's error, whole, in the panel over the picture, once on stderr.
+TEST_F(WatchShow, APausedShowTakesSavesAndShowsErrorsAtOnce)
+{
+    ASSERT_TRUE(onPath("xwd")) << "xwd is missing (scripts/deps.sh test installs x11-apps)";
+    startServer(1024, 768);
+    ChildProcess show({"sh", "-c",
+                       "cd '" + dir_.string() + "' && exec '" + kVantorix +
+                           "' --project show.vxshow --watch --mode 640x360 --windowed --scale 0.25 --silent --verbose"},
+                      env());
+    const std::string window = waitForWindow("Vantorix", show);
+    ASSERT_FALSE(window.empty()) << show.err();
+    for (int i = 0; i < 300 && show.running() && show.err().find("WATCH: following show.vxshow") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pressKey(window, "space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    saveThroughRename(solid("0", "1", "0"));
+    EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) { return near(s.at(kWidth / 2, 100), 0, 255, 0); }))
+        << show.err();
+
+    std::string broken = solid("0", "0", "1");
+    broken.replace(broken.find("\"MultiplyNode\""), 14, "\"MulNode\"");
+    saveInPlace(broken);
+    EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) { return panelText(s) > 100; })) << show.err();
+    EXPECT_NE(std::string::npos, show.err().find("WATCH: PROJECT: show.vxshow: node 27: unknown kind \"MulNode\""))
+        << show.err();
+    EXPECT_EQ(1u, count(show.err(), "unknown kind \"MulNode\"")) << "once on stderr: " << show.err();
+
+    saveThroughRename(solid("0", "0", "1"));
+    EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) {
+        return near(s.at(kWidth / 2, 100), 0, 0, 255) && panelText(s) == 0;
+    })) << show.err();
+    EXPECT_NE(std::string::npos, show.err().find("KEYS: paused")) << show.err();
+    EXPECT_EQ(std::string::npos, show.err().find("KEYS: playing")) << "it stayed paused: " << show.err();
+    pressKey(window, "Escape");
+    EXPECT_EQ(0, show.wait(30)) << show.err();
 }
 
 }  // namespace

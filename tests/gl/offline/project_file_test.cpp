@@ -4,6 +4,7 @@
 // moment when page 1 rests on screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -17,8 +18,10 @@
 #include "offline/offline_frame.h"
 #include "platform/gl_context.h"
 #include "platform/gl_entry.h"
+#include "project/show_export.h"
 #include "project/show_file.h"
 #include "project/show_project.h"
+#include "render/shader_folder.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ protected:
         context_ = openOffscreenGl(kWidth, kHeight, &error);
         ASSERT_TRUE(context_) << error;
         const std::string path = testing::TempDir() + "project_file_export.vxshow";
-        ASSERT_TRUE(exportShowFile(showProjectBlob(), path, &error)) << error;
+        ASSERT_TRUE(exportShowFile(showProjectBlob(), path, &error, /*overwrite=*/true)) << error;
         std::ifstream in(path);
         exported_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -108,17 +111,17 @@ TEST_F(ProjectFile, TheEditedColourIsTheTextsColour)
     EXPECT_GT(green.green, original.lit / 2);
 }
 
-// The exported text with the strings of the given rows (in file order)
-// replaced by as many spaces.
+// The exported text with the pages of the given rows (in file order)
+// replaced by an empty string.
 std::string blankRows(std::string text, std::initializer_list<int> rows)
 {
     int row = 0;
-    for (size_t at = 0; (at = text.find("\"text\": \"", at)) != std::string::npos; ++row) {
-        at += 9;
-        const size_t end = text.find('"', at);
+    for (size_t at = 0; (at = text.find("\"pages\": [", at)) != std::string::npos; ++row) {
+        const size_t end = text.find(']', at) + 1;
         for (int r : rows)
             if (r == row)
-                text.replace(at, end - at, std::string(end - at, ' '));
+                text.replace(at, end - at, "\"text\": \"\"");
+        ++at;
     }
     EXPECT_EQ(3, row);
     return text;
@@ -133,6 +136,41 @@ TEST_F(ProjectFile, TheEditedWordsAreTheWordsDrawn)
     const TextPixels first = textOf(blankRows(exported_, {1, 2}));
     EXPECT_GT(first.lit, 10);
     EXPECT_LT(first.lit, original.lit);
+}
+
+// --shader-dir serves the offline modes from their first frame: a grading
+// program that paints everything green makes the graded scene green.
+TEST_F(ProjectFile, TheShaderFolderDrawsFromTheFirstFrame)
+{
+    const std::string dir = testing::TempDir() + "project_file_shaders";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/program28.frag")
+        << "#version 430\nlayout(location = 0) out vec4 colour;\nvoid main() { colour = vec4(0, 1, 0, 1); }\n";
+    std::string error;
+    ASSERT_TRUE(chooseShaderFolder(dir, &error)) << error;
+    std::unique_ptr<ShowSession> session = ShowSession::start(kWidth, kHeight, {}, &error);
+    chooseShaderFolder("", &error);
+    ASSERT_TRUE(session) << error;
+    NodeGraph& graph = session->graph();
+    shrinkShowTargets(graph, kTargetWidth, kTargetHeight);
+    FixedClock clock;
+    primeOfflineClock(graph, clock, kPageOne, 60.0);
+    renderOfflineFrame(graph, clock, kPageOne, 60.0, 0);
+    constexpr int32_t kGradedNode = 14;
+    // Its output 0 is the colour texture of its own target.
+    glBindTexture(GL_TEXTURE_2D, GLuint(graph.node(kGradedNode)->outputInt(0)));
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    ASSERT_GT(width * height, 0);
+    std::vector<float> rgba(size_t(width) * size_t(height) * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    int green = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        green += rgba[i] == 0.0f && rgba[i + 1] == 1.0f && rgba[i + 2] == 0.0f;
+    EXPECT_EQ(width * height, green);
 }
 
 }  // namespace

@@ -168,6 +168,17 @@ TEST(CommandLine, AcceptsEveryOption)
              EXPECT_TRUE(o.projectFile.empty());
              EXPECT_EQ("my-shaders", o.shaderDir);
          }},
+        // Every mode that draws the show takes edited shaders, and so does
+        // one program's picture.
+        {{"--shader-dir", "s", "--mode", "64x36"}, [](const Options& o) { EXPECT_EQ("s", o.shaderDir); }},
+        {{"--shader-dir", "s", "--capture", "d", "--mode", "64x36", "--frames", "1"},
+         [](const Options& o) { EXPECT_EQ(RunMode::Capture, o.mode); }},
+        {{"--shader-dir", "s", "--record", "a.mkv", "--mode", "64x36", "--frames", "1"},
+         [](const Options& o) { EXPECT_EQ(RunMode::Record, o.mode); }},
+        {{"--shader-dir", "s", "--benchmark"}, [](const Options& o) { EXPECT_EQ(RunMode::Benchmark, o.mode); }},
+        {{"--shader-dir", "s", "--render-program", "33", "--out", "p.png"},
+         [](const Options& o) { EXPECT_EQ("s", o.shaderDir); }},
+        {{"--export-project", "-"}, [](const Options& o) { EXPECT_EQ("-", o.exportFile); }},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -277,17 +288,19 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--project"}, "--project needs a value"},
         {{"--project", "a", "--project", "b"}, "--project is given twice"},
         {{"--project", "a", "--render-program", "9"},
-         "--project goes with the show, --capture, --record, --inspect, --benchmark or --export-project"},
+         "--project goes with the show, --capture, --record, --inspect, --benchmark, --export-project or --pack"},
         {{"--project", "a", "--measure-clock"}, "--project goes with the show"},
         {{"--project", "a", "--list-modes"}, "--project goes with the show"},
-        {{"--export-project", ""}, "--export-project needs a file name"},
+        {{"--export-project", ""}, "--export-project needs a file name or -"},
         {{"--export-project", "a", "--inspect", "1"}, "--export-project and --inspect cannot be combined"},
         {{"--watch"}, "--watch needs --project FILE or --shader-dir DIR to watch"},
         {{"--watch=1", "--project", "a"}, "--watch takes no value"},
         {{"--watch", "--project", "a", "--capture", "d", "--mode", "64x36", "--frames", "1"},
          "--watch goes with the live show"},
         {{"--watch", "--project", "a", "--benchmark"}, "--watch goes with the live show"},
-        {{"--shader-dir", "s"}, "--shader-dir goes with --watch"},
+        {{"--shader-dir", "s", "--inspect", "1"},
+         "--shader-dir goes with the show, --capture, --record, --benchmark or --render-program, not with --inspect"},
+        {{"--shader-dir", "s", "--export-project", "x"}, "--shader-dir goes with the show"},
         {{"--shader-dir", "", "--watch"}, "--shader-dir needs a directory"},
     };
     expectRefusals(cases);
@@ -364,7 +377,7 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
         {{"--benchmark", "--start", "3"}, "--start goes with the show, --capture or --record, not with --benchmark"},
         {{"--benchmark", "--fps", "30"}, "--fps goes with --capture or --record, not with --benchmark"},
         {{"--benchmark", "--windowed"}, "--windowed goes with the show, not with --benchmark"},
-        {{"--benchmark", "--overwrite"}, "--overwrite goes with --capture DIR or --record FILE, not with --benchmark"},
+        {{"--benchmark", "--overwrite"}, "--overwrite goes with --capture DIR, --record FILE, --export-project or --pack, not with --benchmark"},
         // Taken by the mode, but doing nothing with these values.
         {{"--capture", "-", "--mode", "64x36", "--frames", "1", "--overwrite"},
          "--overwrite goes with --capture DIR or --record FILE, not with --capture -"},
@@ -377,6 +390,8 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
         {{"--list-modes", "--mode", "64x36"}, "--mode goes with the show"},
         {{"--capture", "d", "--mode", "64x36", "--frames", "1", "--vsync", "off"},
          "--vsync goes with the show, not with --capture"},
+        {{"--capture", "d", "--mode", "64x36", "--frames", "1", "--sync"},
+         "--sync goes with the live show, not with --capture"},
     };
     expectRefusals(refused);
     const std::vector<Args> taken = {
@@ -389,6 +404,7 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
         {"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--overwrite"},
         {"--start", "3", "--silent", "--av-offset", "20", "--vsync", "off", "--windowed", "--mode", "64x36"},
         {"--list-modes", "--verbose"},
+        {"--export-project", "my.vxshow", "--overwrite"},
         // Help is given whatever else is asked.
         {"--help", "--json", "b.json"},
         {"--version", "--quality", "10"},
@@ -408,8 +424,8 @@ TEST(CommandLine, HelpNamesWhatTheBuildHas)
         "--mode", "--windowed", "--list-modes", "--help", "--version", "--capture", "--fps", "--start", "--frames",
         "--duration", "--inspect", "--render-program", "--size", "--out", "--set", "--benchmark", "--json",
         "--av-offset", "--silent", "--verbose", "--measure-clock", "--vsync", "--node", "--scale", "--overwrite",
-        "--project", "--export-project"};
-    const std::vector<const char*> recording = {"--record", "--quality"}, watching = {"--watch", "--shader-dir"};
+        "--project", "--export-project", "--shader-dir", "--sync", "--pack", "--music"};
+    const std::vector<const char*> recording = {"--record", "--quality"}, watching = {"--watch"};
     for (bool record : {true, false}) {
         for (bool watch : {true, false}) {
             SCOPED_TRACE(std::string(record ? "record" : "no record") + (watch ? ", watch" : ", no watch"));
@@ -432,6 +448,70 @@ TEST(CommandLine, HelpNamesWhatTheBuildHas)
             EXPECT_EQ(record, help.find("FFmpeg") != std::string::npos);
         }
     }
+}
+
+// --pack OUT: a mode of its own, with the show to pack and, optionally,
+// the folder of its music.
+TEST(CommandLine, PackTakesAShowAndItsMusic)
+{
+    ParsedCommandLine r = parseCommandLine({"--pack", "myshow", "--project", "my.vxshow", "--music", "tunes",
+                                            "--overwrite", "--verbose"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(RunMode::Pack, r.options.mode);
+    EXPECT_EQ("myshow", r.options.packFile);
+    EXPECT_EQ("my.vxshow", r.options.projectFile);
+    EXPECT_EQ("tunes", r.options.musicDir);
+    EXPECT_TRUE(r.options.overwrite);
+    r = parseCommandLine({"--project=my.vxshow", "--pack=myshow.exe"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ("myshow.exe", r.options.packFile);
+    EXPECT_TRUE(r.options.musicDir.empty());
+
+    expectRefusals({
+        {{"--pack", "myshow"}, "--pack needs --project FILE, the show to pack"},
+        {{"--pack", "", "--project", "a"}, "--pack needs a file name"},
+        {{"--pack"}, "--pack needs a value"},
+        {{"--pack", "a", "--pack", "b", "--project", "s"}, "--pack is given twice"},
+        {{"--pack", "a", "--project", "s", "--export-project", "e"}, "--pack and --export-project cannot be combined"},
+        {{"--pack", "a", "--project", "s", "--mode", "64x36"}, "--mode goes with the show"},
+        {{"--pack", "a", "--project", "s", "--watch"}, "--watch goes with the live show, not with --pack"},
+        {{"--music", "tunes"}, "--music goes with --pack OUT"},
+        {{"--music", "tunes", "--capture", "d", "--mode", "64x36", "--frames", "1"},
+         "--music goes with --pack OUT, not with --capture"},
+        {{"--pack", "a", "--project", "s", "--music", ""}, "--music needs a directory"},
+    });
+}
+
+// The editor's address: HOST:PORT, an IPv6 address in brackets, or nothing
+// for the editors' own default.
+TEST(CommandLine, SyncTakesAnEditorsAddress)
+{
+    const struct {
+        Args args;
+        const char* address;
+    } taken[] = {
+        {{"--sync"}, "127.0.0.1:1338"},
+        {{"--sync", "--windowed"}, "127.0.0.1:1338"},
+        {{"--sync", "192.168.1.20:4000"}, "192.168.1.20:4000"},
+        {{"--sync=editor.local:1338"}, "editor.local:1338"},
+        {{"--sync", "[::1]:1338"}, "[::1]:1338"},
+    };
+    for (const auto& c : taken) {
+        SCOPED_TRACE(joined(c.args));
+        ParsedCommandLine r = parseCommandLine(c.args);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_TRUE(r.options.syncAddress);
+        EXPECT_EQ(c.address, *r.options.syncAddress);
+    }
+    expectRefusals({
+        {{"--sync", "editor"}, "--sync needs HOST:PORT"},
+        {{"--sync", "editor:0"}, "--sync needs HOST:PORT"},
+        {{"--sync", "editor:65536"}, "--sync needs HOST:PORT"},
+        {{"--sync", "editor:13x8"}, "--sync needs HOST:PORT"},
+        {{"--sync", "::1:1338"}, "--sync needs HOST:PORT"},
+        {{"--sync", ":1338"}, "--sync needs HOST:PORT"},
+        {{"--inspect", "3", "--sync"}, "--sync goes with the live show, not with --inspect"},
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -26,6 +27,66 @@ TEST(VantorixBinary, HelpAndVersion)
     EXPECT_EQ(0, version.status);
     ASSERT_EQ(1u, splitLines(version.out).size()) << version.out;
     EXPECT_EQ(0u, version.out.rfind("vantorix ", 0)) << version.out;
+}
+
+// --export-project - writes the invitation's own file to standard output; a
+// show whose keys would need a file beside it says so.
+TEST(VantorixBinary, ExportsTheInvitationToStandardOutput)
+{
+    ProcessResult r = runProcess({kVantorix, "--export-project", "-"});
+    EXPECT_EQ(0, r.status) << r.err;
+    std::ifstream source(VX_SOURCE_DIR "/project/invitation.vxshow", std::ios::binary);
+    std::stringstream file;
+    file << source.rdbuf();
+    EXPECT_EQ(file.str(), r.out);
+    EXPECT_EQ("", r.err);
+
+    ProcessResult sync = runProcess({kVantorix, "--project", VX_SOURCE_DIR "/tests/sync/clear_show.vxshow",
+                                     "--export-project", "-"});
+    EXPECT_EQ(1, sync.status);
+    EXPECT_EQ("", sync.out);
+    EXPECT_EQ("PROJECT: -: the show has sync tracks, whose keys go to a .rocket file beside the show file: give a file "
+              "name\n",
+              sync.err);
+}
+
+// --shader-dir is checked with the other options: a folder that is not
+// there stops every mode before it starts, with one line and status 2.
+TEST(VantorixBinary, AMissingShaderFolderIsRefusedFirst)
+{
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--render-program", "33", "--out", "-"},
+          std::vector<std::string>{"--capture", "-", "--mode", "64x36", "--frames", "1"},
+          std::vector<std::string>{"--mode", "64x36"}}) {
+        std::vector<std::string> args = {kVantorix, "--shader-dir", "/nonexistent/shaders"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        ProcessResult r = runProcess(args, {"DISPLAY", "WAYLAND_DISPLAY"}, 30);
+        EXPECT_EQ(2, r.status) << mode[0];
+        EXPECT_EQ("", r.out) << mode[0];
+        EXPECT_EQ("SHADERS: /nonexistent/shaders: no such folder\n", r.err) << mode[0];
+    }
+}
+
+// A folder that serves: one line says which programs it gives, however
+// many, and the capture is drawn with them.
+TEST(VantorixBinary, AShaderFolderIsNamedInOneLine)
+{
+    const std::string dir = std::string(VX_TEST_DATA_DIR) + "/binary_shaders";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/prelude");
+    for (const char* stage : {"program28.frag", "program33.frag"})
+        std::filesystem::copy_file(std::string(VX_SOURCE_DIR) + "/shaders/" + stage, dir + "/" + stage);
+    for (const auto& piece : std::filesystem::directory_iterator(std::string(VX_SOURCE_DIR) + "/shaders/prelude"))
+        std::filesystem::copy_file(piece.path(), dir + "/prelude/" + piece.path().filename().string());
+    ProcessResult r = runProcess({kVantorix, "--shader-dir", dir, "--capture", dir + "/out", "--mode", "64x36",
+                                  "--frames", "1", "--scale", "0.25"},
+                                 {}, 120);
+    EXPECT_EQ(0, r.status) << r.err;
+    std::vector<std::string> named;
+    for (const std::string& line : splitLines(r.err))
+        if (line.rfind("SHADERS:", 0) == 0 || line.rfind("WATCH:", 0) == 0)
+            named.push_back(line);
+    EXPECT_EQ(std::vector<std::string>{"SHADERS: programs 28, 33 from " + dir}, named) << r.err;
 }
 
 TEST(VantorixBinary, BadOptionsGiveOneLineAndStatus2)
@@ -107,6 +168,32 @@ TEST(VantorixBinary, AStartPastTheShowsEndIsRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
         ProcessResult r = runProcess({kVantorix, "--mode", "64x36", "--start", c.start}, noDisplay, 30);
+        ASSERT_TRUE(r.status.has_value());
+        EXPECT_EQ(c.status, *r.status) << r.err;
+        std::vector<std::string> lines = splitLines(r.err);
+        ASSERT_EQ(1u, lines.size()) << r.err;
+        EXPECT_EQ(0u, lines[0].rfind(c.said, 0)) << lines[0];
+    }
+}
+
+// --sync is checked before any window: a show without sync tracks has
+// nothing to follow; one with them goes on to the display.
+TEST(VantorixBinary, SyncNeedsAShowWithSyncTracks)
+{
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const std::string synced = VX_SOURCE_DIR "/tests/sync/clear_show.vxshow";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* said;
+    } cases[] = {
+        {{"--sync"}, 2, "SYNC: the show has no sync tracks to follow"},
+        {{"--project", synced, "--sync", "127.0.0.1:1"}, 1, "VIDEO: no display"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kVantorix, "--mode", "64x36"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = runProcess(args, noDisplay, 30);
         ASSERT_TRUE(r.status.has_value());
         EXPECT_EQ(c.status, *r.status) << r.err;
         std::vector<std::string> lines = splitLines(r.err);

@@ -75,7 +75,7 @@ TEST(MusicPlaces, FollowTheXdgRulesThenTheExecutable)
     };
     for (const PlacesCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<MusicPlace> places = musicPlaces({c.xdgDataHome, c.home, c.executable});
+        const std::vector<MusicPlace> places = musicPlaces({c.xdgDataHome, c.home, c.executable, {}});
         ASSERT_EQ(places.size(), c.dirs.size() + 1);
         EXPECT_EQ(places[0].dir, fs::path()) << "the working directory comes first, as relative paths";
         for (size_t i = 0; i < c.dirs.size(); ++i)
@@ -153,7 +153,7 @@ TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
         // Absolute on every system (on Windows a path needs its drive).
         const fs::path root = fs::absolute(fixtures::freshDir("music_location"));
         const fs::path executable = root / "prefix" / "bin" / "vantorix";
-        const std::vector<MusicPlace> places = musicPlaces({(root / "data").string(), std::nullopt, executable});
+        const std::vector<MusicPlace> places = musicPlaces({(root / "data").string(), std::nullopt, executable, {}});
         ASSERT_EQ(places.size(), 4u);
         put(root / "cwd", c.cwd);
         put(places[1].dir, c.data);

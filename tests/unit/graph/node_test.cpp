@@ -135,7 +135,8 @@ TEST(Node, KindNames)
 {
     EXPECT_STREQ(nodeKindName(0), "PyramidNode");
     EXPECT_STREQ(nodeKindName(11), "ClipNode");
-    EXPECT_STREQ(nodeKindName(12), "?");
+    EXPECT_STREQ(nodeKindName(12), "SyncNode");
+    EXPECT_STREQ(nodeKindName(13), "?");
 }
 
 }  // namespace

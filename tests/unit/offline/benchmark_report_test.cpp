@@ -193,6 +193,16 @@ TEST(BenchmarkReport, TableListsTheFiguresAndEveryNode)
                              "whole frame (mean)                       10.000  100.0 %"})
         EXPECT_NE(std::string::npos, t.find(want)) << want << "\n" << t;
 
+    EXPECT_EQ(std::string::npos, t.find("sync tracks")) << t;
+    BenchmarkReport synced = sampleReport();
+    synced.syncTracks = 64;
+    synced.syncCpuMs = {0.002, 0.004};
+    const std::string s = formatBenchmarkTable(synced);
+    EXPECT_NE(std::string::npos,
+              s.find("sync tracks           64 tracks: 0.0030 ms of processor time a frame (median), 0.0273 % of "
+                     "the frame"))
+        << s;
+
     BenchmarkReport noTimer = sampleReport();
     noTimer.gpuFrameMs.clear();
     noTimer.nodes.clear();
@@ -239,6 +249,8 @@ TEST(BenchmarkReport, JsonHoldsTheSameFigures)
   "bar_still_max_s": 0.42,
   "frame_ms": {"min": 10, "median": 11, "max": 12, "mean": 11},
   "gpu_frame_ms": {"min": 9, "median": 10, "max": 11, "mean": 10},
+  "sync_tracks": 0,
+  "sync_cpu_ms": null,
   "gpu_complete": true,
   "nodes_sum_ms": 9.5,
   "nodes": [

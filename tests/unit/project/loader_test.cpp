@@ -428,7 +428,7 @@ TEST(WrittenProject, NonPositiveKeyCountsAppendNoKeys)
 TEST(WrittenProject, ClipsOfAnUnregisteredClipKindAreReadAndDropped)
 {
     ProjectDesc project;
-    NodeDesc clip = nodeOf(NodeKind::Clip, {{kF, -1, 0}, {kF, -1, 0}}, {});
+    NodeDesc clip = nodeOf(NodeKind::Clip, {{kF, -1, 0}, {kF, -1, 0}}, {{kF, -1}});
     clip.clips.push_back({0, 0, 1, 0, {{0, 1, {{0, 0, {0}}}}}});
     project.nodes = {clip, textNode()};
     project.nodes[1].text = "after";
@@ -516,8 +516,8 @@ TEST(WrittenProject, WriterRefusesWhatCannotBeStored)
              p.nodes.push_back(nodeOf(NodeKind::Group, {}, {}));
              p.nodes.back().text = "x";
          }},
-        {"float stream overflow", [](ProjectDesc& p) {
-             p.nodes.push_back(nodeOf(NodeKind::Group, std::vector<InputDesc>(800, InputDesc{kF, -1, 0}), {}));
+        {"an input count beyond a short", [](ProjectDesc& p) {
+             p.nodes.push_back(nodeOf(NodeKind::Group, std::vector<InputDesc>(40000, InputDesc{kF, -1, 0}), {}));
          }},
     };
     for (const Case& c : cases) {
@@ -528,6 +528,57 @@ TEST(WrittenProject, WriterRefusesWhatCannotBeStored)
         EXPECT_FALSE(writeProjectBlob(project, blob, nullptr, &error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
     }
+}
+
+void putInt(std::vector<uint8_t>& b, size_t at, int32_t v);
+
+// A show whose streams outgrow the fixed sections (the invitation fills
+// three of them) is written in the sized layout and loads as it was; one
+// that fits keeps the fixed layout.
+TEST(WrittenProject, AShowLargerThanTheFixedSectionsIsWrittenSized)
+{
+    ProjectDesc project;
+    std::vector<InputDesc> inputs;
+    for (uint32_t i = 0; i < 800; ++i)
+        inputs.push_back({kF, -1, std::bit_cast<uint32_t>(float(i) * 0.5f)});
+    project.nodes.push_back(nodeOf(NodeKind::Group, inputs, std::vector<OutputDesc>(100, OutputDesc{kF, -1})));
+    project.rootIndex = 0;
+    project.endTime = 99.0f;
+    std::vector<uint8_t> blob;
+    std::string error;
+    ASSERT_TRUE(writeProjectBlob(project, blob, nullptr, &error)) << error;
+    EXPECT_EQ(2u, blob[0]);
+    EXPECT_NE(pf::kBlobSize, blob.size());
+    registerAnimationOperators();
+    NodeGraph graph;
+    ASSERT_TRUE(LoadProject(graph, blob, &error)) << error;
+    EXPECT_EQ(99.0f, graph.endTime);
+    EXPECT_EQ(0, graph.rootIndex);
+    ASSERT_EQ(1, graph.nodeCount());
+    EXPECT_EQ(800, graph.node(0)->inputCount);
+    EXPECT_EQ(399.5f, graph.node(0)->inputFloat(799));
+    delete graph.node(0);
+    graph.nodes[0] = nullptr;
+
+    // A table out of order or past the end is refused, never read.
+    const auto withWord = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> b = blob;
+        putInt(b, at, static_cast<int32_t>(v));
+        return b;
+    };
+    for (const std::vector<uint8_t>& bad : {withWord(pf::kLayoutTableOffset + 20, uint32_t(blob.size() + 1)),
+                                            withWord(pf::kLayoutTableOffset + 8, 50),
+                                            withWord(pf::kLayoutTableOffset, 8)}) {
+        NodeGraph g;
+        EXPECT_FALSE(LoadProject(g, bad, &error));
+        EXPECT_NE(std::string::npos, error.find("section table is out of order")) << error;
+    }
+
+    ProjectDesc small;
+    small.nodes.push_back(nodeOf(NodeKind::Group, {}, {}));
+    ASSERT_TRUE(writeProjectBlob(small, blob, nullptr, &error)) << error;
+    EXPECT_EQ(1u, blob[0]);
+    EXPECT_EQ(pf::kBlobSize, blob.size());
 }
 
 // ------------------------------------------------------------ bad blobs
@@ -588,7 +639,7 @@ TEST_P(BadBlob, IsRejectedWithAClearMessage)
 INSTANTIATE_TEST_SUITE_P(
     Table, BadBlob,
     ::testing::Values(
-        Corruption{"kind_too_large", [](auto& b) { b[byteAt(5)] = 12; }, "node 5 has kind 12, outside 0..11"},
+        Corruption{"kind_too_large", [](auto& b) { b[byteAt(5)] = 13; }, "node 5 has kind 13, outside 0..12"},
         Corruption{"kind_negative", [](auto& b) { b[byteAt(0)] = 0xff; }, "node 0 has kind -1"},
         Corruption{"input_count_over_1024", [](auto& b) { putShort(b, shortAt(kInputCounts + 14), 1025); },
                    "node 14 has 1025 inputs"},
@@ -602,6 +653,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Its output index is the tenth int of the int stream.
         Corruption{"linked_output_over_1023", [](auto& b) { putInt(b, pf::kIntStreamOffset + 4 * 9, 1024); },
                    "node 2 input 4 reads output 1024 of node 1"},
+        // What the readable form cannot hold is refused here too: one set of
+        // rules for both.
+        Corruption{"linked_output_past_the_sources_outputs", [](auto& b) { putInt(b, pf::kIntStreamOffset + 4 * 9, 5); },
+                   "node 2 input 4 reads output 5 of node 1, which has 3 outputs"},
+        Corruption{"link_of_another_type", [](auto& b) { b[byteAt(kInputTypes + 15)] = 1; },
+                   "node 2 input 4 is of type 1 but output 0 of node 1 is of type 9"},
+        Corruption{"root_past_the_nodes", [](auto& b) { putShort(b, pf::kRootOffset, 30); },
+                   "the root is node 30, outside the 30 nodes"},
+        Corruption{"root_below_minus_one", [](auto& b) { putShort(b, pf::kRootOffset, -2); },
+                   "the root is node -2"},
+        // Node 4 (a pass) has 9 inputs and 3 outputs; its fourth entry is stored 0.
+        Corruption{"pass_through_past_the_outputs", [](auto& b) { putShort(b, shortAt(kPassThroughs + 22 + 3), 1); },
+                   "node 4 output 3 passes through input 0, but the node has 3 outputs"},
+        // The first track (the camera's ten outputs) made a hundred wide.
+        Corruption{"track_past_the_outputs", [](auto& b) { b[byteAt(kFirstOutputs + 48)] = 100; },
+                   "has a track writing outputs 0..99 but the node has"},
         Corruption{"linked_output_negative", [](auto& b) { putInt(b, pf::kIntStreamOffset + 4 * 9, -1); },
                    "reads output -1"},
         Corruption{"pass_through_past_the_inputs", [](auto& b) { putShort(b, shortAt(kPassThroughs), 8); },

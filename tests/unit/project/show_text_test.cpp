@@ -3,14 +3,18 @@
 // line each malformed file gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "project/blob_writer.h"
 #include "project/embedded_project.h"
+#include "project/show_export.h"
 #include "project/show_file.h"
 #include "project/show_text.h"
 
@@ -42,10 +46,86 @@ TEST(ShowText, ExportThenReadTheFileGivesTheSameBlob)
 {
     const std::string path = testing::TempDir() + "show_text_export.vxshow";
     std::string error;
-    ASSERT_TRUE(exportShowFile(embeddedProjectBlob(), path, &error)) << error;
+    ASSERT_TRUE(exportShowFile(embeddedProjectBlob(), path, &error, /*overwrite=*/true)) << error;
     std::vector<uint8_t> back;
     ASSERT_TRUE(readShowFile(path, back, &error)) << error;
     EXPECT_EQ(embedded(), back);
+}
+
+TEST(ShowText, TheInvitationExportsAsItsOwnFile)
+{
+    const std::string path = testing::TempDir() + "show_text_invitation.vxshow";
+    std::string error;
+    ASSERT_TRUE(exportShowFile(embeddedProjectBlob(), path, &error, /*overwrite=*/true)) << error;
+    std::ifstream exported(path, std::ios::binary), source(VX_SOURCE_DIR "/project/invitation.vxshow", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(exported)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>()), text)
+        << "names, comments and pages as the file has them";
+    EXPECT_NE(std::string::npos, text.find(R"("from": "row-1-scroll")"));
+}
+
+// A blob that is not the invitation is described: no names, its rows of text
+// as pages, and it reads back to the same show. One whose text would not is
+// refused, nothing written.
+TEST(ShowText, ABlobExportsAsWellAsItCanOrNotAtAll)
+{
+    std::string error;
+    std::vector<uint8_t> blob = embedded();
+    const std::string greeting = "DEAR CODERS,";
+    const auto at = static_cast<size_t>(
+        std::search(blob.begin(), blob.end(), greeting.begin(), greeting.end()) - blob.begin());
+    ASSERT_LT(at, blob.size());
+    blob[at + 1] = 'A';  // "DAAR CODERS,"
+
+    const std::string path = testing::TempDir() + "show_text_blob_export.vxshow";
+    std::remove(path.c_str());
+    ASSERT_TRUE(exportShowFile(blob, path, &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(0u, written.find("// Written from a compiled show")) << written.substr(0, 200);
+    EXPECT_NE(std::string::npos, written.find(R"({"at": 18.5, "text": "it is that time"})"));
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(compileShowText(written, "back.vxshow", back, &error)) << error;
+    EXPECT_EQ(blob, back);
+
+    blob[at + 1] = '\x01';  // a control the font has no glyph for
+    const std::string refused = testing::TempDir() + "show_text_blob_refused.vxshow";
+    std::remove(refused.c_str());
+    EXPECT_FALSE(exportShowFile(blob, refused, &error));
+    EXPECT_EQ(0u, error.find("the show cannot be written as text that reads back: node 10 (TextNode) page 1: the "
+                             "page holds U+0001"))
+        << error;
+    EXPECT_FALSE(std::ifstream(refused).good());
+}
+
+// What a blob can hold, the text takes: slot types below 0 and the lowest
+// stored sources.
+TEST(ShowText, OddValuesABlobCanHoldReadBack)
+{
+    ProjectDesc project;
+    NodeDesc group;
+    group.kind = 3;  // GroupNode
+    group.inputs = {{-3, -1, 7}, {9, -32769, 0}, {9, -32768, 5}, {-128, -2, 1}};
+    group.outputs = {{-3, -1}, {9, -1}, {9, -1}, {-128, -1}};
+    project.nodes = {group};
+    std::vector<uint8_t> expected, back;
+    std::string error;
+    ASSERT_TRUE(writeProjectBlob(project, expected, nullptr, &error)) << error;
+    ASSERT_TRUE(compileShowText(writeShowText(project), "odd.vxshow", back, &error)) << error;
+    EXPECT_EQ(expected, back);
+}
+
+// A byte-order mark (as some editors on Windows write) is text, not a blob.
+TEST(ShowText, AByteOrderMarkIsText)
+{
+    const std::string path = testing::TempDir() + "show_text_bom.vxshow";
+    std::ifstream source(VX_SOURCE_DIR "/project/invitation.vxshow", std::ios::binary);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "\xEF\xBB\xBF" << std::string((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> blob;
+    std::string error;
+    ASSERT_TRUE(readShowFile(path, blob, &error)) << error;
+    EXPECT_EQ(embedded(), blob);
 }
 
 TEST(ShowText, ABinaryBlobFileIsTakenAsItIs)
@@ -192,7 +272,7 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
          "show.vxshow: the file: unknown field \"speed\""},
         {"unknown kind", edited(R"("kind": "MultiplyNode")", R"("kind": "DivideNode")"),
          "show.vxshow: node 1: unknown kind \"DivideNode\" (known: PyramidNode, AddNode, ClearNode, GroupNode, "
-         "TargetNode, PassNode, TargetPassNode, TextNode, AttachmentNode, MultiplyNode, TimeNode, ClipNode)"},
+         "TargetNode, PassNode, TargetPassNode, TextNode, AttachmentNode, MultiplyNode, TimeNode, ClipNode, SyncNode)"},
         {"misspelt node field", edited(R"("outputs": ["float", "float"])", R"("ouputs": ["float", "float"])"),
          "show.vxshow: node 2 (ClipNode): unknown field \"ouputs\""},
         {"index that is not the position", edited(R"({"name": "half",)", R"({"index": 4, "name": "half",)"),

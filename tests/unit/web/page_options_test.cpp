@@ -73,4 +73,84 @@ TEST(PageOptions, TableOfQueries)
     }
 }
 
+// ?sync= takes an editor's WebSocket and nothing else: the page connects
+// only where a sync editor listens.
+TEST(PageOptions, SyncTakesAnEditorsWebSocket)
+{
+    struct Case {
+        std::string given;
+        std::string url;  // as the page connects, "" when refused
+    };
+    const Case cases[] = {
+        {"", "ws://127.0.0.1:1339"},
+        {"ws://127.0.0.1:1339", "ws://127.0.0.1:1339"},
+        {"wss://editor.example:443", "wss://editor.example:443"},
+        {"ws://localhost:1", "ws://localhost:1"},
+        {"ws://[::1]:65535", "ws://[::1]:65535"},
+        {"ws://a:80", "ws://a:80"},
+        {"ws://127.0.0.1:0", ""},
+        {"ws://127.0.0.1:65536", ""},
+        {"ws://127.0.0.1", ""},
+        {"ws://127.0.0.1:", ""},
+        {"ws://:1339", ""},
+        {"ws://127.0.0.1:1339/", ""},
+        {"ws://127.0.0.1:1339/path", ""},
+        {"ws://127.0.0.1:1339?x=1", ""},
+        {"ws://user@127.0.0.1:1339", ""},
+        {"ws://-bad:1339", ""},
+        {"ws://::1:1339", ""},
+        {"ws://[::1:1339", ""},
+        {"ws://a b:1339", ""},
+        {"http://127.0.0.1:1339", ""},
+        {"WS://127.0.0.1:1339", ""},
+        {"127.0.0.1:1339", ""},
+        {"javascript:alert(1)", ""},
+        {"ws://127.0.0.1:+1339", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const PageOptions o = parse({{"sync", c.given}});
+        if (c.url.empty()) {
+            EXPECT_FALSE(o.sync);
+            EXPECT_NE(std::string::npos, o.error.find("sync must be ws://HOST:PORT or wss://HOST:PORT")) << o.error;
+            EXPECT_NE(std::string::npos, o.error.find("'" + c.given + "'")) << o.error;
+        } else {
+            EXPECT_EQ("", o.error);
+            ASSERT_TRUE(o.sync);
+            EXPECT_EQ(c.url, o.sync->text());
+        }
+    }
+    // The frame hook and the benchmark follow no editor.
+    EXPECT_NE(std::string::npos, parse({{"sync", ""}, {"t", "1"}}).error.find("live show"));
+    EXPECT_NE(std::string::npos, parse({{"sync", ""}, {"bench", "2"}}).error.find("live show"));
+}
+
+TEST(PageOptions, LoopbackHosts)
+{
+    for (const char* host : {"localhost", "LocalHost", "127.0.0.1", "127.1.2.3", "[::1]"})
+        EXPECT_TRUE(isLoopbackHost(host)) << host;
+    for (const char* host : {"editor.example", "128.0.0.1", "127.0.0.1.example", "localhost.example", "[::2]",
+                             "10.0.0.1"})
+        EXPECT_FALSE(isLoopbackHost(host)) << host;
+}
+
+// ?project= names a file beside the page: no folder, no way out of it.
+TEST(PageOptions, ProjectIsAFileBesideThePage)
+{
+    for (const char* name : {"synced.blob", "my-show_2.blob", "a", "show"}) {
+        const PageOptions o = parse({{"project", name}});
+        EXPECT_EQ("", o.error) << name;
+        EXPECT_EQ(name, o.project);
+    }
+    for (const std::string& name :
+         {std::string(""), std::string("../x.blob"), std::string("dir/x.blob"), std::string(".hidden"),
+          std::string("x.blob?y"), std::string("https://elsewhere/x.blob"), std::string("a b"),
+          std::string("x\\y"), std::string(256, 'a')}) {
+        const PageOptions o = parse({{"project", name}});
+        EXPECT_NE(std::string::npos, o.error.find("project must name a file beside the page")) << name;
+        EXPECT_EQ("", o.project) << name;
+    }
+    EXPECT_EQ("", parse({{"project", std::string(255, 'a')}}).error);
+}
+
 }  // namespace

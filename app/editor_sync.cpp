@@ -1,0 +1,129 @@
+#include "app/editor_sync.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "platform/tcp_client.h"
+#include "project/sync_keys_file.h"
+
+// The longest show time the clock counts (app/command_line.h's bound).
+#include "app/command_line.h"
+
+namespace {
+
+class TcpChannel final : public SyncChannel {
+public:
+    explicit TcpChannel(std::unique_ptr<TcpConnection> c) : c_(std::move(c)) {}
+    State state() override
+    {
+        switch (c_->state()) {
+        case TcpConnection::State::Connecting:
+            return State::Connecting;
+        case TcpConnection::State::Open:
+            return State::Open;
+        case TcpConnection::State::Closed:
+            break;
+        }
+        return State::Closed;
+    }
+    void send(std::string_view bytes) override { c_->send(bytes); }
+    size_t unsent() const override { return c_->unsent(); }
+    size_t receive(uint8_t* buffer, size_t size) override { return c_->receive(buffer, size); }
+    std::string closeReason() const override { return c_->closeReason(); }
+
+private:
+    std::unique_ptr<TcpConnection> c_;
+};
+
+void logLine(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+bool parseSyncAddress(const std::string& text, std::string* host, uint16_t* port)
+{
+    const std::string given = text.empty() ? kDefaultSyncAddress : text;
+    size_t colon = given.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == given.size())
+        return false;
+    std::string name = given.substr(0, colon);
+    if (name.front() == '[') {
+        if (name.back() != ']' || name.size() < 3)
+            return false;
+        name = name.substr(1, name.size() - 2);
+    } else if (name.find(':') != std::string::npos) {
+        return false;  // an IPv6 address goes in brackets
+    }
+    unsigned value = 0;
+    const char* digits = given.data() + colon + 1;
+    const char* end = given.data() + given.size();
+    auto [p, ec] = std::from_chars(digits, end, value);
+    if (ec != std::errc() || p != end || value == 0 || value > 65535)
+        return false;
+    *host = name;
+    *port = uint16_t(value);
+    return true;
+}
+
+std::unique_ptr<EditorSync> EditorSync::start(const std::string& address, const std::string& showFile,
+                                              std::shared_ptr<SyncTimeline> timeline, const std::string& syncFile,
+                                              std::string* error)
+{
+    std::string host;
+    uint16_t port = 0;
+    if (!parseSyncAddress(address, &host, &port)) {
+        *error = "--sync needs HOST:PORT, got '" + address + "'";
+        return nullptr;
+    }
+    std::optional<TcpAddress> resolved = TcpConnection::resolve(host, port, error);
+    if (!resolved)
+        return nullptr;
+    std::unique_ptr<EditorSync> sync(new EditorSync);
+    sync->timeline_ = timeline;
+    sync->showFile_ = showFile;
+    sync->syncFile_ = syncFile;
+    auto open = [where = *resolved](std::string* why) -> std::unique_ptr<SyncChannel> {
+        std::unique_ptr<TcpConnection> c = TcpConnection::open(where, why);
+        if (!c)
+            return nullptr;
+        return std::make_unique<TcpChannel>(std::move(c));
+    };
+    sync->link_ = std::make_unique<SyncLink>(resolved->text, open, logLine, std::move(timeline), kMaxShowSeconds);
+    return sync;
+}
+
+void EditorSync::replaceTimeline(std::shared_ptr<SyncTimeline> timeline, const std::string& syncFile)
+{
+    syncFile_ = syncFile;
+    timeline_ = timeline;
+    link_->replaceTimeline(std::move(timeline));
+}
+
+EditorRequests EditorSync::poll(double nowSeconds)
+{
+    EditorRequests requests = link_->poll(nowSeconds);
+    if (requests.save)
+        save();
+    return requests;
+}
+
+void EditorSync::save()
+{
+    if (syncFile_.empty()) {
+        logLine("SYNC: the editor asked to save, but the show names no .rocket file; nothing written");
+        return;
+    }
+    const std::filesystem::path path = syncKeysPath(showFile_, syncFile_);
+    std::string error;
+    if (!saveSyncKeys(showFile_, syncFile_, timeline_->tracks, &error)) {
+        logLine("SYNC: the editor asked to save: " + error);
+        return;
+    }
+    size_t keys = 0;
+    for (const SyncTrack& track : timeline_->tracks)
+        keys += track.keys.size();
+    logLine("SYNC: saved " + std::to_string(keys) + " keys of " + std::to_string(timeline_->tracks.size()) +
+            " tracks to " + path.string());
+}

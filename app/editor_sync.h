@@ -1,0 +1,46 @@
+// --sync in the live show: the link to a sync editor (sync/sync_link.h) over
+// a TCP connection, its lines on stderr, and the editor's SAVE_TRACKS, which
+// writes the player's keys into the show's .rocket file. What the editor
+// asks of the player (pause, a row) the show's host carries out.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sync/sync_link.h"
+
+class EditorSync {
+public:
+    // The editor at `address` ("HOST:PORT"; the name is looked up now, the
+    // connection is made by poll()). `showFile` is the --project file the
+    // .rocket file is named relative to. Null with a one-line message when
+    // the address has no host.
+    static std::unique_ptr<EditorSync> start(const std::string& address, const std::string& showFile,
+                                             std::shared_ptr<SyncTimeline> timeline, const std::string& syncFile,
+                                             std::string* error);
+
+    // What the editor asked for since the last call (keys are in the
+    // timeline already); SAVE_TRACKS has been carried out.
+    EditorRequests poll(double nowSeconds);
+    void playing(double row) { link_->playing(row); }
+    void moved(double row) { link_->moved(row); }
+    // After a reload: the show's new timeline and .rocket file name.
+    void replaceTimeline(std::shared_ptr<SyncTimeline> timeline, const std::string& syncFile);
+
+    bool connected() const { return link_->connected(); }
+    const std::shared_ptr<SyncTimeline>& timeline() const { return timeline_; }
+
+private:
+    EditorSync() = default;
+    void save();
+
+    std::unique_ptr<SyncLink> link_;
+    std::shared_ptr<SyncTimeline> timeline_;
+    std::string showFile_;
+    std::string syncFile_;
+};
+
+// "HOST:PORT", "[IPV6]:PORT" or "" (127.0.0.1:1338) into its parts; false
+// when it is none of these.
+bool parseSyncAddress(const std::string& text, std::string* host, uint16_t* port);
+inline constexpr const char* kDefaultSyncAddress = "127.0.0.1:1338";

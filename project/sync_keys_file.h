@@ -1,0 +1,29 @@
+// A show's .rocket file on disk: where it lies (its name in the show's sync
+// section, relative to the show file's folder), reading it, and saving the
+// player's keys into it. Saving keeps what the file holds besides the keys
+// (an editor's track colours, bookmarks, tracks the show does not name) and
+// writes beside the file, then renames, so a failed save leaves the old file
+// whole.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sync/rocket_file.h"
+
+std::filesystem::path syncKeysPath(const std::string& showFile, const std::string& syncFile);
+
+// False with "PATH: ..." when the file cannot be read or is not a .rocket
+// file. A file that does not exist is no error: `file` is then empty and
+// `missing` true.
+bool readSyncKeys(const std::filesystem::path& path, RocketFile& file, bool* missing, std::string* error);
+
+// Saves into the .rocket file `syncFile` names beside `showFile`; refused
+// when that lies outside the show's folder once links are followed (a
+// folder of the path that links elsewhere).
+bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, const std::vector<SyncTrack>& tracks,
+                  std::string* error);
+
+// Writes `bytes` to PATH.partial (a link of that name is removed first,
+// never written through) and renames it over `path`.
+bool replaceFile(const std::filesystem::path& path, const std::string& bytes, std::string* error);
