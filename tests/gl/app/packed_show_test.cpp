@@ -16,6 +16,7 @@
 
 #include "app/show_payload.h"
 #include "project/embedded_project.h"
+#include "project/show_export.h"
 #include "project/show_file.h"
 #include "unit/app/run_process.h"
 #include "unit/audio/ogg_fixtures.h"
@@ -79,7 +80,7 @@ class PackedShow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::absolute(fixtures::freshDir("packed_show"));
+        root_ = fs::absolute(fixtures::freshTestDir("packed_show"));
         // The invitation's file, edited as a maker would: a title, another
         // word in the first row, and the rows' colour (GroupNode 17) green.
         std::string error;

@@ -91,7 +91,7 @@ class WatchShow : public PrivateX {
 protected:
     void SetUp() override
     {
-        dir_ = fixtures::freshDir("watch-show");
+        dir_ = fixtures::freshTestDir("watch-show");
         ASSERT_TRUE(fixtures::makeOgg(dir_ / "intro.ogg", 66150, 2, 44100, "square 300"));
         ASSERT_TRUE(fixtures::makeOgg(dir_ / "loop.ogg", 88200, 2, 44100, "sine 440"));
         std::string error;

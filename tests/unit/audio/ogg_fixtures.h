@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace fixtures {
 
 namespace fs = std::filesystem;
@@ -23,6 +25,14 @@ inline fs::path freshDir(const std::string& name)
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+// freshDir for `name` and the running test: ctest runs a suite's tests as
+// processes side by side, so a suite's folder is each test's own.
+inline fs::path freshTestDir(const std::string& name)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return freshDir(test ? name + "-" + test->name() : name);
 }
 
 // Runs sox with `args` after the null input of the given rate and channels:

@@ -13,6 +13,7 @@
 #include "project/blob_layout.h"
 #include "project/embedded_project.h"
 #include "project/loader.h"
+#include "project/show_export.h"
 #include "project/show_file.h"
 #include "project/show_text.h"
 #include "project/sync_section.h"
@@ -41,7 +42,7 @@ std::string withField(std::string text, const std::string& field)
 
 std::string invitationText()
 {
-    const fs::path path = fixtures::freshDir("title-invitation") / "invitation.vxshow";
+    const fs::path path = fixtures::freshTestDir("title-invitation") / "invitation.vxshow";
     std::string error;
     EXPECT_TRUE(exportShowFile(embeddedProjectBlob(), path.string(), &error)) << error;
     return readFile(path);
