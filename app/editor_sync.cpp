@@ -6,7 +6,7 @@
 #include "platform/tcp_client.h"
 #include "project/sync_keys_file.h"
 
-// The longest show time the clock counts (app/command_line.h's bound).
+// The longest show time the clock counts (show/options.h's bound).
 #include "app/command_line.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/show_session.h"
 #include "platform/file_watch.h"
+#include "show/show_session.h"
 
 class LiveReload {
 public:

@@ -17,10 +17,9 @@
 #include "app/editor_sync.h"
 #include "app/frame_loop.h"
 #include "app/live_reload.h"
-#include "app/overlay.h"
 #include "app/modes.h"
+#include "app/overlay.h"
 #include "app/progress_bar.h"
-#include "app/show_session.h"
 #include "audio/music_location.h"
 #include "audio/music_player.h"
 #include "graph/clock.h"
@@ -34,6 +33,7 @@
 #include "project/sync_section.h"
 #include "project/title_section.h"
 #include "render/screen.h"
+#include "show/show_session.h"
 
 namespace {
 

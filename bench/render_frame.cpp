@@ -24,8 +24,8 @@
 #include "offline/bare_passes.h"
 #include "offline/benchmark_report.h"
 #include "offline/offline_frame.h"
-#include "app/show_session.h"
 #include "platform/gl_context.h"
+#include "show/show_session.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "offline/interruption.h"
 #include "offline/modes.h"
 #include "offline/node_description.h"
-#include "offline/report_file.h"
 #include "offline/node_profiler.h"
 #include "offline/offline_frame.h"
-#include "app/show_session.h"
+#include "offline/report_file.h"
 #include "platform/gl_context.h"
 #include "platform/interrupt.h"
+#include "show/show_session.h"
 
 namespace {
 

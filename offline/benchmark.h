@@ -11,7 +11,7 @@
 #include <string>
 
 #include "offline/benchmark_report.h"
-#include "app/command_line.h"
+#include "show/options.h"
 
 inline constexpr int kDefaultBenchmarkFrames = 16;
 

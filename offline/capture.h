@@ -9,8 +9,8 @@
 //        piping into ffmpeg (no sound track; stdout must not be a terminal).
 // A progress line goes to stderr while it runs, when stderr is a terminal.
 #pragma once
-#include "app/command_line.h"
 #include "offline/fixed_clock_run.h"
+#include "show/options.h"
 
 // runCapture(options) from offline/modes.h is this with the music that
 // audio/music_location finds and the show as built.

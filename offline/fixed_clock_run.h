@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line.h"
 #include "graph/node_graph.h"
 #include "offline/frame_writer_thread.h"
+#include "show/options.h"
 
 // The frames of one offline run, from --mode, --fps, --start and --frames or
 // --duration.

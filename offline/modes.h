@@ -1,7 +1,7 @@
 // The offline modes of the command line: each renders or reports without a
 // display and returns the process's exit status; main() dispatches to them.
 #pragma once
-#include "app/command_line.h"
+#include "show/options.h"
 
 int runInspect(const Options& options);        // --inspect SECONDS
 int runCapture(const Options& options);        // --capture DIR|-

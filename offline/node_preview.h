@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "graph/node_graph.h"
+#include "show/options.h"
 
 struct TextureOutput {
     int32_t node = 0;

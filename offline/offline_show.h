@@ -4,9 +4,9 @@
 #pragma once
 #include <memory>
 
-#include "app/show_session.h"
 #include "platform/gl_context.h"
 #include "project/render_scale.h"
+#include "show/show_session.h"
 
 struct OfflineShow {
     // Declared in this order so that the session, whose targets and programs

@@ -6,8 +6,8 @@
 // An existing FILE is refused unless --overwrite; a run stopped before its
 // first frame leaves it as it was.
 #pragma once
-#include "app/command_line.h"
 #include "offline/fixed_clock_run.h"
+#include "show/options.h"
 
 // runRecord(options) from offline/modes.h is this with the working
 // directory's music and the show as built.

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "app/overlay.h"
-#include "app/show_session.h"
 #include "platform/webgl/web_socket_channel.h"
 #include "project/show_project.h"
 #include "project/sync_node.h"
 #include "project/sync_section.h"
 #include "render/screen.h"
+#include "show/show_session.h"
 #include "web/clock_smoother.h"
 #include "web/page_sync.h"
 #include "web/webgl_canvas.h"

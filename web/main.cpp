@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "app/show_session.h"
 #include "graph/clock.h"
 #include "offline/offline_frame.h"
 #include "project/loader.h"
 #include "project/show_project.h"
 #include "project/title_section.h"
+#include "show/show_session.h"
 #include "web/live_show.h"
-#include "web/page_benchmark.h"
 #include "web/page.h"
+#include "web/page_benchmark.h"
 #include "web/webgl_canvas.h"
 
 namespace {

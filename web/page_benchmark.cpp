@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/show_session.h"
 #include "graph/clock.h"
 #include "offline/bare_passes.h"
 #include "offline/benchmark_report.h"
 #include "offline/node_description.h"
 #include "offline/node_profiler.h"
 #include "offline/offline_frame.h"
+#include "show/show_session.h"
 #include "web/page.h"
 #include "web/webgl_canvas.h"
 

@@ -1,7 +1,7 @@
 #include "web/page_sync.h"
 
-#include "app/command_line.h"
 #include "project/sync_node.h"
+#include "show/options.h"
 
 PageSync::PageSync(const std::string& where, SyncLink::Open open, SyncLink::Log log,
                    std::shared_ptr<SyncTimeline> timeline)

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/live_reload.h"
-#include "app/show_session.h"
 #include "graph/clock.h"
 #include "platform/gl_context.h"
 #include "project/embedded_project.h"
 #include "project/show_export.h"
 #include "render/programs.h"
 #include "render/shader_folder.h"
+#include "show/show_session.h"
 
 namespace fs = std::filesystem;
 

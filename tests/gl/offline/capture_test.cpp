@@ -12,13 +12,13 @@
 
 #include <stb_image.h>
 
+#include "gl/offline/shell_output.h"
 #include "offline/frame_files.h"
 #include "offline/modes.h"
 #include "offline/offline_frame.h"
-#include "app/show_session.h"
-#include "gl/offline/shell_output.h"
 #include "platform/gl_context.h"
 #include "render/operators.h"
+#include "show/show_session.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/command_line.h"
+#include "show/options.h"
 
 inline Options oneFrameCapture(const std::string& folder, double start)
 {

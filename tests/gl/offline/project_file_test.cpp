@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/show_session.h"
 #include "gl/offline/small_show.h"
 #include "graph/node_graph.h"
 #include "offline/offline_frame.h"
@@ -22,6 +21,7 @@
 #include "project/show_file.h"
 #include "project/show_project.h"
 #include "render/shader_folder.h"
+#include "show/show_session.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "offline/offline_frame.h"
-#include "app/show_session.h"
 #include "gl/offline/small_show.h"
 #include "graph/node_graph.h"
+#include "offline/offline_frame.h"
 #include "platform/gl_context.h"
 #include "platform/gl_entry.h"
+#include "show/show_session.h"
 #include "unit/app/process_memory.h"
 
 namespace {

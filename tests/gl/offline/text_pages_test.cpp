@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "offline/offline_frame.h"
-#include "app/show_session.h"
 #include "gl/offline/small_show.h"
 #include "graph/node_graph.h"
+#include "offline/offline_frame.h"
 #include "platform/gl_context.h"
 #include "platform/gl_entry.h"
+#include "show/show_session.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/progress_bar.h"
 #include "graph/node_graph.h"
 #include "project/embedded_project.h"
 #include "project/loader.h"
 #include "project/operators.h"
 #include "render/operators.h"
 #include "render/program_warmup.h"
+#include "show/progress_units.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
-#include "app/show_session.h"
+#include "show/show_session.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
 
-#include "app/first_frame.h"
-#include "app/progress_bar.h"
 #include "platform/outline_font.h"
-#include "project/show_project.h"
 #include "project/loader.h"
 #include "project/operators.h"
+#include "project/show_project.h"
 #include "render/operators.h"
 #include "render/program_table.h"
 #include "render/program_warmup.h"
 #include "render/programs.h"
-#include "render/shader_folder.h"
 #include "render/screen.h"
+#include "render/shader_folder.h"
+#include "show/first_frame.h"
+#include "show/progress_units.h"
 
 std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t screenHeight,
                                                 const std::function<void(int)>& progress, std::string* error,

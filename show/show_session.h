@@ -4,7 +4,7 @@
 // its sizes moved to the render scale, the 42 programs, and the warm-up draws
 // of the programs the project uses (render/program_warmup.h), with one
 // progress step after each program and each warm-up draw, and, for the live
-// show and the benchmark, the first frame (app/first_frame.h): every render
+// show and the benchmark, the first frame (show/first_frame.h): every render
 // target and mip chain made and the picture at the start time drawn into
 // the back buffer, not presented, so that nothing is left to wait for after
 // the bar.
@@ -39,7 +39,7 @@ struct FirstFrame {
 class ShowSession {
 public:
     // Runs the steps in order. `progress` gets the unit of the progress bar
-    // to fill (0..41, rising; see progressUnit in app/progress_bar.h) after
+    // to fill (0..41, rising; see progressUnit in show/progress_units.h) after
     // each step. On failure returns null and sets `error` to one line with
     // its subsystem tag ("PROJECT: ...", "GL: ..."); compile and link logs
     // have already gone to stderr by then. `verbose` names the font face

@@ -1,4 +1,4 @@
-#include "app/first_frame.h"
+#include "show/first_frame.h"
 
 #include <chrono>
 
