@@ -15,9 +15,10 @@
 #include "fuzz/project_fuzz_support.h"
 #include "graph/clock.h"
 #include "graph/node_graph.h"
+#include "project/blob_description.h"
 #include "project/loader.h"
 #include "project/operators.h"
-#include "project/show_file.h"
+#include "project/show_compile.h"
 #include "project/show_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "project/blob_description.h"
 #include "project/blob_writer.h"
 #include "project/embedded_project.h"
-#include "project/show_file.h"
+#include "project/fail_with.h"
 #include "project/show_text.h"
 #include "project/sync_keys_file.h"
 #include "sync/rocket_file.h"
 
 namespace {
-
-bool failWith(std::string* error, const std::string& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
 
 // The text of a description must compile to the show it describes.
 bool readsBack(const ProjectDesc& described, const std::string& text, std::string* error)

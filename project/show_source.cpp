@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "project/fail_with.h"
 #include "project/show_text.h"
 #include "project/sync_keys_file.h"
 
 namespace {
-
-bool failWith(std::string* error, const std::string& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
 
 // The show's own tracks first, in the order its SyncNodes name them (the
 // order a player asks an editor for them), with the file's keys or none;

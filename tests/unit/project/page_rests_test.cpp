@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "project/page_rests.h"
-#include "project/show_file.h"
+#include "project/show_compile.h"
 #include "unit/project/unit_metrics.h"
 
 namespace {

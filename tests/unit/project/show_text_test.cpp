@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "project/blob_description.h"
 #include "project/blob_writer.h"
 #include "project/embedded_project.h"
+#include "project/show_compile.h"
 #include "project/show_export.h"
 #include "project/show_file.h"
 #include "project/show_text.h"

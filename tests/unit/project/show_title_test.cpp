@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "project/blob_description.h"
 #include "project/blob_layout.h"
 #include "project/embedded_project.h"
 #include "project/loader.h"
+#include "project/show_compile.h"
 #include "project/show_export.h"
 #include "project/show_file.h"
 #include "project/show_text.h"

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "project/blob_description.h"
 #include "project/blob_writer.h"
 #include "project/embedded_project.h"
 #include "project/font_metrics.h"
 #include "project/page_rests.h"
+#include "project/show_compile.h"
 #include "project/show_export.h"
 #include "project/show_file.h"
 #include "project/show_text.h"

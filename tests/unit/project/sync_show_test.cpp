@@ -14,6 +14,7 @@
 
 #include "graph/clock.h"
 #include "graph/node_graph.h"
+#include "project/blob_description.h"
 #include "project/embedded_project.h"
 #include "project/graph_printout.h"
 #include "project/loader.h"
