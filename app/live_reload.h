@@ -12,12 +12,11 @@
 // whole message goes to stderr once ("WATCH: ...") and stays in problem()
 // (for the error panel) until the next good save of that file.
 #pragma once
-#include <map>
-#include <set>
 #include <memory>
 #include <string>
 
 #include "app/command_line.h"
+#include "app/watch_problems.h"
 #include "platform/file_watch.h"
 #include "show/show_session.h"
 
@@ -40,8 +39,6 @@ public:
 private:
     LiveReload() = default;
     void reloadProject(ShowSession& session, double showSeconds);
-    void reloadShaders(ShowSession& session, const std::set<int>& programs);
-    void report(const std::string& key, const std::string& message);
     // The show's .rocket file is watched too, under whatever name it has now.
     bool watchSyncKeys(const ShowSession& session, std::string* error);
 
@@ -49,5 +46,5 @@ private:
     std::string projectFile_;
     std::string syncKeysFile_;
     std::string shaderDir_;
-    std::map<std::string, std::string> problems_;  // by file (project) or program
+    WatchProblems problems_;
 };

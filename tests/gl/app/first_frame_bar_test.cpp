@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/progress_bar.h"
+#include "gl/back_buffer.h"
 #include "platform/gl_context.h"
 
 namespace {
@@ -15,11 +16,7 @@ constexpr int kWidth = 96, kHeight = 54;
 
 std::vector<uint8_t> readBackBuffer()
 {
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return backBufferPixels(kWidth, kHeight);
 }
 
 // A picture with a different colour in every pixel, drawn into the back buffer.

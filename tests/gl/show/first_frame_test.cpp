@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/back_buffer.h"
 #include "graph/clock.h"
 #include "platform/gl_context.h"
 #include "render/operators.h"
@@ -27,11 +28,7 @@ const RenderScale kScreenScale{true, 1.0};
 
 std::vector<uint8_t> readBackBuffer()
 {
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return backBufferPixels(kWidth, kHeight);
 }
 
 TEST(FirstFrame, IsFinishedWithEveryTargetBeforeTheBarsLastStep)
