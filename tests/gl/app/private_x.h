@@ -44,6 +44,16 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_FALSE(display_.empty()) << "Xvfb did not start: " << server_->err();
+        // The number is written once the server listens, yet a player started
+        // at once on a loaded machine was once told there is no display:
+        // start programs only when a client is seen to connect.
+        bool answers = false;
+        for (int i = 0; i < 100 && !answers; ++i) {
+            answers = xdotool({"getdisplaygeometry"}).status == 0;
+            if (!answers)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(answers) << "Xvfb on " << display_ << " takes no client: " << server_->err();
     }
     void TearDown() override
     {
