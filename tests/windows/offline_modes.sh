@@ -4,7 +4,8 @@
 # standard output, unchanged), --inspect, --render-program (the same PNG as
 # the Linux player's), --capture --node, --benchmark --json,
 # --measure-clock --silent, and --record, which this build has not and says
-# so, as its --help does not name it (nor --watch). Prints one line per mode
+# so, as its --help does not name it (nor --watch); --shader-dir, which it
+# has, draws from the folder. Prints one line per mode
 # and "N passed, N failed"; exits 1 on a failure.
 #
 # Usage: tests/windows/offline_modes.sh VANTORIX.EXE NATIVE_BINARY   (under xvfb-run)
@@ -54,17 +55,33 @@ status=$?
   && pass "--record: status 2, $(grep '^RECORD:' "$work/err" | tr -d '\r' | cut -c1-60)..." \
   || fail "--record: status $status"
 
+# --shader-dir draws with the folder's files in this build too: the scene
+# painted magenta comes out magenta.
+mkdir -p shaders
+cp -r "$here/../../shaders/prelude" shaders/
+sed 's/out0 = vec4(c, 1.0);/out0 = vec4(1.0, 0.0, 1.0, 1.0);/' "$here/../../shaders/program33.frag" >shaders/program33.frag
+run --shader-dir shaders --capture - --mode 64x28 --frames 1 --scale 0.25 >magenta.rgba
+said="$(tr -d '\r' <"$work/err" | grep '^SHADERS:' | tail -n 1)"
+python3 - magenta.rgba <<'PY' && [ "$said" = "SHADERS: program 33 from shaders" ] \
+  && pass "--shader-dir: the folder's scene drawn ($said)" || fail "--shader-dir: not drawn from the folder ('$said')"
+import sys
+p = open(sys.argv[1], "rb").read()
+row = p[14 * 64 * 4:15 * 64 * 4]
+r, g, b = (sum(row[i::4]) for i in range(3))
+sys.exit(0 if len(p) == 64 * 28 * 4 and r > 2 * g and b > 2 * g else 1)
+PY
+
 # The help names what this build has, and neither --record nor --watch
 # (nor the options that only go with them).
 help="$(run --help | tr -d '\r')"
 missing=""
-for option in --record --quality --watch --shader-dir; do
+for option in --record --quality --watch; do
   [[ "$help" != *"$option"* ]] || missing="$missing $option"
 done
-if [[ "$help" == *"--capture DIR|-"* ]] && [ -z "$missing" ]; then
-  pass "--help: --capture, and not --record, --quality, --watch or --shader-dir"
+if [[ "$help" == *"--capture DIR|-"* ]] && [[ "$help" == *"--shader-dir"* ]] && [ -z "$missing" ]; then
+  pass "--help: --capture and --shader-dir, and not --record, --quality or --watch"
 else
-  fail "--help names what this build has not:${missing:- (or not --capture)}"
+  fail "--help names what this build has not:${missing:- (or not --capture or --shader-dir)}"
 fi
 
 kill "$background" 2>/dev/null
