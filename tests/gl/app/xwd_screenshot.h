@@ -10,10 +10,6 @@ struct Rgb {
     int r = -1, g = -1, b = -1;
 };
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
 // The window's pixels as xwd dumps them (ZPixmap, 24 or 32 bits a pixel).
 class Screenshot {
 public:
