@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "app/editor_sync.h"
+#include "show/fixed_clock.h"
+#include "show/video_container.h"
 
 namespace {
 
@@ -55,12 +58,24 @@ bool parseSize(const std::string& s, Size2* out)
     return true;
 }
 
+// A number as a person writes it (60, 29.97, 1e+09).
+std::string shortNumber(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
 std::string quoted(const std::string& v)
 {
     return "'" + v + "'";
 }
 
 using Handler = std::function<std::string(const std::string& value, Options& o)>;
+
+// What an option asks of the others given with it, checked once all are
+// read: the whole refusal, or "" when they go together.
+using Check = std::function<std::string(const Options& o)>;
 
 // The modes an option does something in, as a set of RunMode bits.
 using ModeSet = unsigned;
@@ -82,7 +97,14 @@ struct OptionRule {
     bool valueOptional = false;  // the value may be left out (no '-' next)
     ModeSet appliesTo = kAnyMode;  // options that select no mode
     const char* goesWith = "";     // the modes of appliesTo, for the refusal
+    Check check;                   // the rule it makes with the other options
 };
+
+OptionRule withCheck(OptionRule rule, Check check)
+{
+    rule.check = std::move(check);
+    return rule;
+}
 
 // An option that only sets a value, for the modes it goes with.
 OptionRule setting(bool takesValue, Handler handle, ModeSet appliesTo, const char* goesWith,
@@ -161,20 +183,81 @@ Handler modeSwitch(RunMode mode)
     };
 }
 
+// Frame numbers and counts become the graph's 32-bit frame counter.
+constexpr double kMaxFrameNumber = 2147483647.0;
+
+// --capture and --record: a size, a length, and frames that lie within the
+// show's clock and can be numbered.
+std::string fixedClockRun(const Options& o, const std::string& option)
+{
+    if (!o.displayMode && !o.captureNode)
+        return option + " needs --mode WIDTHxHEIGHT";
+    if (!o.frames && !o.durationSeconds)
+        return option + " needs --frames N or --duration SECONDS";
+    // The last frame must lie within the show times, and the sound of the
+    // run, which lasts to the end of the last frame's interval, within the
+    // clock's count.
+    const double start = o.startSeconds.value_or(0.0);
+    const double fps = o.fps.value_or(kDefaultFps);
+    const double frames = fixedClockFrames(o);
+    if (start + (frames - 1) / fps > kMaxShowSeconds || start + frames / fps > kClockEndSeconds)
+        return option + " would run past " + std::to_string(static_cast<long>(kMaxShowSeconds)) +
+               " s, the end of the show's clock";
+    if (frames > kMaxFrameNumber)
+        return option + " asks for " + std::to_string(static_cast<long long>(frames)) + " frames; at most " +
+               std::to_string(static_cast<long>(kMaxFrameNumber)) + " are drawn in one run";
+    if (static_cast<double>(offlineFrameNumber(start, fps, static_cast<int64_t>(frames) - 1)) > kMaxFrameNumber)
+        return option + ": at " + shortNumber(fps) + " frames per second the frames from " + shortNumber(start) +
+               " s are numbered past " + std::to_string(static_cast<long>(kMaxFrameNumber)) + "; use a lower --fps";
+    return {};
+}
+
 const std::map<std::string, OptionRule>& optionTable()
 {
     static const std::map<std::string, OptionRule> table = {
-        {"--mode", setting(true, size(&Options::displayMode), kDrawsTheShow,
-                           "the show, --capture, --record or --benchmark")},
+        {"--mode", withCheck(setting(true, size(&Options::displayMode), kDrawsTheShow,
+                                     "the show, --capture, --record or --benchmark"),
+                             [](const Options& o) -> std::string {
+             // A stage's texture has its own size; the screen's only sizes
+             // it through --scale screen.
+             if (o.captureNode && !o.scale.fitScreen)
+                 return "--mode goes with the show, --capture, --record or --benchmark, not with --capture --node "
+                        "(a node's texture has its own size) unless --scale screen";
+             return {};
+         })},
         {"--windowed", setting(false, flag(&Options::windowed), bit(RunMode::Show), "the show")},
         {"--list-modes", {false, modeSwitch(RunMode::ListModes), true}},
         {"--help", {false, modeSwitch(RunMode::Help), true}},
         {"--version", {false, modeSwitch(RunMode::Version), true}},
-        {"--capture", {true, text(&Options::captureDir, "a directory or -", RunMode::Capture), true}},
-        {"--overwrite", setting(false, flag(&Options::overwrite),
-                                kFixedClock | bit(RunMode::ExportProject) | bit(RunMode::Pack),
-                                "--capture DIR, --record FILE, --export-project or --pack")},
-        {"--record", {true, text(&Options::recordFile, "a file name", RunMode::Record), true}},
+        {"--capture", withCheck({true, text(&Options::captureDir, "a directory or -", RunMode::Capture), true},
+                                [](const Options& o) { return fixedClockRun(o, "--capture"); })},
+        {"--overwrite", withCheck(setting(false, flag(&Options::overwrite),
+                                          kFixedClock | bit(RunMode::ExportProject) | bit(RunMode::Pack),
+                                          "--capture DIR, --record FILE, --export-project or --pack"),
+                                  [](const Options& o) -> std::string {
+             if (o.mode == RunMode::Capture && o.captureDir == "-")
+                 return "--overwrite goes with --capture DIR or --record FILE, not with --capture - (nothing is "
+                        "replaced on standard output)";
+             return {};
+         })},
+        {"--record", withCheck({true, [](const std::string& v, Options& o) -> std::string {
+             if (v.empty())
+                 return "needs a file name";
+             if (!containerForFileName(v))
+                 return "cannot tell the kind of video from " + quoted(v) + "; name it .mp4, .mkv or .webm";
+             o.recordFile = v;
+             o.mode = RunMode::Record;
+             return {};
+         }, true}, [](const Options& o) -> std::string {
+             if (std::string refusal = fixedClockRun(o, "--record"); !refusal.empty())
+                 return refusal;
+             // 4:2:0 pictures have one colour sample per 2x2 pixels; H.264
+             // takes even sizes only.
+             if (o.displayMode->width % 2 != 0 || o.displayMode->height % 2 != 0)
+                 return "--record needs an even width and height for a video, not " +
+                        std::to_string(o.displayMode->width) + "x" + std::to_string(o.displayMode->height);
+             return {};
+         })},
         {"--quality", setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
              if (!parseLong(v, &n) || n < 0 || n > 100)
@@ -186,24 +269,35 @@ const std::map<std::string, OptionRule>& optionTable()
                           kFixedClock, "--capture or --record")},
         {"--start", setting(true, showTime(&Options::startSeconds), bit(RunMode::Show) | kFixedClock,
                             "the show, --capture or --record")},
-        {"--frames", setting(true, [](const std::string& v, Options& o) -> std::string {
+        {"--frames", withCheck(setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
-             if (!parseLong(v, &n) || n < 1)
-                 return "needs a whole number above 0, got " + quoted(v);
+             if (!parseLong(v, &n) || n < 1 || n > static_cast<long>(kMaxFrameNumber))
+                 return "needs a whole number from 1 to " + std::to_string(static_cast<long>(kMaxFrameNumber)) +
+                        ", got " + quoted(v);
              o.frames = n;
              return {};
-         }, kFixedClock | bit(RunMode::Benchmark), "--capture, --record or --benchmark")},
+         }, kFixedClock | bit(RunMode::Benchmark), "--capture, --record or --benchmark"),
+                               [](const Options& o) -> std::string {
+             if (o.durationSeconds)
+                 return "--frames and --duration cannot be combined";
+             return {};
+         })},
         {"--duration", setting(true, number(&Options::durationSeconds, "seconds above 0", [](double d) { return d > 0; }),
                                kFixedClock, "--capture or --record")},
-        {"--node", setting(true, [](const std::string& v, Options& o) -> std::string {
+        {"--node", withCheck(setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
              if (!parseLong(v, &n) || n < 0 || n > 32767)
                  return "needs a node number from 0 to 32767, got " + quoted(v);
              o.captureNode = static_cast<int>(n);
              return {};
-         }, bit(RunMode::Capture), "--capture DIR")},
+         }, bit(RunMode::Capture), "--capture DIR"), [](const Options& o) -> std::string {
+             if (o.captureDir == "-")
+                 return "--node goes with --capture DIR, not with --capture - (it writes PNG files of the node's "
+                        "own size)";
+             return {};
+         })},
         {"--inspect", {true, showTime(&Options::inspectSeconds, RunMode::Inspect), true}},
-        {"--render-program", {true, [](const std::string& v, Options& o) -> std::string {
+        {"--render-program", withCheck({true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
              if (!parseLong(v, &n) || n < kFirstDrawableProgram || n >= kBuiltInProgramCount)
                  return "needs a fullscreen program from " + std::to_string(kFirstDrawableProgram) + " to " +
@@ -212,7 +306,11 @@ const std::map<std::string, OptionRule>& optionTable()
              o.mode = RunMode::RenderProgram;
              o.renderProgram = static_cast<int>(n);
              return {};
-         }, true}},
+         }, true}, [](const Options& o) -> std::string {
+             if (o.outFile.empty())
+                 return "--render-program needs --out FILE.png (- for standard output)";
+             return {};
+         })},
         {"--size", setting(true, size(&Options::size), bit(RunMode::RenderProgram), "--render-program N")},
         {"--out", setting(true, text(&Options::outFile, "a file name"), bit(RunMode::RenderProgram),
                           "--render-program N")},
@@ -266,9 +364,19 @@ const std::map<std::string, OptionRule>& optionTable()
                                   bit(RunMode::ExportProject) | bit(RunMode::Pack),
                               "the show, --capture, --record, --inspect, --benchmark, --export-project or --pack")},
         {"--export-project", {true, text(&Options::exportFile, "a file name or -", RunMode::ExportProject), true}},
-        {"--pack", {true, text(&Options::packFile, "a file name", RunMode::Pack), true}},
+        {"--pack", withCheck({true, text(&Options::packFile, "a file name", RunMode::Pack), true},
+                             [](const Options& o) -> std::string {
+             if (o.projectFile.empty())
+                 return "--pack needs --project FILE, the show to pack";
+             return {};
+         })},
         {"--music", setting(true, text(&Options::musicDir, "a directory"), bit(RunMode::Pack), "--pack OUT")},
-        {"--watch", setting(false, flag(&Options::watch), bit(RunMode::Show), "the live show")},
+        {"--watch", withCheck(setting(false, flag(&Options::watch), bit(RunMode::Show), "the live show"),
+                              [](const Options& o) -> std::string {
+             if (o.projectFile.empty() && o.shaderDir.empty())
+                 return "--watch needs --project FILE or --shader-dir DIR to watch";
+             return {};
+         })},
         {"--shader-dir", setting(true, text(&Options::shaderDir, "a directory"),
                                  kDrawsTheShow | bit(RunMode::RenderProgram),
                                  "the show, --capture, --record, --benchmark or --render-program")},
@@ -353,40 +461,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
                 message += ", not with " + modeOption;
             return fail(message);
         }
-    }
-    if (o.frames && o.durationSeconds)
-        return fail("--frames and --duration cannot be combined");
-    if (o.mode == RunMode::RenderProgram && o.outFile.empty())
-        return fail("--render-program needs --out FILE.png (- for standard output)");
-    if (o.watch && o.projectFile.empty() && o.shaderDir.empty())
-        return fail("--watch needs --project FILE or --shader-dir DIR to watch");
-    if (o.mode == RunMode::Pack && o.projectFile.empty())
-        return fail("--pack needs --project FILE, the show to pack");
-    if (o.mode == RunMode::Capture || o.mode == RunMode::Record) {
-        const std::string option = o.mode == RunMode::Capture ? "--capture" : "--record";
-        // Options that the mode takes but that would do nothing with these values.
-        if (o.overwrite && o.captureDir == "-")
-            return fail("--overwrite goes with --capture DIR or --record FILE, not with --capture - (nothing is "
-                        "replaced on standard output)");
-        // A stage's texture has its own size; the screen's only sizes it
-        // through --scale screen.
-        if (o.captureNode && o.displayMode && !o.scale.fitScreen)
-            return fail("--mode goes with the show, --capture, --record or --benchmark, not with --capture --node "
-                        "(a node's texture has its own size) unless --scale screen");
-        if (!o.displayMode && !o.captureNode)
-            return fail(option + " needs --mode WIDTHxHEIGHT");
-        if (!o.frames && !o.durationSeconds)
-            return fail(option + " needs --frames N or --duration SECONDS");
-        // The last frame must lie within the show times, and the sound of
-        // the run, which lasts to the end of the last frame's interval,
-        // within the clock's count.
-        const double start = o.startSeconds.value_or(0.0);
-        const double fps = o.fps.value_or(kDefaultFps);
-        const double frames = o.frames ? static_cast<double>(*o.frames)
-                                       : std::max(1.0, std::round(*o.durationSeconds * fps));
-        if (start + (frames - 1) / fps > kMaxShowSeconds || start + frames / fps > kClockEndSeconds)
-            return fail(option + " would run past " + std::to_string(static_cast<long>(kMaxShowSeconds)) +
-                        " s, the end of the show's clock");
+        // What each option asks of the others, in the order given.
+        for (const std::string& name : given) {
+            const OptionRule& rule = optionTable().at(name);
+            if (!rule.check)
+                continue;
+            if (std::string refusal = rule.check(o); !refusal.empty())
+                return fail(std::move(refusal));
+        }
     }
     r.ok = true;
     return r;

@@ -14,7 +14,7 @@
 //   --quality Q           --record's constant quality, 0..100 (higher is better)
 //   --fps N               frames per second of the fixed clock (> 0)
 //   --start SECONDS       (0..kMaxShowSeconds, as every show time)
-//   --frames N            (integer > 0)   --duration SECONDS (> 0); not both
+//   --frames N            (1..2^31-1)   --duration SECONDS (> 0); not both
 //   --node N              with --capture DIR: node N's texture at its own size
 //                         instead (--mode only with --scale screen)
 //   --inspect SECONDS     (0..kMaxShowSeconds)

@@ -59,9 +59,7 @@ int runCapture(const Options& options, const OfflineSetup& setup)
 {
     if (options.captureNode)
         return runNodePreview(options);
-    const std::optional<OfflinePlan> plan = planOfflineRun(options, "CAPTURE", "--capture");
-    if (!plan)
-        return 2;
+    const OfflinePlan plan = planOfflineRun(options);
     const bool toStdout = options.captureDir == "-";
     const std::string& dir = options.captureDir;
     MusicBuffer music;
@@ -96,24 +94,24 @@ int runCapture(const Options& options, const OfflineSetup& setup)
     }
     SettleFailure settle;
     if (!toStdout)
-        settle = [&](int64_t done) { return keepFinishedFrames(dir, withSound ? &music : nullptr, *plan, done); };
+        settle = [&](int64_t done) { return keepFinishedFrames(dir, withSound ? &music : nullptr, plan, done); };
     int64_t done = 0;
-    const int status = renderOnFixedClock(*plan, setup, std::move(write), "CAPTURE", &done, settle);
+    const int status = renderOnFixedClock(plan, setup, std::move(write), "CAPTURE", &done, settle);
     onSecondInterrupt({});
-    if (status != 0 && interruptSignal() != 0 && done < plan->frames)
-        return reportInterruption("CAPTURE", done, plan->frames, settle ? settle(done) : std::string());
+    if (status != 0 && interruptSignal() != 0 && done < plan.frames)
+        return reportInterruption("CAPTURE", done, plan.frames, settle ? settle(done) : std::string());
     if (status != 0)
         return status;
     if (toStdout)
         return 0;
     std::string error;
-    if (withSound && !writeSoundOfFrames(dir, music, *plan, plan->frames, &error)) {
+    if (withSound && !writeSoundOfFrames(dir, music, plan, plan.frames, &error)) {
         std::fprintf(stderr, "CAPTURE: %s; the %lld frames stay in %s\n", error.c_str(),
-                     static_cast<long long>(plan->frames), dir.c_str());
+                     static_cast<long long>(plan.frames), dir.c_str());
         return 1;
     }
-    std::fprintf(stderr, "CAPTURE: %lld frame%s of %dx%d%s written to %s\n", static_cast<long long>(plan->frames),
-                 plan->frames == 1 ? "" : "s", plan->width, plan->height, withSound ? " and audio.wav" : "",
+    std::fprintf(stderr, "CAPTURE: %lld frame%s of %dx%d%s written to %s\n", static_cast<long long>(plan.frames),
+                 plan.frames == 1 ? "" : "s", plan.width, plan.height, withSound ? " and audio.wav" : "",
                  dir.c_str());
     return 0;
 }

@@ -30,42 +30,17 @@ OfflineSetup offlineSetupWithMusic(const Options& options)
     return setup;
 }
 
-std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* tag, const char* option)
+OfflinePlan planOfflineRun(const Options& options)
 {
-    if (!options.displayMode) {
-        std::fprintf(stderr, "%s: %s needs --mode WxH\n", tag, option);
-        return std::nullopt;
-    }
     OfflinePlan plan;
-    plan.width = options.displayMode->width;
-    plan.height = options.displayMode->height;
+    if (options.displayMode) {
+        plan.width = options.displayMode->width;
+        plan.height = options.displayMode->height;
+    }
     plan.fps = options.fps.value_or(kDefaultFps);
     plan.start = options.startSeconds.value_or(0.0);
     plan.scale = options.scale;
-    // Frame numbers become the graph's 32-bit frame counter.
-    constexpr double kMaxFrames = std::numeric_limits<int32_t>::max();
-    double wanted = 0;
-    if (options.frames)
-        wanted = static_cast<double>(*options.frames);
-    else if (options.durationSeconds)
-        wanted = std::max(1.0, std::round(*options.durationSeconds * plan.fps));
-    if (!(wanted >= 1)) {
-        std::fprintf(stderr, "%s: %s needs --frames N or --duration SECONDS\n", tag, option);
-        return std::nullopt;
-    }
-    if (wanted > kMaxFrames) {
-        std::fprintf(stderr, "%s: %.0f frames asked for, at most %.0f can be rendered at once\n", tag, wanted,
-                     kMaxFrames);
-        return std::nullopt;
-    }
-    plan.frames = static_cast<int64_t>(wanted);
-    // Frames are numbered from time 0.
-    if (offlineFrameNumber(plan.start, plan.fps, plan.frames - 1) > static_cast<int64_t>(kMaxFrames)) {
-        std::fprintf(stderr, "%s: at %g frames per second the frames from %g s are numbered past %.0f; use a lower "
-                             "--fps\n",
-                     tag, plan.fps, plan.start, kMaxFrames);
-        return std::nullopt;
-    }
+    plan.frames = static_cast<int64_t>(fixedClockFrames(options));
     return plan;
 }
 

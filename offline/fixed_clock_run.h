@@ -38,9 +38,9 @@ struct OfflineSetup {
 // stderr as the show reports it).
 OfflineSetup offlineSetupWithMusic(const Options& options);
 
-// The plan of `options`, or nothing after one usage line on stderr
-// ("TAG: --capture needs --mode WxH"); `option` is the mode's option.
-std::optional<OfflinePlan> planOfflineRun(const Options& options, const char* tag, const char* option);
+// The plan of `options`, which the command line has checked: a size, a
+// length, and frames within the show's clock and the frame counter.
+OfflinePlan planOfflineRun(const Options& options);
 
 // After a failed write: settles what stays of the output, given how many
 // frames were written, and says what that is ("3 frames kept in out").

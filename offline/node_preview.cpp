@@ -91,10 +91,6 @@ std::string describeTextureOutputs(const NodeGraph& graph, const std::vector<Tex
 int runNodePreview(const Options& options)
 {
     const int32_t node = options.captureNode.value_or(-1);
-    if (options.captureDir == "-") {
-        std::fprintf(stderr, "CAPTURE: --node writes PNG files of the node's own size: give a directory\n");
-        return 2;
-    }
     // The node's outputs are known from the project alone: a wrong node is
     // refused before any OpenGL is set up.
     {
@@ -113,16 +109,14 @@ int runNodePreview(const Options& options)
 
     Options planned = options;
     planned.displayMode = options.displayMode.value_or(kDefaultScreen);
-    const std::optional<OfflinePlan> plan = planOfflineRun(planned, "CAPTURE", "--capture");
-    if (!plan)
-        return 2;
-    const double fps = plan->fps;
-    const double start = plan->start;
-    const int64_t frames = plan->frames;
+    const OfflinePlan plan = planOfflineRun(planned);
+    const double fps = plan.fps;
+    const double start = plan.start;
+    const int64_t frames = plan.frames;
     if (!prepareCaptureDirectory(options.captureDir, options.overwrite))
         return 1;
 
-    OfflineShow show = openOfflineShow(plan->width, plan->height, plan->scale);
+    OfflineShow show = openOfflineShow(plan.width, plan.height, plan.scale);
     if (!show.session)
         return 1;
     NodeGraph& graph = show.session->graph();

@@ -8,23 +8,7 @@
 
 #include "graph/clock.h"
 #include "graph/node_graph.h"
-
-// Sound frames per second of music position (graph time runs at 2 per second).
-inline constexpr double kClockFramesPerSecond = 44100.0;
-
-// The music position of frame k of a run from `startSeconds`: start + k /
-// fps, or, for a start on the frame grid of a run from 0 (n / fps),
-// (n + k) / fps, exactly as that run times its frame.
-double offlineFrameSeconds(double startSeconds, double fps, int64_t k);
-
-// The clock count of offlineFrameSeconds, rounded to the nearest frame and
-// kept within 0..2^32-1.
-uint32_t offlineClockFrames(double startSeconds, double fps, int64_t k);
-
-// The frame number frame k of a run from `startSeconds` is drawn with,
-// counted from time 0 (round(start x fps) + k): grain and dither follow it,
-// so a frame at a given time is the same bytes however a capture is split.
-int64_t offlineFrameNumber(double startSeconds, double fps, int64_t k);
+#include "show/fixed_clock.h"
 
 // Evaluates one frame that is not kept (frameCounter -1), at a clock one
 // frame interval after frame 0. Call once before frame 0. Change detection

@@ -33,22 +33,9 @@ std::string partialRecordingName(const std::string& path)
 int runRecord(const Options& options, const OfflineSetup& setup)
 {
     const std::string& path = options.recordFile;
-    const std::optional<VideoContainer> container = containerForFileName(path);
-    if (!container) {
-        std::fprintf(stderr, "RECORD: cannot tell the kind of video from '%s'; name it .mp4, .mkv or .webm\n",
-                     path.c_str());
-        return 2;
-    }
-    const std::optional<OfflinePlan> plan = planOfflineRun(options, "RECORD", "--record");
-    if (!plan)
-        return 2;
-    if (plan->width % 2 != 0 || plan->height % 2 != 0) {
-        // 4:2:0 pictures have one colour sample per 2x2 pixels; H.264 takes
-        // even sizes only.
-        std::fprintf(stderr, "RECORD: a video needs an even width and height, not %dx%d\n", plan->width,
-                     plan->height);
-        return 2;
-    }
+    // The command line has checked the name's kind of video and the size.
+    const VideoContainer container = containerForFileName(path).value_or(VideoContainer::Mp4);
+    const OfflinePlan plan = planOfflineRun(options);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         std::fprintf(stderr, "RECORD: cannot create %s: it is a directory\n", path.c_str());
@@ -66,7 +53,7 @@ int runRecord(const Options& options, const OfflineSetup& setup)
     MusicBuffer music;
     std::string error;
     VideoSound sound;
-    const SoundRange range = captureSoundRange(plan->start, plan->fps, plan->frames);
+    const SoundRange range = captureSoundRange(plan.start, plan.fps, plan.frames);
     if (LoadMusic(setup.introPath, setup.loopPath, music, error)) {
         sound.channels = music.channelCount;
         sound.frames = range.count;
@@ -79,10 +66,10 @@ int runRecord(const Options& options, const OfflineSetup& setup)
 
     const std::string partial = partialRecordingName(path);
     VideoSettings settings;
-    settings.container = *container;
-    settings.width = plan->width;
-    settings.height = plan->height;
-    settings.fps = plan->fps;
+    settings.container = container;
+    settings.width = plan.width;
+    settings.height = plan.height;
+    settings.fps = plan.fps;
     settings.quality = options.quality.value_or(kDefaultVideoQuality);
     settings.verbose = options.verbose;
     std::unique_ptr<VideoEncoder> encoder =
@@ -105,13 +92,13 @@ int runRecord(const Options& options, const OfflineSetup& setup)
                          interruptName(interruptSignal()), path.c_str(), static_cast<long long>(drawn));
     };
     int64_t done = 0;
-    int status = renderOnFixedClock(*plan, setup, write, "RECORD", &done, {}, finishing);
+    int status = renderOnFixedClock(plan, setup, write, "RECORD", &done, {}, finishing);
     // Stopped by a signal: the video ends after the pictures done, with the
     // sound of exactly their range, closed as any other. With none done there
     // is no video to keep, and an earlier one stays.
-    const bool interrupted = status != 0 && interruptSignal() != 0 && done < plan->frames;
+    const bool interrupted = status != 0 && interruptSignal() != 0 && done < plan.frames;
     if (interrupted && done > 0) {
-        encoder->endSoundAt(captureSoundRange(plan->start, plan->fps, done).count);
+        encoder->endSoundAt(captureSoundRange(plan.start, plan.fps, done).count);
         status = 0;
     }
     if (status == 0 && !encoder->finish(&error)) {
@@ -130,15 +117,15 @@ int runRecord(const Options& options, const OfflineSetup& setup)
     if (status != 0) {
         std::filesystem::remove(partial, ec);
         if (interrupted && done == 0)
-            return reportInterruption("RECORD", 0, plan->frames, untouched);
+            return reportInterruption("RECORD", 0, plan.frames, untouched);
         return status;
     }
     if (interrupted)
-        return reportInterruption("RECORD", done, plan->frames,
+        return reportInterruption("RECORD", done, plan.frames,
                                   path + " holds the " + std::to_string(done) + " frames done" +
                                       (sound.read ? " and their sound" : ""));
-    std::fprintf(stderr, "RECORD: %lld frame%s of %dx%d%s written to %s\n", static_cast<long long>(plan->frames),
-                 plan->frames == 1 ? "" : "s", plan->width, plan->height,
+    std::fprintf(stderr, "RECORD: %lld frame%s of %dx%d%s written to %s\n", static_cast<long long>(plan.frames),
+                 plan.frames == 1 ? "" : "s", plan.width, plan.height,
                  sound.read ? " with sound" : " without sound", path.c_str());
     return 0;
 }

@@ -20,11 +20,7 @@
 #include <string>
 
 #include "offline/offline_frame.h"
-
-enum class VideoContainer { Mp4, Mkv, Webm };
-
-// The container a file name asks for, by its extension (any letter case).
-std::optional<VideoContainer> containerForFileName(const std::string& path);
+#include "show/video_container.h"
 
 // --quality 0..100, higher is better; the default is clean at 1920x1080.
 inline constexpr int kDefaultVideoQuality = 65;

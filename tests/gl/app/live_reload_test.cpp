@@ -22,6 +22,7 @@
 #include "render/programs.h"
 #include "render/shader_folder.h"
 #include "show/show_session.h"
+#include "test_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -60,9 +61,7 @@ protected:
         std::string error;
         context_ = openOffscreenGl(64, 36, &error);
         ASSERT_TRUE(context_) << error;
-        dir_ = fs::path(testing::TempDir()) / "live_reload_shaders";
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = freshTestDir("live_reload_shaders");
         fs::copy(fs::path(VX_SOURCE_DIR) / "shaders" / "prelude", dir_ / "prelude");
         scene_ = slurp(fs::path(VX_SOURCE_DIR) / "shaders" / "program33.frag");
         std::ofstream(dir_ / "program33.frag") << scene_ << "\n// edited\n";

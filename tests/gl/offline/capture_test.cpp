@@ -141,12 +141,8 @@ TEST(Capture, RefusesWhatItCannotDo)
     { std::FILE* f = std::fopen(file.c_str(), "w"); ASSERT_NE(nullptr, f); std::fclose(f); }
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(1, runCapture(captureOptions(file, 16, 16, 0, 1)));
-    Options noMode = captureOptions(freshDir("no-mode"), 16, 16, 0, 1);
-    noMode.displayMode.reset();
-    EXPECT_EQ(2, runCapture(noMode));
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("CAPTURE: cannot create the directory")) << err;
-    EXPECT_NE(std::string::npos, err.find("CAPTURE: --capture needs --mode")) << err;
     fs::remove(file);
 }
 

@@ -52,33 +52,27 @@ TEST(NodePreview, WritesTheTextTargetAtItsOwnSize)
     EXPECT_FALSE(fs::exists(fs::path(o.captureDir) / "frame-000001.png"));
 }
 
-TEST(NodePreview, RefusesNodesWithoutATextureAndStandardOutput)
+TEST(NodePreview, RefusesNodesWithoutATexture)
 {
     struct Case {
         const char* name;
         int node;
-        bool toStdout;
         const char* message;
     };
     const Case cases[] = {
-        {"group", 7, false, "node 7 (GroupNode) has no texture output; nodes with a texture output: 3 (AttachmentNode), "
-                            "5 (AttachmentNode), 6 (PyramidNode), 11 (AttachmentNode), 12 (PyramidNode), 14 "
-                            "(TargetPassNode)"},
-        {"missing", 30, false, "the project has no node 30; nodes with a texture output: 3 (AttachmentNode)"},
-        {"stdout", 11, true, "give a directory"},
+        {"group", 7, "node 7 (GroupNode) has no texture output; nodes with a texture output: 3 (AttachmentNode), "
+                     "5 (AttachmentNode), 6 (PyramidNode), 11 (AttachmentNode), 12 (PyramidNode), 14 "
+                     "(TargetPassNode)"},
+        {"missing", 30, "the project has no node 30; nodes with a texture output: 3 (AttachmentNode)"},
     };
     for (const Case& c : cases) {
         Options o = previewOptions(c.name, c.node, 0.0);
-        if (c.toStdout)
-            o.captureDir = "-";
         ::testing::internal::CaptureStderr();
         const int status = runCapture(o);
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(2, status) << c.name;
         EXPECT_NE(std::string::npos, err.find(c.message)) << c.name << ": " << err;
-        if (!c.toStdout) {
-            EXPECT_FALSE(fs::exists(o.captureDir)) << c.name;
-        }
+        EXPECT_FALSE(fs::exists(o.captureDir)) << c.name;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "project/show_project.h"
 #include "render/shader_folder.h"
 #include "show/show_session.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ protected:
         std::string error;
         context_ = openOffscreenGl(kWidth, kHeight, &error);
         ASSERT_TRUE(context_) << error;
-        const std::string path = testing::TempDir() + "project_file_export.vxshow";
+        dir_ = freshTestDir("project_file");
+        const std::string path = (dir_ / "export.vxshow").string();
         ASSERT_TRUE(exportShowFile(showProjectBlob(), path, &error, /*overwrite=*/true)) << error;
         std::ifstream in(path);
         exported_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -52,7 +54,7 @@ protected:
     // Plays `text` as --project does and reads the text target at page 1.
     TextPixels textOf(const std::string& text)
     {
-        const std::string path = testing::TempDir() + "project_file_edited.vxshow";
+        const std::string path = (dir_ / "edited.vxshow").string();
         std::ofstream(path, std::ios::trunc) << text;
         std::vector<uint8_t> blob;
         std::string error;
@@ -93,6 +95,7 @@ protected:
 
     std::unique_ptr<OffscreenGl> context_;
     std::string exported_;
+    std::filesystem::path dir_;  // this test's own folder
 };
 
 TEST_F(ProjectFile, TheEditedColourIsTheTextsColour)
@@ -142,8 +145,7 @@ TEST_F(ProjectFile, TheEditedWordsAreTheWordsDrawn)
 // program that paints everything green makes the graded scene green.
 TEST_F(ProjectFile, TheShaderFolderDrawsFromTheFirstFrame)
 {
-    const std::string dir = testing::TempDir() + "project_file_shaders";
-    std::filesystem::remove_all(dir);
+    const std::string dir = (dir_ / "shaders").string();
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/program28.frag")
         << "#version 430\nlayout(location = 0) out vec4 colour;\nvoid main() { colour = vec4(0, 1, 0, 1); }\n";

@@ -266,12 +266,8 @@ TEST(Record, RefusesBeforeRenderingWhatItCannotWrite)
         Size2 mode{kW, kH};
     };
     const Case cases[] = {
-        {(dir / "show.avi").string(), 2, {"RECORD: ", ".mp4", ".mkv", ".webm"}},
-        {(dir / "show").string(), 2, {".mp4", ".mkv", ".webm"}},
         {(dir / "no-such-folder" / "show.mp4").string(), 1, {"RECORD: cannot create", "no-such-folder"}},
         {(dir / "a-directory.mp4").string(), 1, {"RECORD: cannot create", "a-directory.mp4"}},
-        {(dir / "odd.mkv").string(), 2, {"RECORD: a video needs an even width and height, not 321x180"}, {321, 180}},
-        {(dir / "odd.webm").string(), 2, {"not 320x181"}, {320, 181}},
         // Without --overwrite an earlier video is not replaced.
         {(dir / "earlier.mkv").string(), 1, {"RECORD: ", "earlier.mkv already exists; add --overwrite to replace it"}},
     };

@@ -229,8 +229,8 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--fps", "inf"}, "--fps needs a number above 0"},
         {{"--fps", "30fps"}, "--fps needs a number above 0"},
         {{"--start", "-1"}, "--start needs seconds from 0 to 97391, got '-1'"},
-        {{"--frames", "0"}, "--frames needs a whole number above 0"},
-        {{"--frames", "2.5"}, "--frames needs a whole number above 0"},
+        {{"--frames", "0"}, "--frames needs a whole number from 1 to 2147483647"},
+        {{"--frames", "2.5"}, "--frames needs a whole number from 1 to 2147483647"},
         {{"--duration", "0"}, "--duration needs seconds above 0"},
         {{"--inspect", "-0.5"}, "--inspect needs seconds from 0 to 97391"},
         {{"--render-program", "42"}, "--render-program needs a fullscreen program from 8 to 41, got '42'"},
@@ -267,6 +267,14 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine)
         {{"--record", "a.mp4", "--frames", "3"}, "--record needs --mode"},
         {{"--record", "a.mp4", "--mode", "64x36"}, "--record needs --frames N or --duration SECONDS"},
         {{"--record", "a.mp4", "--capture", "b"}, "--record and --capture cannot be combined"},
+        // The kind of video is told by the name; H.264 and VP9 take even sizes.
+        {{"--record", "show.avi", "--mode", "64x36", "--frames", "1"},
+         "--record cannot tell the kind of video from 'show.avi'; name it .mp4, .mkv or .webm"},
+        {{"--record", "show", "--mode", "64x36", "--frames", "1"}, "--record cannot tell the kind of video"},
+        {{"--record", "odd.mkv", "--mode", "321x180", "--frames", "1"},
+         "--record needs an even width and height for a video, not 321x180"},
+        {{"--record", "odd.webm", "--mode", "320x181", "--frames", "1"}, "not 320x181"},
+        {{"--frames", "2147483648", "--benchmark"}, "--frames needs a whole number from 1 to 2147483647"},
         {{"--quality", "101"}, "--quality needs a whole number from 0 to 100"},
         {{"--quality", "-1"}, "--quality needs a whole number from 0 to 100"},
         {{"--quality", "high"}, "--quality needs a whole number from 0 to 100"},
@@ -342,6 +350,14 @@ TEST(CommandLine, ShowTimesShareOneRange)
         {{"--capture", "d", "--mode", "64x36", "--start", "97391", "--fps", "1", "--frames", "1"}, false,
          "--capture would run past 97391 s"},
         {{"--record", "a.mp4", "--mode", "64x36", "--start", "97391", "--fps", "2", "--frames", "1"}, true, ""},
+        // Frames are counted and numbered from time 0 by the graph's 32-bit
+        // frame counter.
+        {{"--capture", "d", "--mode", "64x36", "--fps", "1e6", "--duration", "3000"}, false,
+         "--capture asks for 3000000000 frames; at most 2147483647 are drawn in one run"},
+        {{"--record", "a.mp4", "--mode", "64x36", "--fps", "1e5", "--start", "90000", "--frames", "1"}, false,
+         "--record: at 100000 frames per second the frames from 90000 s are numbered past 2147483647; use a "
+         "lower --fps"},
+        {{"--capture", "d", "--mode", "64x36", "--fps", "1e4", "--start", "90000", "--frames", "1"}, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -385,6 +401,8 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
          "--mode goes with the show, --capture, --record or --benchmark, not with --capture --node"},
         {{"--record", "a.mp4", "--mode", "64x36", "--frames", "1", "--node", "3"},
          "--node goes with --capture DIR, not with --record"},
+        {{"--capture", "-", "--node", "3", "--frames", "1"},
+         "--node goes with --capture DIR, not with --capture - (it writes PNG files of the node's own size)"},
         {{"--inspect", "3", "--silent"}, "--silent goes with the show or --measure-clock, not with --inspect"},
         {{"--measure-clock", "--av-offset", "40"}, "--av-offset goes with the show, not with --measure-clock"},
         {{"--list-modes", "--mode", "64x36"}, "--mode goes with the show"},
@@ -408,6 +426,7 @@ TEST(CommandLine, RefusesOptionsThatDoNotApply)
         // Help is given whatever else is asked.
         {"--help", "--json", "b.json"},
         {"--version", "--quality", "10"},
+        {"--help", "--watch"},
     };
     for (const Args& args : taken) {
         SCOPED_TRACE(joined(args));

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_dir.h"
+
 namespace fixtures {
 
 namespace fs = std::filesystem;
@@ -27,12 +29,10 @@ inline fs::path freshDir(const std::string& name)
     return dir;
 }
 
-// freshDir for `name` and the running test: ctest runs a suite's tests as
-// processes side by side, so a suite's folder is each test's own.
+// freshDir for `name` and the running test (see test_dir.h).
 inline fs::path freshTestDir(const std::string& name)
 {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return freshDir(test ? name + "-" + test->name() : name);
+    return ::freshTestDir(fs::path(VX_TEST_DATA_DIR) / "audio", name);
 }
 
 // Runs sox with `args` after the null input of the given rate and channels:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_watch.h"
+#include "test_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,8 +22,7 @@ class FileWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::path(testing::TempDir()) / "file_watch_test";
-        fs::remove_all(dir_);
+        dir_ = freshTestDir("file_watch");
         fs::create_directories(dir_ / "shaders");
         write(dir_ / "show.vxshow", "first");
         std::string error;
