@@ -106,6 +106,12 @@ OptionRule withCheck(OptionRule rule, Check check)
     return rule;
 }
 
+// The check that refuses with `refusal` when `refused` holds.
+Check refuseWhen(bool (*refused)(const Options&), const char* refusal)
+{
+    return [=](const Options& o) { return refused(o) ? std::string(refusal) : std::string(); };
+}
+
 // An option that only sets a value, for the modes it goes with.
 OptionRule setting(bool takesValue, Handler handle, ModeSet appliesTo, const char* goesWith,
                    bool repeatable = false)
@@ -217,14 +223,12 @@ const std::map<std::string, OptionRule>& optionTable()
     static const std::map<std::string, OptionRule> table = {
         {"--mode", withCheck(setting(true, size(&Options::displayMode), kDrawsTheShow,
                                      "the show, --capture, --record or --benchmark"),
-                             [](const Options& o) -> std::string {
-             // A stage's texture has its own size; the screen's only sizes
-             // it through --scale screen.
-             if (o.captureNode && !o.scale.fitScreen)
-                 return "--mode goes with the show, --capture, --record or --benchmark, not with --capture --node "
-                        "(a node's texture has its own size) unless --scale screen";
-             return {};
-         })},
+                             // A stage's texture has its own size; the screen's
+                             // only sizes it through --scale screen.
+                             refuseWhen([](const Options& o) { return o.captureNode && !o.scale.fitScreen; },
+                                        "--mode goes with the show, --capture, --record or --benchmark, not with "
+                                        "--capture --node (a node's texture has its own size) unless --scale "
+                                        "screen"))},
         {"--windowed", setting(false, flag(&Options::windowed), bit(RunMode::Show), "the show")},
         {"--list-modes", {false, modeSwitch(RunMode::ListModes), true}},
         {"--help", {false, modeSwitch(RunMode::Help), true}},
@@ -234,12 +238,9 @@ const std::map<std::string, OptionRule>& optionTable()
         {"--overwrite", withCheck(setting(false, flag(&Options::overwrite),
                                           kFixedClock | bit(RunMode::ExportProject) | bit(RunMode::Pack),
                                           "--capture DIR, --record FILE, --export-project or --pack"),
-                                  [](const Options& o) -> std::string {
-             if (o.mode == RunMode::Capture && o.captureDir == "-")
-                 return "--overwrite goes with --capture DIR or --record FILE, not with --capture - (nothing is "
-                        "replaced on standard output)";
-             return {};
-         })},
+                                  refuseWhen([](const Options& o) { return o.captureDir == "-"; },
+                                             "--overwrite goes with --capture DIR or --record FILE, not with "
+                                             "--capture - (nothing is replaced on standard output)"))},
         {"--record", withCheck({true, [](const std::string& v, Options& o) -> std::string {
              if (v.empty())
                  return "needs a file name";
@@ -277,11 +278,8 @@ const std::map<std::string, OptionRule>& optionTable()
              o.frames = n;
              return {};
          }, kFixedClock | bit(RunMode::Benchmark), "--capture, --record or --benchmark"),
-                               [](const Options& o) -> std::string {
-             if (o.durationSeconds)
-                 return "--frames and --duration cannot be combined";
-             return {};
-         })},
+                               refuseWhen([](const Options& o) { return o.durationSeconds.has_value(); },
+                                          "--frames and --duration cannot be combined"))},
         {"--duration", setting(true, number(&Options::durationSeconds, "seconds above 0", [](double d) { return d > 0; }),
                                kFixedClock, "--capture or --record")},
         {"--node", withCheck(setting(true, [](const std::string& v, Options& o) -> std::string {
@@ -290,12 +288,10 @@ const std::map<std::string, OptionRule>& optionTable()
                  return "needs a node number from 0 to 32767, got " + quoted(v);
              o.captureNode = static_cast<int>(n);
              return {};
-         }, bit(RunMode::Capture), "--capture DIR"), [](const Options& o) -> std::string {
-             if (o.captureDir == "-")
-                 return "--node goes with --capture DIR, not with --capture - (it writes PNG files of the node's "
-                        "own size)";
-             return {};
-         })},
+         }, bit(RunMode::Capture), "--capture DIR"),
+                             refuseWhen([](const Options& o) { return o.captureDir == "-"; },
+                                        "--node goes with --capture DIR, not with --capture - (it writes PNG "
+                                        "files of the node's own size)"))},
         {"--inspect", {true, showTime(&Options::inspectSeconds, RunMode::Inspect), true}},
         {"--render-program", withCheck({true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
@@ -306,11 +302,8 @@ const std::map<std::string, OptionRule>& optionTable()
              o.mode = RunMode::RenderProgram;
              o.renderProgram = static_cast<int>(n);
              return {};
-         }, true}, [](const Options& o) -> std::string {
-             if (o.outFile.empty())
-                 return "--render-program needs --out FILE.png (- for standard output)";
-             return {};
-         })},
+         }, true}, refuseWhen([](const Options& o) { return o.outFile.empty(); },
+                              "--render-program needs --out FILE.png (- for standard output)"))},
         {"--size", setting(true, size(&Options::size), bit(RunMode::RenderProgram), "--render-program N")},
         {"--out", setting(true, text(&Options::outFile, "a file name"), bit(RunMode::RenderProgram),
                           "--render-program N")},
@@ -365,18 +358,12 @@ const std::map<std::string, OptionRule>& optionTable()
                               "the show, --capture, --record, --inspect, --benchmark, --export-project or --pack")},
         {"--export-project", {true, text(&Options::exportFile, "a file name or -", RunMode::ExportProject), true}},
         {"--pack", withCheck({true, text(&Options::packFile, "a file name", RunMode::Pack), true},
-                             [](const Options& o) -> std::string {
-             if (o.projectFile.empty())
-                 return "--pack needs --project FILE, the show to pack";
-             return {};
-         })},
+                             refuseWhen([](const Options& o) { return o.projectFile.empty(); },
+                                        "--pack needs --project FILE, the show to pack"))},
         {"--music", setting(true, text(&Options::musicDir, "a directory"), bit(RunMode::Pack), "--pack OUT")},
         {"--watch", withCheck(setting(false, flag(&Options::watch), bit(RunMode::Show), "the live show"),
-                              [](const Options& o) -> std::string {
-             if (o.projectFile.empty() && o.shaderDir.empty())
-                 return "--watch needs --project FILE or --shader-dir DIR to watch";
-             return {};
-         })},
+                              refuseWhen([](const Options& o) { return o.projectFile.empty() && o.shaderDir.empty(); },
+                                         "--watch needs --project FILE or --shader-dir DIR to watch"))},
         {"--shader-dir", setting(true, text(&Options::shaderDir, "a directory"),
                                  kDrawsTheShow | bit(RunMode::RenderProgram),
                                  "the show, --capture, --record, --benchmark or --render-program")},

@@ -1,9 +1,6 @@
 #include "offline/fixed_clock_run.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <memory>
 
 #include "audio/music_location.h"

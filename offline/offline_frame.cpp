@@ -1,10 +1,8 @@
 #include "offline/offline_frame.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 #include "platform/gl_entry.h"
 
