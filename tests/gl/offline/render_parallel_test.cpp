@@ -57,7 +57,9 @@ std::string runBash(const fs::path& dir, const std::string& command)
 }
 
 // Another machine for --sshlogin: an ssh that runs the command here, in a
-// home of its own (parallel's folders, the files it sends and brings back).
+// home of its own (parallel's folders, the files it sends and brings back),
+// with the login shell that sshd names in SHELL: parallel runs a remote job
+// with $SHELL, and without one it runs nothing and still reports success.
 // Returns the login to give, "1/DIR/fake-ssh far".
 std::string sshStandIn(const fs::path& dir)
 {
@@ -67,7 +69,7 @@ std::string sshStandIn(const fs::path& dir)
                 "shift  # the host\n"
                 "[ \"${1:-}\" = -- ] && shift\n"
                 "echo \"$*\" >>\"" + (dir / "fake-ssh.log").string() + "\"\n"
-                "cd \"" + (dir / "far-home").string() + "\" && HOME=\"$PWD\" exec bash -c \"$*\"\n");
+                "cd \"" + (dir / "far-home").string() + "\" && HOME=\"$PWD\" SHELL=/bin/bash exec bash -c \"$*\"\n");
     return "1/" + (dir / "fake-ssh").string() + " far";
 }
 
