@@ -97,7 +97,7 @@ struct OptionRule {
     bool valueOptional = false;  // the value may be left out (no '-' next)
     ModeSet appliesTo = kAnyMode;  // options that select no mode
     const char* goesWith = "";     // the modes of appliesTo, for the refusal
-    Check check;                   // the rule it makes with the other options
+    Check check = {};              // the rule it makes with the other options
 };
 
 OptionRule withCheck(OptionRule rule, Check check)
@@ -189,9 +189,6 @@ Handler modeSwitch(RunMode mode)
     };
 }
 
-// Frame numbers and counts become the graph's 32-bit frame counter.
-constexpr double kMaxFrameNumber = 2147483647.0;
-
 // --capture and --record: a size, a length, and frames that lie within the
 // show's clock and can be numbered.
 std::string fixedClockRun(const Options& o, const std::string& option)
@@ -209,12 +206,12 @@ std::string fixedClockRun(const Options& o, const std::string& option)
     if (start + (frames - 1) / fps > kMaxShowSeconds || start + frames / fps > kClockEndSeconds)
         return option + " would run past " + std::to_string(static_cast<long>(kMaxShowSeconds)) +
                " s, the end of the show's clock";
-    if (frames > kMaxFrameNumber)
+    if (frames > static_cast<double>(kMaxFrameNumber))
         return option + " asks for " + std::to_string(static_cast<long long>(frames)) + " frames; at most " +
-               std::to_string(static_cast<long>(kMaxFrameNumber)) + " are drawn in one run";
-    if (static_cast<double>(offlineFrameNumber(start, fps, static_cast<int64_t>(frames) - 1)) > kMaxFrameNumber)
+               std::to_string(kMaxFrameNumber) + " are drawn in one run";
+    if (offlineFrameNumber(start, fps, static_cast<int64_t>(frames) - 1) > kMaxFrameNumber)
         return option + ": at " + shortNumber(fps) + " frames per second the frames from " + shortNumber(start) +
-               " s are numbered past " + std::to_string(static_cast<long>(kMaxFrameNumber)) + "; use a lower --fps";
+               " s are numbered past " + std::to_string(kMaxFrameNumber) + "; use a lower --fps";
     return {};
 }
 
@@ -272,8 +269,8 @@ const std::map<std::string, OptionRule>& optionTable()
                             "the show, --capture or --record")},
         {"--frames", withCheck(setting(true, [](const std::string& v, Options& o) -> std::string {
              long n = 0;
-             if (!parseLong(v, &n) || n < 1 || n > static_cast<long>(kMaxFrameNumber))
-                 return "needs a whole number from 1 to " + std::to_string(static_cast<long>(kMaxFrameNumber)) +
+             if (!parseLong(v, &n) || n < 1 || n > kMaxFrameNumber)
+                 return "needs a whole number from 1 to " + std::to_string(kMaxFrameNumber) +
                         ", got " + quoted(v);
              o.frames = n;
              return {};

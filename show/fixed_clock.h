@@ -4,8 +4,14 @@
 // checks runs with it and the offline modes draw them with it.
 #pragma once
 #include <cstdint>
+#include <limits>
 
+#include "graph/node_graph.h"
 #include "show/options.h"
+
+// Frames are counted and numbered from time 0 by the graph's frame counter:
+// the most a run may draw, and the highest number a frame may carry.
+inline constexpr int64_t kMaxFrameNumber = std::numeric_limits<decltype(NodeGraph::frameCounter)>::max();
 
 // Sound frames per second of music position (graph time runs at 2 per second).
 inline constexpr double kClockFramesPerSecond = 44100.0;
