@@ -201,6 +201,8 @@ silent_show() {
   [ -n "$shown" ] && press_until_gone "$shown" Escape 120
   finish 10
   outcome="$status ${shown:+window} $(grep '^AUDIO:' "$work/err" | tr -d '\r' | tr '\\' / | sed 's|Z:/|/|g' | head -n 1)"
+  # What it said last, for a failure to show why no window came.
+  said_last="$(grep -v '^AUDIO: ALSA:' "$work/err" | tail -n 3 | tr -d '\r' | tr '\n' ' ')"
 }
 bad="$work/bad"
 mkdir -p "$bad"
@@ -215,12 +217,13 @@ for case in truncated missing; do
   fi
   silent_show "$wine $exe" "$bad"
   windows=$outcome
+  windows_said=$said_last
   silent_show "$native" "$bad"
   linux=$outcome
   if [ "$windows" = "$linux" ] && [ "${windows%% *}" = 0 ] && [[ "$windows" == *"window AUDIO:"* ]]; then
     pass "$case music: the show ran silent, as on Linux: ${windows#* window }"
   else
-    fail "$case music: Windows '$windows', Linux '$linux'"
+    fail "$case music: Windows '$windows', Linux '$linux'; last said on Windows: $windows_said; on Linux: $said_last"
   fi
 done
 (cd "$bad" && "$wine" "$exe" --no-such-option >/dev/null 2>"$work/err")
