@@ -62,8 +62,16 @@ finish() {
 }
 
 # window TITLE SECONDS: the id of the visible window of that title, or nothing.
+# Searched again and again until then: one search ends at an X error when a
+# window it walks goes away meanwhile (Wine makes and drops windows while a
+# program starts), and would then find nothing at all.
 window() {
-  timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+  local id="" deadline=$((SECONDS + $2))
+  while [ -z "$id" ] && [ $SECONDS -lt $deadline ]; do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)"
+    [ -n "$id" ] || sleep 0.2
+  done
+  echo "$id"
 }
 
 # press WINDOW KEY: gives the window the focus (no window manager here) and
