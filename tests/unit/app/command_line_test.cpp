@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "unit/app/man_page_options.h"
 
 namespace {
 
@@ -466,6 +469,154 @@ TEST(CommandLine, HelpNamesWhatTheBuildHas)
                 EXPECT_EQ(watch, help.find(option) != std::string::npos) << option;
             EXPECT_EQ(record, help.find("FFmpeg") != std::string::npos);
         }
+    }
+}
+
+const std::vector<BuildFeatures> kBuilds = {{true, true}, {true, false}, {false, true}, {false, false}};
+
+std::string buildName(const BuildFeatures& build)
+{
+    return std::string(build.record ? "record" : "no record") + (build.watch ? ", watch" : ", no watch");
+}
+
+// The man page's list comes from the table --help comes from: for every
+// build its heads are the options the help names, and a head shows a value
+// exactly when the parser wants one.
+TEST(CommandLine, ManPageListHasWhatHelpHas)
+{
+    for (const BuildFeatures& build : kBuilds) {
+        SCOPED_TRACE(buildName(build));
+        std::set<std::string> names;
+        for (const std::string& head : optionHeads(roffOptionList(build), true)) {
+            const std::string name = headOption(head);
+            names.insert(name);
+            const std::string value = head.substr(std::min(head.find("\\fR") + 3, head.size()));
+            SCOPED_TRACE(head);
+            if (value.empty()) {
+                EXPECT_EQ(name + " takes no value", parseCommandLine({name + "=1"}).error);
+            } else if (value.rfind("\\ [", 0) == 0) {
+                EXPECT_EQ(std::string::npos, parseCommandLine({name}).error.find("needs a value"));
+                EXPECT_EQ(std::string::npos, parseCommandLine({name + "=1"}).error.find("takes no value"));
+            } else {
+                EXPECT_EQ(0u, value.rfind("\\ \\f", 0));
+                EXPECT_EQ(name + " needs a value", parseCommandLine({name}).error);
+            }
+        }
+        EXPECT_EQ(::joined(helpOptions(usageText(build))), ::joined(names))
+            << "--help (first) and the man page's list (second) differ";
+    }
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Runs of spaces and line ends as one space: the texts are filled or
+// wrapped, and the words are what counts.
+std::string flat(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\n';
+        if (!space || (!out.empty() && out.back() != ' '))
+            out += space ? ' ' : c;
+    }
+    return out;
+}
+
+// What --help, the man page's list and the Markdown list say, in each
+// build, and none of the table's markup showing.
+TEST(CommandLine, OptionTextsReadAsWritten)
+{
+    enum Output { HelpLayout, Help, Roff, Markdown };  // Help and Roff: words only, as flat() gives them
+    struct Case {
+        BuildFeatures build;
+        Output output;
+        std::string text;
+        bool present = true;
+    };
+    const BuildFeatures every{true, true}, none{false, false};
+    const std::vector<Case> cases = {
+        {every, HelpLayout, "usage: vantorix [options]\nPlays the Vantorix invitation."},
+        {every, HelpLayout,
+         "The show:\n  (no option)              choose a display mode in a dialog, then play fullscreen\n"
+         "  --mode WxH               play at this mode"},
+        {every, HelpLayout, "  --render-program N --out FILE|-\n                           draw fullscreen program N"},
+        {every, HelpLayout, "  --measure-clock [SECONDS] sample the show's clock"},
+        {every, HelpLayout,
+         "\n\nShow times (--start, --inspect) lie from 0 to 97391 seconds, the music clock's range.\n"
+         "An option that does nothing in the mode given is refused.\n\n  --verbose"},
+        {every, HelpLayout, "  --version                the version\n\nKeys in the show:"},
+        {every, Help, "with --record FILE: replace FILE; with --export-project"},
+        {none, Help, "with --capture DIR: replace the frames and audio.wav of an earlier capture there; with "
+                     "--export-project or --pack"},
+        {none, Help, "also for --capture and --benchmark."},
+        {none, Help, "(with this one's options); an existing OUT"},
+        {none, Help, "--render-program; with --watch", false},
+        {every, Roff, "At most one of \\fB\\-\\-list\\-modes\\fR, \\fB\\-\\-capture\\fR, \\fB\\-\\-record\\fR,"},
+        {none, Roff, "\\fB\\-\\-capture\\fR, \\fB\\-\\-inspect\\fR,"},
+        {every, Roff, ".SS \"Offline, on a fixed clock (no display needed)\" .TP \\fB\\-\\-capture\\fR\\ "
+                      "\\fIDIR\\fR|\\fB\\-\\fR Render frames offline"},
+        {every, Roff, ".TP \\fB\\-\\-mode\\fR\\ \\fIW\\fBx\\fIH\\fR Play at this display mode, without the dialog "
+                      "(for example \\fB\\-\\-mode 1920x1080\\fR)."},
+        {every, Roff, ".TP \\fB\\-\\-measure\\-clock\\fR\\ [\\fISECONDS\\fR] Open the sound device"},
+        {every, Roff, ".TP \\fB\\-\\-silent\\fR Play without sound: the music's clock runs in real time on a silent "
+                      "device of the player's own. .TP"},
+        {every, Roff, "With \\fB\\-\\-capture\\fR\\ \\fIDIR\\fR: first remove the \\fIframe\\-*.png\\fR files"},
+        {every, Roff, "\\fB\\-\\-capture\\fR, \\fB\\-\\-record\\fR, \\fB\\-\\-benchmark\\fR and "
+                      "\\fB\\-\\-render\\-program\\fR; with \\fB\\-\\-watch\\fR, compiled again on every save."},
+        {none, Roff, "\\fB\\-\\-capture\\fR, \\fB\\-\\-benchmark\\fR and \\fB\\-\\-render\\-program\\fR."},
+        {none, Roff, "takes every option of this one; a pair"},
+        {none, Roff, ".TP \\fB\\-\\-record\\fR", false},
+        {every, Markdown, "\n### Releasing a show\n\n- `--pack OUT`: Write *OUT*, a copy of this program that plays "
+                          "the show of `--project FILE` (its sync keys"},
+        {every, Markdown, "- `--overwrite`: With `--capture DIR`: first remove the *frame-\\*.png* files"},
+        {every, Markdown, "- `--sync [HOST:PORT]`: With the show: let a sync editor"},
+        {every, Markdown, "Paused or playing, a save shows at once. (Not in the Windows build, which watches no "
+                          "files.)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(buildName(c.build) + ": " + c.text);
+        const std::string text = c.output == HelpLayout ? usageText(c.build)
+                                 : c.output == Help     ? flat(usageText(c.build))
+                                 : c.output == Roff     ? flat(roffOptionList(c.build))
+                                                        : markdownOptionList();
+        const bool words = c.output == Help || c.output == Roff;
+        EXPECT_EQ(c.present, text.find(words ? flat(c.text) : c.text) != std::string::npos) << text;
+    }
+
+    // The markup and the parts for some builds only are gone; what --help
+    // wraps fits its width, and no roff line is read as a request or joined
+    // to the next.
+    for (const BuildFeatures& build : kBuilds) {
+        SCOPED_TRACE(buildName(build));
+        const std::string help = usageText(build), roff = roffOptionList(build);
+        for (const char* mark : {"{", "}", "`", "*", "\\", "\x1f"})
+            EXPECT_EQ(std::string::npos, help.find(mark)) << mark;
+        for (const char* mark : {"{", "}", "`", "\x1f"})
+            EXPECT_EQ(std::string::npos, roff.find(mark)) << mark;
+        for (const std::string& line : linesOf(help))
+            EXPECT_LE(line.size(), 88u) << line;
+        for (const std::string& line : linesOf(roff)) {
+            EXPECT_LE(line.size(), 80u) << line;
+            EXPECT_NE('\\', line.back()) << line;
+            if (line[0] == '.' || line[0] == '\'') {
+                EXPECT_TRUE(line == ".TP" || line.rfind(".SS \"", 0) == 0) << line;
+            }
+        }
+    }
+    const std::string markdown = markdownOptionList();
+    for (const char* mark : {"{", "}", "\\f", "\\-"})
+        EXPECT_EQ(std::string::npos, markdown.find(mark)) << mark;
+    // Every option a text names is one the parser knows.
+    for (const std::string& option : helpOptions(markdown)) {
+        ParsedCommandLine r = parseCommandLine({option});
+        EXPECT_EQ(std::string::npos, r.error.find("unknown option")) << option;
     }
 }
 
