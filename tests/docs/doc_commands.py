@@ -279,7 +279,7 @@ def prepare_scratch(source, build, player, name):
     env.pop("XDG_DATA_HOME", None)
     env.update(PATH=bin_dir + os.pathsep + env.get("PATH", ""), VANTORIX_SOURCE=source,
                VANTORIX_BUILD_DIR=build, VANTORIX=player, HOME=home, XDG_CACHE_HOME=cache)
-    return scratch, env
+    return scratch, bin_dir, env
 
 
 def run_one(block, scratch, env, setup):
@@ -328,12 +328,15 @@ def command_run(source, build, player, full_name):
         return 1
     if problems:
         print("docs: the docs' markers have problems (see docs.markers); running %s all the same" % full_name)
-    scratch, env = prepare_scratch(source, os.path.abspath(build), os.path.abspath(player), target.full_name)
+    scratch, bin_dir, env = prepare_scratch(source, os.path.abspath(build), os.path.abspath(player), target.full_name)
     for b in order(target, by_name):
         error = run_one(b, scratch, env, setup=b is not target)
         if error:
-            print("docs: FAILED " + error)
+            print("docs: FAILED %s; the folder is kept as it was left" % error)
             return 1
+    # A pack or an install leaves copies of the player (tens of MB) behind.
+    shutil.rmtree(scratch)
+    shutil.rmtree(bin_dir)
     return 0
 
 
