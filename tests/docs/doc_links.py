@@ -20,9 +20,6 @@ LINK = re.compile(r"!?\[(?:[^\]\[]|\[[^\]]*\])*\]\(\s*<?([^)\s>]+)>?(?:\s+\"[^\"
 HTML = re.compile(r"<(?:img|a)\b[^>]*?\b(?:src|href)=\"([^\"]+)\"", re.I)
 HEADING = re.compile(r"^ {0,3}(#{1,6})\s+(.*?)\s*#*\s*$")
 FENCE = re.compile(r"^\s*(`{3,}|~{3,})")
-# Pages another part of the build writes that this branch may not hold yet:
-# a link to one is checked once it is there.
-PENDING = {"docs/command-line.md"}
 
 
 def pages(source):
@@ -99,11 +96,7 @@ def check_page(source, page, cache, problems):
                     continue
                 full = os.path.join(source, resolved)
                 if not os.path.exists(full):
-                    if resolved in PENDING:
-                        print("docs: %s: not in this tree yet (written from the option table); "
-                              "checked once it is" % where)
-                    else:
-                        problems.append("%s: no such file" % where)
+                    problems.append("%s: no such file" % where)
                     continue
             else:
                 full = os.path.join(source, page)
