@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows player, build-windows/vantorix.exe, on Debian with
 # MinGW-w64: one executable, linked statically with SDL2, libogg, libvorbis,
-# FreeType and libpng cross-built from Debian's own source packages (into
-# build-windows/deps, rebuilt only when a version changes). The tools the
+# FreeType and libpng cross-built from Debian's own source packages (by
+# scripts/windows/build-deps.sh into the machine's cache, outside the clone,
+# rebuilt only when something they are built from changes). The tools the
 # build runs (shader assembler, project generator) come from the native
 # build in build/ (or $VANTORIX_BUILD_DIR), built first. The placeholder
 # music lands in build-windows/music, beside the exe, where it looks.
@@ -18,10 +19,10 @@ scripts/deps.sh windows
 cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen vx_glyph_metrics_gen
 step "host tools ready"
-scripts/windows/build-deps.sh "$out/deps"
-step "libraries ready"
+deps="$(scripts/windows/build-deps.sh)"
+step "libraries ready in $deps"
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVX_WINDOWS_PREFIX="$(realpath "$out/deps")" \
+  -DCMAKE_BUILD_TYPE=Release -DVX_WINDOWS_PREFIX="$deps" \
   -DVX_HOST_BUILD="$(realpath "$host")" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-run.sh" "$@" >/dev/null
 cmake --build "$out" -j"$(nproc)"

@@ -57,10 +57,12 @@ else
   sed 's/$/\r/' dist/windows/README.txt >"$stage/README.txt"
   sed 's/$/\r/' project/invitation.vxshow >"$stage/examples/invitation.vxshow"
 fi
-# The notices of what is inside the exe: the cross-built libraries, zlib,
-# and MinGW-w64's runtime (its C runtime, winpthreads, libstdc++).
+# The notices of what is inside the exe: the cross-built libraries (their
+# sources beside the prefix the build was configured with), zlib, and
+# MinGW-w64's runtime (its C runtime, winpthreads, libstdc++).
 notice() { sed 's/$/\r/' "$2" >"$stage/licenses/$1.txt"; }
-for dir in "$out"/deps-src/*/; do
+deps="$(sed -n 's/^VX_WINDOWS_PREFIX:[A-Z]*=//p' "$out/CMakeCache.txt")"
+for dir in "$deps"/src/*/; do
   pkg="$(basename "$dir")"
   case "$pkg" in
     googletest-*) continue ;;  # the tests' only

@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries the Windows player links statically, from
-# Debian's own source packages, into PREFIX (lib/, include/). Each library is
-# rebuilt only when its source version changes (PREFIX/stamps/NAME holds the
-# version and the options built with). zlib comes from libz-mingw-w64-dev.
-# Usage: scripts/windows/build-deps.sh PREFIX
+# Debian's own source packages, and prints the prefix they are in (lib/,
+# include/; their unpacked sources, which the zip takes its notices from, in
+# src/). zlib comes from libz-mingw-w64-dev.
+#
+# The prefix is a folder of the machine's cache, outside any clone
+# ($VANTORIX_CACHE_DIR, by default ~/.cache/vantorix: windows-deps/KEY), so
+# a fresh clone builds them only when something they are built from has
+# changed: KEY hashes this script, the toolchain file, the cross compilers'
+# and cmake's versions and each source package's version. An entry is used
+# once its "ready" file is there; one left half-built is built again. Runs
+# side by side wait for each other on a lock.
+# Usage: scripts/windows/build-deps.sh
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-prefix="$(realpath -m "${1:?usage: build-deps.sh PREFIX}")"
 toolchain="$here/mingw-w64.cmake"
-src="$prefix/../deps-src"
-mkdir -p "$prefix/stamps" "$src"
-export VX_WINDOWS_PREFIX="$prefix"
+cache="${VANTORIX_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vantorix}/windows-deps"
 jobs="$(nproc)"
+# Through the compiler cache where there is one: a new key rebuilds the lot.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+# The source packages built, in the order below.
+packages=(libogg libvorbis freetype libpng1.6 libsdl2 pugixml googletest)
 
 # Debian's source lists: bookworm's main as deb-src in a file of our own, so
 # the binary lists stay as they are.
@@ -38,10 +50,10 @@ source_version() {
 # Unpacks source package $1 (patches applied) and prints its folder.
 fetch() {
   local pkg=$1 version=$2
-  local dir="$src/$pkg-$version"
+  local dir="$prefix/src/$pkg-$version"
   if [ ! -d "$dir" ]; then
     local tmp
-    tmp="$(mktemp -d "$src/fetch.XXXXXX")"
+    tmp="$(mktemp -d "$prefix/src/fetch.XXXXXX")"
     (cd "$tmp" && apt-get source -qq "$pkg=$version" >/dev/null 2>&1) || {
       echo "build-deps: cannot fetch the source of $pkg $version" >&2
       rm -rf "$tmp"
@@ -51,8 +63,6 @@ fetch() {
     unpacked="$(find "$tmp" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
     mv "$unpacked" "$dir"
     rm -rf "$tmp"
-    # Only the version built stays (the zip takes its notices from here).
-    find "$src" -mindepth 1 -maxdepth 1 -type d -name "$pkg-[0-9]*" ! -path "$dir" -exec rm -rf {} +
   fi
   echo "$dir"
 }
@@ -76,7 +86,7 @@ cmake_lib() {
   start=$(date +%s)
   dir="$(fetch "$pkg" "$version")"
   rm -rf "$dir/build-win"
-  cmake -S "$dir" -B "$dir/build-win" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  cmake -S "$dir" -B "$dir/build-win" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${launcher[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$dir/build-win.log" 2>&1 \
     && cmake --build "$dir/build-win" -j"$jobs" >>"$dir/build-win.log" 2>&1 \
@@ -85,11 +95,31 @@ cmake_lib() {
       tail -n 20 "$dir/build-win.log" >&2
       exit 1
     }
+  # The objects are not needed once installed; the sources stay for the notices.
+  rm -rf "$dir/build-win"
   echo "$stamp" >"$prefix/stamps/$name"
   echo "build-deps: $name $version ($(($(date +%s) - start)) s)" >&2
 }
 
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
 ensure_sources
+key="$( {
+  cat "$0" "$toolchain"
+  dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+    mingw-w64-x86-64-dev libz-mingw-w64-dev cmake
+  for pkg in "${packages[@]}"; do echo "$pkg $(source_version "$pkg")"; done
+} | sha256sum | cut -c1-16)"
+prefix="$cache/$key"
+if [ -f "$prefix/ready" ]; then
+  touch "$prefix/ready"
+  echo "$prefix"
+  exit 0
+fi
+mkdir -p "$prefix/stamps" "$prefix/src"
+export VX_WINDOWS_PREFIX="$prefix"
+echo "build-deps: building the Windows libraries into $prefix" >&2
 cmake_lib libogg ogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
 cmake_lib libvorbis vorbis -DBUILD_TESTING=OFF
 # zlib's one static copy serves FreeType (whose own copy would clash with
@@ -103,3 +133,8 @@ cmake_lib libsdl2 sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 cmake_lib pugixml pugixml -DPUGIXML_BUILD_TESTS=OFF
 # GoogleTest, for the unit tests that run under Wine.
 cmake_lib googletest googletest -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON
+touch "$prefix/ready"
+# Older entries go, all but the three used last (another clone may still be
+# on one of them).
+{ ls -1dt "$cache"/*/ready 2>/dev/null || true; } | tail -n +4 | while read -r old; do rm -rf "$(dirname "$old")"; done
+echo "$prefix"
