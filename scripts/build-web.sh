@@ -14,8 +14,13 @@ out="${VANTORIX_WEB_BUILD_DIR:-build-web}"
 # Debian's emscripten finds its JavaScript parser (acorn) through NODE_PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 command -v emcmake >/dev/null || { echo "build-web: emscripten is missing (scripts/deps.sh web)" >&2; exit 1; }
-cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen vx_glyph_mesh_gen
+# The test run builds the native tree before it starts this beside other
+# steps, and says so (VANTORIX_HOST_BUILT=1): two builds of one tree at once
+# would trip over each other.
+if [ -z "${VANTORIX_HOST_BUILT:-}" ]; then
+  cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen vx_glyph_mesh_gen
+fi
 emcmake cmake -S web -B "$out" -DCMAKE_BUILD_TYPE=Release -DVX_HOST_BUILD="$(realpath "$host")" >/dev/null
 cmake --build "$out" -j"$(nproc)"
 if [ -f intro.ogg ] && [ -f loop.ogg ]; then

@@ -16,8 +16,13 @@ step() { echo "build-windows: $1 ($(($(date +%s) - started)) s)" >&2; }
 started=$(date +%s)
 
 scripts/deps.sh windows
-cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen vx_glyph_metrics_gen
+# The test run builds the native tree before it starts this beside other
+# steps, and says so (VANTORIX_HOST_BUILT=1): two builds of one tree at once
+# would trip over each other.
+if [ -z "${VANTORIX_HOST_BUILT:-}" ]; then
+  cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen vx_glyph_metrics_gen
+fi
 step "host tools ready"
 deps="$(scripts/windows/build-deps.sh)"
 step "libraries ready in $deps"

@@ -11,9 +11,12 @@
 #  - what follows a packed program's own bytes, through the payload reader
 #    (fuzz/show_payload_fuzz.cpp), from small payloads made here.
 # Builds with clang in build-fuzz/ (or $VANTORIX_FUZZ_DIR), apart from the
-# player's own build. Exits non-zero on a finding; the input that caused it
-# is left in build-fuzz/findings/.
+# player's own build. The fuzzers run side by side, one a core. Exits
+# non-zero on a finding; the input that caused it is left in
+# build-fuzz/findings/.
 # Usage: scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
+#        scripts/fuzz.sh build     (builds only: the test run builds at a
+#                                   lower priority than it fuzzes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -24,6 +27,7 @@ cmake -S fuzz -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target music_loader_fuzz project_loader_fuzz show_text_fuzz \
   sync_commands_fuzz show_payload_fuzz
+[ "$seconds" != build ] || exit 0
 
 # The seeds are remade every run (sox output may change between versions);
 # what the fuzzer found on earlier runs stays in corpus/.
@@ -56,34 +60,54 @@ PY
 mkdir -p "$dir/corpus" "$dir/project-corpus" "$dir/show-text-corpus" "$dir/sync-corpus" "$dir/payload-corpus" \
   "$dir/findings"
 
-# fuzz NAME TARGET MAX_LEN CORPUS SEEDS [options...]
+# fuzz NAME TARGET MAX_LEN CORPUS SEEDS [options...]: one fuzzer, its output
+# in its log; prints what it did. Each is one process on one core.
 fuzz() {
   local name=$1 target=$2 max_len=$3 corpus=$4 seeds=$5
   shift 5
-  echo "== fuzzing the ${name} for ${seconds} s"
   local log="$dir/$target.log" status=0
   "$dir/$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 \
     -timeout=30 -print_final_stats=1 -artifact_prefix="$dir/findings/$target-" "$@" \
     "$corpus" "$seeds" >"$log" 2>&1 || status=$?
-  grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::new_units_added|stat::peak_rss_mb)' "$log" || true
-  if [ "$status" -ne 0 ]; then
-    tail -n 60 "$log"
-    echo "fuzz: ${name} FAILED (status $status); inputs in $dir/findings/" >&2
-    return 1
-  fi
-  echo "fuzz: no finding in the ${name} in ${seconds} s"
+  {
+    echo "== fuzzed the ${name} for ${seconds} s"
+    grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::new_units_added|stat::peak_rss_mb)' "$log" || true
+    if [ "$status" -ne 0 ]; then
+      tail -n 60 "$log"
+      echo "fuzz: ${name} FAILED (status $status); inputs in $dir/findings/"
+    else
+      echo "fuzz: no finding in the ${name} in ${seconds} s"
+    fi
+  } >"$dir/$target.summary"
+  echo "$status" >"$dir/$target.status"
 }
 
-failed=0
+# The fuzzers run side by side, one a core ($VANTORIX_FUZZ_JOBS, else the
+# machine's cores): each still has a core of its own for its time.
+jobs=${VANTORIX_FUZZ_JOBS:-$(nproc)}
+targets=()
+start() {  # the arguments of fuzz
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  targets+=("$2")
+  rm -f "$dir/$2.status"
+  fuzz "$@" &
+}
 # Decoded music of a few seconds is plenty; a bigger input only slows it.
-fuzz "music loader" music_loader_fuzz 65536 "$dir/corpus" "$dir/seeds" "$@" || failed=1
+start "music loader" music_loader_fuzz 65536 "$dir/corpus" "$dir/seeds" "$@"
 # A little more than the invitation's 6400 bytes: room for longer streams.
-fuzz "project loader" project_loader_fuzz 8192 "$dir/project-corpus" "$dir/project-seeds" "$@" || failed=1
+start "project loader" project_loader_fuzz 8192 "$dir/project-corpus" "$dir/project-seeds" "$@"
 # Room for the whole invitation file and a little more.
-fuzz "show text reader" show_text_fuzz 65536 "$dir/show-text-corpus" "$dir/show-text-seeds" "$@" || failed=1
+start "show text reader" show_text_fuzz 65536 "$dir/show-text-corpus" "$dir/show-text-seeds" "$@"
 # Enough for a few thousand commands.
-fuzz "sync command reader" sync_commands_fuzz 65536 "$dir/sync-corpus" "$dir/sync-seeds" "$@" || failed=1
+start "sync command reader" sync_commands_fuzz 65536 "$dir/sync-corpus" "$dir/sync-seeds" "$@"
 # The invitation's payload seed and room for longer parts.
-fuzz "packed show's payload reader" show_payload_fuzz 16384 "$dir/payload-corpus" "$dir/payload-seeds" "$@" ||
-  failed=1
+start "packed show's payload reader" show_payload_fuzz 16384 "$dir/payload-corpus" "$dir/payload-seeds" "$@"
+
+wait
+failed=0
+for target in "${targets[@]}"; do
+  cat "$dir/$target.summary"
+  [ "$(cat "$dir/$target.status" 2>/dev/null)" = 0 ] || failed=1
+done
+[ "$failed" -eq 0 ] || echo "fuzz: a fuzzer found something (above)" >&2
 exit "$failed"

@@ -4,7 +4,9 @@
 # devices with ThreadSanitizer, and runs them; every finding fails.
 # The OpenGL tests are left out: llvmpipe under a sanitizer is too slow to be
 # worth it, and their code paths are covered by the plain run.
-# Usage: scripts/sanitize.sh [asan|tsan]   (both by default)
+# Usage: scripts/sanitize.sh [asan|tsan|all [build|test|all]]
+#   (both sanitizers by default, each built and then run; the test run builds
+#   at a lower priority and runs the tests at the normal one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,11 +23,17 @@ configure() {  # build dir, sanitizers
   cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Debug -DVANTORIX_SANITIZE="$2" -DVANTORIX_BENCH=OFF >/dev/null
 }
 
-run_sanitized() {  # build dir, targets
-  local dir=$1 targets=$2
-  # shellcheck disable=SC2086
-  cmake --build "$dir" -j"$(nproc)" --target $targets
-  (cd "$dir" && ctest --output-on-failure -j2 -L 'unit|audio' -E 'NOT_BUILT|^glslang\.')
+run_sanitized() {  # build dir, sanitizers, test labels, other targets
+  local dir=$1 sanitizers=$2 labels=$3 targets=$4
+  if [ "$part" != test ]; then
+    configure "$dir" "$sanitizers"
+    [ -z "$labels" ] || targets="$(test_targets "$dir" "$labels") $targets"
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j"$(nproc)" --target $targets
+  fi
+  if [ "$part" != build ]; then
+    (cd "$dir" && ctest --output-on-failure -j"$(nproc)" -L 'unit|audio' -E 'NOT_BUILT|^glslang\.')
+  fi
 }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:disable_coredump=1:strict_string_checks=1:detect_stack_use_after_return=1
@@ -34,20 +42,19 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 want=${1:-all}
+part=${2:-all}
 # Build directories: build-asan and build-tsan, or under another prefix.
 prefix=${VANTORIX_SANITIZE_PREFIX:-build}
 start=$SECONDS
 
 if [ "$want" = all ] || [ "$want" = asan ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit and audio tests"
-  configure "$prefix-asan" address,undefined
   # The unit tests also run the vantorix binary and load the default music.
-  run_sanitized "$prefix-asan" "$(test_targets "$prefix-asan" 'unit|audio') vantorix vx_music"
+  run_sanitized "$prefix-asan" address,undefined 'unit|audio' "vantorix vx_music"
 fi
 
 if [ "$want" = all ] || [ "$want" = tsan ]; then
   echo "== ThreadSanitizer: music thread and sound device tests"
-  configure "$prefix-tsan" thread
-  run_sanitized "$prefix-tsan" "test_unit_audio test_audio_audio test_unit_platform test_audio_platform vx_music"
+  run_sanitized "$prefix-tsan" thread "" "test_unit_audio test_audio_audio test_unit_platform test_audio_platform vx_music"
 fi
 echo "sanitize: done in $((SECONDS - start)) s"

@@ -1,39 +1,83 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (unit, gl, audio).
+# Installs what is missing, builds, and runs every test.
+#
+#   scripts/test.sh              everything, as CI runs it
+#   scripts/test.sh CTEST-ARGS   the native build's tests only, the arguments
+#                                going to ctest (scripts/test.sh -L unit)
+#
+# Everything is: the native build and its tests (unit, gl, audio, docs), the
+# sanitizers' builds and tests, the fuzzers, the browser build and its checks
+# in headless Chromium, and the Windows build and its checks under Wine. Once
+# the native build is done (the others use its tools), the rest runs in lanes
+# side by side (scripts/test/lanes.sh): each step's output goes to
+# build-logs/STEP.log, the terminal gets a line as a step starts and ends
+# and the end of the log of a step that fails, and the run ends with every
+# step's time. Builds run at a lower priority than the checks, so a check
+# that keeps time gets the processor first; the fuzzers keep theirs, as they
+# fuzz for a fixed time. Compilers go through ccache, and the Windows
+# libraries built from source are kept by version, both outside the clone,
+# so a second run compiles almost nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
-scripts/build.sh
-cd build
+. scripts/test/lanes.sh
+
 # Window and dialog tests need an X server; everything else ignores it.
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j2 "$@"
-cd ..
-# CI: sanitizers, a minute of fuzzing for each fuzz target. Each step on its
-# own line: a failure inside an && list would not stop the script.
-if [ $# -eq 0 ]; then
-  scripts/sanitize.sh
-  scripts/fuzz.sh 60
+xvfb() { xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
+native_tests() { (cd build && xvfb ctest --output-on-failure -j"$(nproc)" "$@"); }
+background() { nice -n 10 "$@"; }
+
+if [ $# -gt 0 ]; then
+  scripts/build.sh
+  native_tests "$@"
+  exit
 fi
-# The browser build: its frames against the native capture (headless Chromium).
-if [ $# -eq 0 ]; then
-  scripts/build-web.sh
-  tests/web/browser_frames.sh build-web/vantorix.html build/vantorix
-  # A show packed for the web (scripts/pack-web.sh), served as a host would.
-  tests/web/packed_page_check.sh build/vantorix
-  # The benchmark page's profile: node rows and times that add up.
-  tests/web/bench_profile_check.py build-web/vantorix.html
-  # Serves the page with music of its own (scripts/serve-web.sh) and listens.
-  tests/web/live_show_check.py build-web/vantorix.html 8731
-  # A show with sync tracks fetched beside the page, following the project's
-  # own test editor over a WebSocket.
-  tests/web/sync_check.py build-web/vantorix.html build/tools/vx_project_gen 8732
-fi
-# The Windows build, cross-built here and packed (the zip's script builds it
-# first), then run under Wine on one Xvfb with one Wine server: its unit
-# tests, its frames against the Linux player's, the offline modes, the live
-# show (dialog, keys, sound, bad input, the message box), the live show
-# under a sync editor, and the zip.
-if [ $# -eq 0 ]; then
-  zip="$(scripts/package-windows.sh)"
-  xvfb-run -a -s "-screen 0 1920x1080x24" tests/windows/all.sh build-windows build "$zip"
-fi
+
+step native-build scripts/build.sh
+export VANTORIX_HOST_BUILT=1
+
+native() {
+  step native-tests native_tests
+}
+
+# AddressSanitizer with UndefinedBehaviorSanitizer, then ThreadSanitizer.
+sanitizers() {
+  step asan-build background scripts/sanitize.sh asan build
+  step asan-tests scripts/sanitize.sh asan test
+  step tsan-build background scripts/sanitize.sh tsan build
+  step tsan-tests scripts/sanitize.sh tsan test
+}
+
+fuzzers() {
+  step fuzz-build background scripts/fuzz.sh build
+  step fuzz scripts/fuzz.sh 60
+}
+
+# The browser build: its frames against the native capture, a show packed
+# for the web served as a host would, the benchmark page's profile, the live
+# page with music of its own, and a show following the project's own test
+# editor over a WebSocket.
+browser() {
+  step web-build background scripts/build-web.sh
+  step web-frames tests/web/browser_frames.sh build-web/vantorix.html build/vantorix
+  step web-packed tests/web/packed_page_check.sh build/vantorix
+  step web-bench tests/web/bench_profile_check.py build-web/vantorix.html
+  step web-live tests/web/live_show_check.py build-web/vantorix.html
+  step web-sync tests/web/sync_check.py build-web/vantorix.html build/tools/vx_project_gen
+}
+
+# The Windows build, cross-built and zipped, then every Windows check under
+# Wine on one Xvfb with one Wine server (tests/windows/all.sh).
+windows() {
+  step windows-build background scripts/package-windows.sh
+  step windows-checks xvfb tests/windows/all.sh build-windows build \
+    "$(ls build-windows/package/vantorix-*-win64.zip)"
+}
+
+# The longest lanes first.
+lane windows
+lane sanitizers
+lane native
+lane browser
+lane fuzzers
+lanes_wait

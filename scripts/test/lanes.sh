@@ -1,0 +1,62 @@
+# Sourced by scripts/test.sh: runs the test run's steps in lanes side by
+# side. A lane is a function run in the background; its steps run one after
+# the other, and the lane stops at its first failing step. Each step's output
+# goes to a log of its own in $VX_LOGS; the terminal gets one line when a
+# step starts and one when it ends, with its time, and the end of the log of
+# a step that failed. `lanes_wait` waits for every lane, prints each step's
+# time and fails if any step failed.
+
+VX_LOGS="${VX_LOGS:-$PWD/build-logs}"
+rm -rf "$VX_LOGS"
+mkdir -p "$VX_LOGS"
+vx_run_started=$SECONDS
+vx_lane_pids=()
+
+# The run's clock, as minutes and seconds since it started.
+vx_clock() {
+  local s=$((SECONDS - vx_run_started))
+  printf '%02d:%02d' $((s / 60)) $((s % 60))
+}
+
+# step NAME COMMAND [ARGS...]: runs the command with its output in
+# $VX_LOGS/NAME.log; fails as the command does.
+step() {
+  local name=$1
+  shift
+  local log="$VX_LOGS/$name.log" started=$SECONDS status=0
+  echo "[$(vx_clock)] $name ..."
+  "$@" >"$log" 2>&1 </dev/null || status=$?
+  local took=$((SECONDS - started))
+  if [ "$status" -eq 0 ]; then
+    echo "$name passed $took" >>"$VX_LOGS/steps"
+    echo "[$(vx_clock)] $name: passed in $took s"
+    return 0
+  fi
+  echo "$name FAILED $took" >>"$VX_LOGS/steps"
+  {
+    echo "[$(vx_clock)] $name: FAILED (status $status) after $took s; the end of $log:"
+    tail -n 300 "$log" | sed "s/^/  $name | /"
+    echo "[$(vx_clock)] $name: FAILED (status $status)"
+  } >&2
+  return "$status"
+}
+
+# lane FUNCTION [ARGS...]: runs the function's steps in the background.
+lane() {
+  ( set -e; "$@" ) &
+  vx_lane_pids+=($!)
+}
+
+# Waits for every lane; prints the steps' times; fails if one failed.
+lanes_wait() {
+  local failed=0 pid
+  for pid in "${vx_lane_pids[@]}"; do
+    wait "$pid" || failed=1
+  done
+  vx_lane_pids=()
+  echo
+  echo "Steps (seconds, in the order they ended; lanes ran side by side):"
+  awk '{ printf "  %-28s %-7s %5d\n", $1, $2, $3 }' "$VX_LOGS/steps"
+  echo "Whole run: $((SECONDS - vx_run_started)) s on $(nproc) cores"
+  return "$failed"
+}
