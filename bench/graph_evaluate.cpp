@@ -35,12 +35,12 @@ void link(Node* n, int input, int32_t source, uint32_t output, int32_t type = kF
 // forced draw chains, resource links into a root composite.
 void buildShowShape(NodeGraph& g)
 {
-    Node* time = addNode(g, 0, 1);                      // 0
+    addNode(g, 0, 1);                                   // 0: the clock
     Node* half = addNode(g, 2, 1);                      // 1
     link(half, 0, 0, 0);
     Node* clip = addNode(g, 2, 21, true);               // 2
     link(clip, 0, 1, 0);
-    Node* target = addNode(g, 4, 3);                    // 3
+    addNode(g, 4, 3);                                   // 3: a render target
     Node* clear = addNode(g, 7, 3, true);               // 4
     link(clear, 4, 3, 0, kFramebuffer);
     clear->outputs[0].passThrough = 4;

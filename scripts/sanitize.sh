@@ -19,8 +19,11 @@ test_targets() {  # build dir, label regex
 # the others, as <name>_NOT_BUILT tests without a label, so the label filter
 # leaves them out; -E names them too, in case. The shader checks (glslang, on
 # files, no code of ours) need the assembled shaders and are not rerun.
+# With clang, whose sanitizers these are first: it builds this tree with them
+# in less than half of g++'s time.
 configure() {  # build dir, sanitizers
-  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Debug -DVANTORIX_SANITIZE="$2" -DVANTORIX_BENCH=OFF >/dev/null
+  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Debug -DVANTORIX_SANITIZE="$2" -DVANTORIX_BENCH=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 }
 
 run_sanitized() {  # build dir, sanitizers, test labels, other targets

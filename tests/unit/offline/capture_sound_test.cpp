@@ -81,7 +81,7 @@ TEST(CaptureSound, RangeUsesThePicturesClock)
 // between two samples, where a last bit decides the rounding.
 TEST(CaptureSound, RangesOfASplitRunAddUpToTheWholeRun)
 {
-    for (const auto [segments, perSegment] : {std::pair<int64_t, int64_t>{2, 3}, {11, 1}, {24, 1}, {7, 5}}) {
+    for (const auto& [segments, perSegment] : {std::pair<int64_t, int64_t>{2, 3}, {11, 1}, {24, 1}, {7, 5}}) {
         SCOPED_TRACE(testing::Message() << segments << " segments of " << perSegment);
         const double start = 40, fps = 24;
         const SoundRange whole = captureSoundRange(start, fps, segments * perSegment);
