@@ -361,7 +361,10 @@ def main(page, port):
                                  "document.getElementById('overlay').textContent", 120)
         # data-show-time is rounded to the millisecond, the line cut to the
         # hundredth: either hundredth next to it is the picture's time.
-        expected = [clock_line(int((up + d) * 100)) for d in (-0.0005, 0.0)]
+        # Counted in whole half-milliseconds: 36.980 * 100 in floating point
+        # is 3697.99..., which would cut 36.98 s to 36.97 s.
+        ms = round(up * 1000)
+        expected = [clock_line(h) for h in ((2 * ms - 1) // 20, (2 * ms + 1) // 20)]
         check("Tab shows the picture's time", bool(line) and any(line.startswith(e) for e in expected),
               "%r at %.3f s" % (line, up))
         browser.key("Tab", "Tab")
