@@ -1,20 +1,18 @@
-// A private X server (Xvfb) for tests of the vantorix executable: each test
-// starts its own, so the screen size (the only display mode Xvfb offers) is
-// the test's choice. Keys go through xdotool; the close request is the
-// window manager's WM_DELETE_WINDOW.
+// A private X server (Xvfb, gl/x_server.h) for tests of the vantorix
+// executable: each test starts its own, so the screen size (the only
+// display mode Xvfb offers) is the test's choice. Keys go through xdotool;
+// the close request is the window manager's WM_DELETE_WINDOW.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
-#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gl/app/x11_close_request.h"
+#include "gl/x_server.h"
 #include "unit/app/run_process.h"
 
 inline const std::string kVantorix = VX_BINARY_DIR "/vantorix";
@@ -29,7 +27,7 @@ class PrivateX : public ::testing::Test {
 protected:
     // Bounds for a failure, not paces: each wait ends when its condition
     // holds, and a loaded machine may take long.
-    static constexpr double kXStartSeconds = 60, kWindowSeconds = 60;
+    static constexpr double kWindowSeconds = 60;
     static constexpr std::chrono::milliseconds kPoll{100};
 
     // Starts Xvfb with one screen of the given size and depth.
@@ -37,28 +35,9 @@ protected:
     {
         ASSERT_TRUE(onPath("Xvfb")) << "Xvfb is missing (scripts/deps.sh test installs it)";
         ASSERT_TRUE(onPath("xdotool")) << "xdotool is missing (scripts/deps.sh test installs it)";
-        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-        // -displayfd 1: the server writes its display number to our capture
-        // of stdout once it listens, on a display of its own choosing.
-        server_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
-        waitUntil([&] { return server_->out().find('\n') != std::string::npos || !server_->running(); },
-                  kXStartSeconds);
-        const std::string number = server_->out();
-        ASSERT_NE(std::string::npos, number.find('\n')) << "Xvfb did not start: " << server_->err();
-        display_ = ":" + number.substr(0, number.find('\n'));
-        // Yet a player started at once on a loaded machine was once told
-        // there is no display: start programs only when a client is seen to
-        // connect.
-        ASSERT_TRUE(waitUntil([&] { return xdotool({"getdisplaygeometry"}).status == 0; }, kXStartSeconds, kPoll))
-            << "Xvfb on " << display_ << " takes no client: " << server_->err();
-    }
-    void TearDown() override
-    {
-        if (server_ && server_->running()) {
-            kill(server_->pid(), SIGTERM);
-            server_->wait(10);
-        }
+        std::string error;
+        ASSERT_TRUE(server_.start(width, height, depth, &error)) << error;
+        display_ = server_.display();
     }
 
     // The environment of the programs we start: our X server, SDL's own
@@ -114,6 +93,6 @@ protected:
         EXPECT_TRUE(sendCloseRequest(display_, std::stoul(window), &error)) << error;
     }
 
-    std::unique_ptr<ChildProcess> server_;
+    XServer server_;
     std::string display_;
 };
