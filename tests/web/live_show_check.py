@@ -288,7 +288,7 @@ def main(page, port):
     shutil.copy(page, os.path.join(site, "vantorix.html"))
     music = Music(site)
     server, port = serve(site, port)
-    url = "http://localhost:%d/vantorix.html?scale=0.25" % port
+    url = "http://127.0.0.1:%d/vantorix.html?scale=0.25" % port
     sound = None
     browser = None
     # (monotonic time, show time, paused, seconds since the last key) as the
