@@ -96,8 +96,7 @@ TEST_F(PrivateX, WithoutASoundDeviceTheShowPlaysOnAfterOneLine)
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "--verbose" : "quiet");
         // Targets of the window's size: the first frame, drawn before the
-        // music starts, then takes milliseconds, not seconds, and the 2 s
-        // below are spent playing.
+        // music starts, then takes milliseconds, not seconds.
         std::vector<std::string> args = {kVantorix, "--mode", "320x240", "--windowed", "--scale", "screen"};
         if (verbose)
             args.push_back("--verbose");
