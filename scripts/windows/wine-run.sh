@@ -25,27 +25,31 @@ loader=/usr/lib/wine/wine64
 # session be (tests/windows/all.sh holds one for every check).
 server=/usr/lib/wine/wineserver
 held() { [ -n "${VANTORIX_WINE_HELD:-}" ] && [ "$VANTORIX_WINE_HELD" = "${DISPLAY:-}" ]; }
+# end_session: ends the prefix's session now (-k: SIGINT, then SIGKILL) and
+# waits until it has gone, a minute at most.
+end_session() {
+  "$server" -k 2>/dev/null || true
+  timeout 60 "$server" -w 2>/dev/null || true
+}
 case "${1:-}" in
   --wait)
-    held || "$server" -w 2>/dev/null || true
+    # A session that goes on for five minutes is not setting itself up.
+    held || timeout 300 "$server" -w 2>/dev/null || end_session
     exit 0
     ;;
   --restart)
     held && exit 0
-    "$server" -k 2>/dev/null || true
-    "$server" -w 2>/dev/null || true
+    end_session
     exit 0
     ;;
   --hold)
-    "$server" -k 2>/dev/null || true
-    "$server" -w 2>/dev/null || true
+    end_session
     "$server" -p
-    "$loader" wineboot >/dev/null 2>&1 || true
+    timeout 300 "$loader" wineboot >/dev/null 2>&1 || true
     exit 0
     ;;
   --release)
-    "$server" -k 2>/dev/null || true
-    "$server" -w 2>/dev/null || true
+    end_session
     exit 0
     ;;
 esac

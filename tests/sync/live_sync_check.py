@@ -39,6 +39,12 @@ import test_editor as te  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 320, 240
+# Seconds to wait for what should happen: a bound for a failure, never a
+# pace (each wait ends when its condition holds). Under Wine on a loaded
+# machine a frame, a connection or a line can take long.
+SOON = 60
+# Seconds a negative check watches for what must not happen.
+QUIET = 1.5
 TRACKS = ["clear:red", "clear:green", "clear:blue"]
 RED, GREEN, BLUE = 0, 1, 2
 
@@ -58,21 +64,34 @@ def check(ok, what, detail=""):
     return ok
 
 
-def window_id(timeout):
+def until(predicate, timeout=SOON, every=0.05):
+    """predicate() polled until it holds or the time is up; its last value."""
     end = time.monotonic() + timeout
-    while time.monotonic() < end:
+    while True:
+        value = predicate()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(every)
+
+
+def window_id(timeout):
+    """Searched again and again: one search ends at an X error when a window
+    it walks goes away meanwhile (Wine makes and drops windows while a
+    program starts), and then finds nothing."""
+    def search():
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vantorix$"],
                            capture_output=True, text=True)
         ids = r.stdout.split()
-        if ids:
-            return ids[0]
-        time.sleep(0.2)
-    return None
+        return ids[0] if ids else None
+    return until(search, timeout, 0.2)
 
 
 def pixel(window, x, y):
     """(r, g, b) of a pixel of the window, from xwd's dump (ZPixmap)."""
-    data = subprocess.run(["xwd", "-silent", "-id", window], capture_output=True, timeout=20).stdout
+    try:
+        data = subprocess.run(["xwd", "-silent", "-id", window], capture_output=True, timeout=SOON).stdout
+    except subprocess.TimeoutExpired:
+        return None
     if len(data) < 100:
         return None
     card = lambda at: struct.unpack(">I", data[at:at + 4])[0]  # noqa: E731
@@ -97,15 +116,13 @@ def near(colour, expected):
     return colour is not None and all(abs(a - b) < 10 for a, b in zip(colour, expected))
 
 
-def wait_for_colour(window, expected, timeout=20):
-    end = time.monotonic() + timeout
-    colour = None
-    while time.monotonic() < end:
-        colour = pixel(window, WIDTH // 2, HEIGHT // 2)
-        if near(colour, expected):
-            return True, colour
-        time.sleep(0.1)
-    return False, colour
+def wait_for_colour(window, expected, timeout=SOON):
+    seen = [None]
+
+    def shows():
+        seen[0] = pixel(window, WIDTH // 2, HEIGHT // 2)
+        return near(seen[0], expected)
+    return bool(until(shows, timeout, 0.1)), seen[0]
 
 
 class Player:
@@ -126,25 +143,47 @@ class Player:
     def sync_lines(self):
         return [line for line in self.log().splitlines() if line.startswith("SYNC: ")]
 
-    def wait_for_line(self, text, after=0, timeout=10):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            lines = self.sync_lines()[after:]
-            for line in lines:
-                if text in line:
-                    return line
-            if self.process.poll() is not None:
-                return None
-            time.sleep(0.05)
-        return None
+    def wait_for_line(self, text, after=0, timeout=SOON):
+        found = [None]
+
+        def said():
+            found[0] = next((line for line in self.sync_lines()[after:] if text in line), None)
+            return found[0] is not None or self.process.poll() is not None
+        until(said, timeout)
+        return found[0]
 
 
-def greeted(editor, table, timeout=15):
+def press(window, key):
+    """Gives the window the focus (there is no window manager) and types the key."""
+    try:
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True, timeout=SOON)
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "key", key], capture_output=True, timeout=SOON)
+    except subprocess.TimeoutExpired:
+        pass  # the check that follows finds the key missing
+
+
+def quiet_rows(connection):
+    """How many rows the connection holds once QUIET seconds pass without a
+    new one; None when they keep coming."""
+    count = [len(connection.rows())]
+
+    def quiet():
+        time.sleep(QUIET)
+        now = len(connection.rows())
+        if now == count[0]:
+            return True
+        count[0] = now
+        return False
+    return count[0] if until(quiet, SOON, 0) else None
+
+
+def greeted(editor, table, timeout=SOON):
     """The player's next connection, its tracks asked and answered."""
     connection = editor.accept(timeout)
     if connection is None:
         return None, []
-    tracks = connection.wait_for_tracks(len(TRACKS), 10)
+    tracks = connection.wait_for_tracks(len(TRACKS), SOON)
     connection.answer_tracks(table)
     return connection, tracks
 
@@ -182,14 +221,14 @@ def run(editor, player, folder):
     # the file's (red), as a real editor starts: paused at row 0.
     table = {"clear:red": [(0, 0.0, 0)], "clear:green": [(0, 1.0, 0)],
              "clear:blue": [(0, 0.0, 0), (64, 1.0, 0)]}
-    connection = editor.accept(60)
+    connection = editor.accept(2 * SOON)
     if not check(connection is not None, "the player connects and greets like a player"):
         return
     connection.send(te.pause(True) + te.set_row(0))
-    tracks = connection.wait_for_tracks(3, 10)
+    tracks = connection.wait_for_tracks(3, SOON)
     check(tracks == TRACKS, "it asks for every track of the show, in order", repr(tracks))
     connection.answer_tracks(table)
-    window = window_id(60)
+    window = window_id(2 * SOON)
     if not check(window is not None, "the show's window opens"):
         return
     ok, colour = wait_for_colour(window, (0, 255, 0))
@@ -207,7 +246,7 @@ def run(editor, player, folder):
 
     # 3. Paused: no rows. SET_ROW exactly either side of row 64.
     before = len(connection.rows())
-    time.sleep(1.5)
+    time.sleep(QUIET)
     check(len(connection.rows()) == before, "paused, the player sends no rows",
           repr(connection.rows()[before:]))
     connection.send(te.set_row(64))
@@ -219,22 +258,23 @@ def run(editor, player, folder):
     check(player.wait_for_line("row 63 at 7.8750 s") is not None, "row 63 is 7.875 s exactly")
     before = len(connection.rows())
     connection.send(te.pause(False))
-    time.sleep(2.5)
+    until(lambda: len(connection.rows()) >= before + 5)
     rows = [row for _, row in connection.rows()[before:]]
     check(len(rows) >= 5 and rows == sorted(rows) and len(set(rows)) == len(rows) and rows[0] >= 63,
           "playing, it sends each new row as the music moves", repr(rows[:12]))
+    lines = len(player.sync_lines())
     connection.send(te.pause(True))
-    time.sleep(0.5)
+    # Once it says it paused, the rows sent before stop coming; then none.
+    paused = player.wait_for_line("SYNC: paused at", lines)
+    settled = quiet_rows(connection)
+    time.sleep(QUIET)
+    check(paused is not None and settled is not None and len(connection.rows()) == settled,
+          "paused again, the rows stop", "%r, %s rows, then %d" % (paused, settled, len(connection.rows())))
     settled = len(connection.rows())
-    time.sleep(1.0)
-    check(len(connection.rows()) == settled, "paused again, the rows stop")
     last = connection.rows()[-1][1] if connection.rows() else 0
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True)
-    time.sleep(0.3)
-    subprocess.run(["xdotool", "key", "Right"], capture_output=True)
-    end = time.monotonic() + 10
-    while time.monotonic() < end and len(connection.rows()) == settled:
-        time.sleep(0.05)
+    press(window, "Right")
+    until(lambda: len(connection.rows()) > settled)
+    time.sleep(QUIET)  # no second row
     moved = [row for _, row in connection.rows()[settled:]]
     check(len(moved) == 1 and 38 <= moved[0] - last <= 42,
           "the player's own seek (Right, 5 s) is told to the editor once", "%r after %d" % (moved, last))
@@ -278,7 +318,7 @@ def run(editor, player, folder):
         lines = len(player.sync_lines())
         connection.send(data)
         line = player.wait_for_line(message, lines)
-        dropped = connection.closed.wait(5)
+        dropped = connection.closed.wait(SOON)
         check(line is not None and dropped, "%s: one line and the connection dropped" % what, repr(line))
         connection, tracks = greeted(editor, {"clear:red": [(0, 1.0, 0)]})
         if not check(connection is not None, "%s: the player connects again" % what):
@@ -291,10 +331,10 @@ def run(editor, player, folder):
     check(player.wait_for_line("in the middle of a command", lines) is not None,
           "a half command and a close: said so")
     # A wrong greeting.
-    raw = editor.accept_raw(15)
+    raw = editor.accept_raw(SOON)
     lines = len(player.sync_lines())
     if raw is not None:
-        raw.sock.settimeout(5)
+        raw.sock.settimeout(SOON)
         try:
             raw.sock.recv(64)
             raw.sock.sendall(b"HTTP/1.1 400 Bad Request\r\n\r\n")
@@ -309,14 +349,15 @@ def run(editor, player, folder):
     if not check(connection is not None, "after the hostile peers, the editor is taken again"):
         return
     connection.send(te.set_row(8) * 200000 + te.set_key(GREEN, 0, 1.0))
-    ok, colour = wait_for_colour(window, (255, 255, 0), timeout=60)
+    ok, colour = wait_for_colour(window, (255, 255, 0), timeout=2 * SOON)
     check(ok, "a flood of a million bytes is taken without a frozen show", repr(colour))
 
     # 7. No editor at all: one line, quiet retries, then back.
     lines = len(player.sync_lines())
     editor.stop_listening()
     connection.close()
-    time.sleep(4)
+    player.wait_for_line("went away", lines)
+    time.sleep(4)  # retries meanwhile, quietly
     said = player.sync_lines()[lines:]
     check(len(said) == 1 and "went away" in said[0], "no editor listening: one line, then quiet retries",
           repr(said))
@@ -334,11 +375,9 @@ def run(editor, player, folder):
     check(ok, "and shows its keys (blue)", repr(colour))
 
     check(player.process.poll() is None, "the player ran through it all")
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True)
-    time.sleep(0.3)
-    subprocess.run(["xdotool", "key", "Escape"], capture_output=True)
+    press(window, "Escape")
     try:
-        status = player.process.wait(30)
+        status = player.process.wait(SOON)
     except subprocess.TimeoutExpired:
         status = "timeout"
     check(status == 0, "Escape ends the show with status 0", repr(status))

@@ -36,8 +36,11 @@ if [ -d "$page" ]; then
   port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
   python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page" >"$work/server.log" 2>&1 &
   server=$!
-  for _ in $(seq 100); do
-    python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" 2>/dev/null && break
+  # Until it answers (or has ended: the port was taken meanwhile); the
+  # minute bounds a failure on a loaded machine.
+  deadline=$((SECONDS + 60))
+  until python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" 2>/dev/null ||
+    ! kill -0 "$server" 2>/dev/null || [ $SECONDS -ge $deadline ]; do
     sleep 0.1
   done
   url="http://127.0.0.1:$port/index.html"

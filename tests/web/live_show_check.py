@@ -4,7 +4,8 @@ listens to what it plays.
 
     live_show_check.py PAGE.html [PORT]
 
-The page is served by scripts/serve-web.sh from a folder of its own, with
+The page is served by scripts/serve-web.sh from a folder of its own (on PORT,
+or without one, or with 0, on a free port of this machine's), with
 music made here that never repeats itself: a rising sweep as intro.ogg and a
 falling sweep as loop.ogg, both recorded at 48 kHz (the show plays their
 samples at 44100 frames a second, as the native player does). Chromium plays
@@ -25,6 +26,7 @@ and sox: scripts/deps.sh web.
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -47,6 +49,8 @@ MATCH = 0.95             # least normalised correlation of a located window
 # a gap at a join thousands.
 SLIP = 1024
 TOLERANCE = 0.1          # seconds between the sound and the reported show time
+# Seconds to wait for a server to answer: a bound for a failure, not a pace.
+SERVER_START = 60
 
 
 class Browser:
@@ -135,12 +139,12 @@ class SoundSystem:
              "--load=module-null-sink sink_name=check rate=%d format=s16le channels=2" % RATE,
              "--load=module-native-protocol-unix auth-anonymous=1 socket=" + os.path.join(folder, "native")],
             env=self.env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "pulseaudio.log"), "wb"))
-        for _ in range(100):
-            if subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0:
-                break
-            time.sleep(0.1)
-        else:
+        answers = until(lambda: self.server.poll() is not None or subprocess.run(
+            ["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0,
+            SERVER_START, 0.1)
+        if not answers or self.server.poll() is not None:
+            self.server.kill()
+            self.server.wait()
             raise RuntimeError("pulseaudio did not start (%s)" % os.path.join(folder, "pulseaudio.log"))
         self.recorder = subprocess.Popen(
             ["parec", "-d", "check.monitor", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=2",
@@ -225,14 +229,50 @@ def clock_line(hundredths):
     return "%s  cycle %s / 2:08  paused" % (clock(hundredths), clock(hundredths % 12800))
 
 
-def wait_for(browser, expression, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = browser.evaluate(expression)
-        if value:
+def until(predicate, seconds, every=0.25):
+    """predicate() polled until it holds or the time is up; its last value."""
+    end = time.monotonic() + seconds
+    while True:
+        value = predicate()
+        if value or time.monotonic() > end:
             return value
-        time.sleep(0.25)
-    return None
+        time.sleep(every)
+
+
+def wait_for(browser, expression, seconds):
+    return until(lambda: browser.evaluate(expression), seconds) or None
+
+
+def free_port():
+    """A TCP port of this machine's that nothing listens on now."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def serve(site, port=0, page="vantorix.html"):
+    """scripts/serve-web.sh serving `site`, once it answers: (process, port).
+    Without a port (0) a free one is taken, and another should something
+    take it first."""
+    for _ in range(1 if port else 5):
+        chosen = port or free_port()
+        server = subprocess.Popen([os.path.join(HERE, "..", "..", "scripts", "serve-web.sh"), str(chosen)],
+                                  env=dict(os.environ, VANTORIX_WEB_BUILD_DIR=site),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def answers():
+            if server.poll() is not None:
+                return "ended"
+            try:
+                urllib.request.urlopen("http://127.0.0.1:%d/%s" % (chosen, page), timeout=5).close()
+                return "up"
+            except OSError:
+                return None
+        if until(answers, SERVER_START) == "up":
+            return server, chosen
+        server.terminate()
+        server.wait()
+    raise RuntimeError("scripts/serve-web.sh did not serve %s" % site)
 
 
 def main(page, port):
@@ -247,24 +287,16 @@ def main(page, port):
     os.makedirs(site)
     shutil.copy(page, os.path.join(site, "vantorix.html"))
     music = Music(site)
-    url = "http://localhost:%d/vantorix.html?scale=0.25" % port
-    server = subprocess.Popen([os.path.join(HERE, "..", "..", "scripts", "serve-web.sh"), str(port)],
-                              env=dict(os.environ, VANTORIX_WEB_BUILD_DIR=site),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    sound = SoundSystem(work)
+    server, port = serve(site, port)
+    url = "http://127.0.0.1:%d/vantorix.html?scale=0.25" % port
+    sound = None
     browser = None
     # (monotonic time, show time, paused, seconds since the last key) as the
     # page reported them.
     reports = []
     last_key = [time.monotonic()]
     try:
-        # The server may still be starting.
-        for _ in range(40):
-            try:
-                urllib.request.urlopen(url, timeout=5).close()
-                break
-            except OSError:
-                time.sleep(0.25)
+        sound = SoundSystem(work)
         browser = Browser(url, sound.env)
 
         def report():
@@ -329,7 +361,10 @@ def main(page, port):
                                  "document.getElementById('overlay').textContent", 120)
         # data-show-time is rounded to the millisecond, the line cut to the
         # hundredth: either hundredth next to it is the picture's time.
-        expected = [clock_line(int((up + d) * 100)) for d in (-0.0005, 0.0)]
+        # Counted in whole half-milliseconds: 36.980 * 100 in floating point
+        # is 3697.99..., which would cut 36.98 s to 36.97 s.
+        ms = round(up * 1000)
+        expected = [clock_line(h) for h in ((2 * ms - 1) // 20, (2 * ms + 1) // 20)]
         check("Tab shows the picture's time", bool(line) and any(line.startswith(e) for e in expected),
               "%r at %.3f s" % (line, up))
         browser.key("Tab", "Tab")
@@ -357,7 +392,8 @@ def main(page, port):
     finally:
         if browser:
             browser.close()
-        sound.stop()
+        if sound:
+            sound.stop()
         server.terminate()
         server.wait()
 
@@ -430,4 +466,4 @@ def check_moments(check, music, recording, first, start, reports):
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: live_show_check.py PAGE.html [PORT]")
-    sys.exit(main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 8731))
+    sys.exit(main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 0))

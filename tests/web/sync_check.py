@@ -6,6 +6,9 @@ the DevTools pipe.
 
     sync_check.py PAGE.html VX_PROJECT_GEN [HTTP_PORT]
 
+The page is served on HTTP_PORT, or without one (or with 0) on a free port of
+this machine's; the test editor listens on a free port of its own.
+
 The show is made here: its root clears the screen to the colour of three
 sync tracks (red, green, blue), so what the page draws is read back from the
 middle of the picture. Its keys come from a .rocket file compiled into its
@@ -40,14 +43,13 @@ import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "sync"))
 import editor_wire as wire  # noqa: E402
 import track_values as tv  # noqa: E402
 from frame_psnr import read_png  # noqa: E402
-from live_show_check import Browser, wait_for  # noqa: E402
+from live_show_check import Browser, serve, wait_for  # noqa: E402
 from sync_editor import WebSocketEditor  # noqa: E402
 
 BPM, ROWS_PER_BEAT = 130, 4   # 8.67 rows a second: rows do not fall on whole frames
@@ -63,8 +65,11 @@ EDITOR_KEYS_LATER = {"clear:red": [(0, 0.4, S)], "clear:green": [(0, 1.0, S)]}
 HOOK_SECONDS = 5.0
 # 8-bit steps between a drawn channel and the track's value.
 TOLERANCE = 2
-# Seconds to wait for what the page does at once (a frame, a message).
-SOON = 15
+# Seconds to wait for what the page does at once (a frame, a message): a
+# bound for a failure, not a pace, so generous for a loaded machine.
+SOON = 60
+# Seconds a negative check watches for what must not happen.
+QUIET = 1.5
 
 SHOW = {
     "format": "vantorix-show", "version": 1, "endTime": 99999, "root": "screen",
@@ -205,19 +210,12 @@ def main(page, project_gen, port):
     work = tempfile.mkdtemp()
     site = os.path.join(work, "site")
     make_site(site, page, project_gen)
+    server, port = serve(site, port)
     base = "http://127.0.0.1:%d/vantorix.html" % port
-    server = subprocess.Popen([os.path.join(HERE, "..", "..", "scripts", "serve-web.sh"), str(port)],
-                              env=dict(os.environ, VANTORIX_WEB_BUILD_DIR=site),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    editor = WebSocketEditor(EDITOR_KEYS).start()
+    editor = None
     browser = None
     try:
-        for _ in range(40):
-            try:
-                urllib.request.urlopen(base, timeout=5).close()
-                break
-            except OSError:
-                time.sleep(0.25)
+        editor = WebSocketEditor(EDITOR_KEYS).start()
         browser = Browser(base + "?project=synced.blob&t=%g&size=480x202" % HOOK_SECONDS, dict(os.environ))
         page_ = Page(browser)
         check_hook(check, browser)
@@ -228,7 +226,8 @@ def main(page, project_gen, port):
     finally:
         if browser:
             browser.close()
-        editor.stop()
+        if editor:
+            editor.stop()
         server.terminate()
         server.wait()
         shutil.rmtree(work, ignore_errors=True)
@@ -330,23 +329,42 @@ def check_live(check, browser, page, editor):
     check_hostile(check, browser, page, editor)
 
 
+def quiet_rows(link, since):
+    """Waits until QUIET seconds pass without a new row; the rows then, or
+    None when they keep coming."""
+    seen = [len(link.rows(since))]
+
+    def quiet():
+        time.sleep(QUIET)
+        now = len(link.rows(since))
+        if now == seen[0]:
+            return True
+        seen[0] = now
+        return False
+    end = time.monotonic() + SOON
+    while not quiet():
+        if time.monotonic() > end:
+            return None
+    return link.rows(since)
+
+
 def check_rows(check, browser, page, link):
     """Rows while playing, each once; none while paused; the page's own keys once."""
     start = time.monotonic()
     link.send(wire.pause(False))
     wait_for(browser, "document.body.dataset.paused === 'no'", SOON)
     editor_rows = lambda: link.rows(start)  # noqa: E731
-    link.editor.wait(lambda: len(editor_rows()) >= 12, 20)
+    link.editor.wait(lambda: len(editor_rows()) >= 12, SOON)
     link.send(wire.pause(True))
     wait_for(browser, "document.body.dataset.paused === 'yes'", SOON)
-    time.sleep(0.5)  # rows already on their way
+    quiet_rows(link, start)  # the rows already on their way come in
     rows = editor_rows()
     held = page.row()
     check("playing: every new row once, rising from the row it was at",
           len(rows) >= 12 and 38 <= rows[0] <= 40 and all(b > a for a, b in zip(rows, rows[1:])) and
           rows[-1] <= held and not link.faults,
           "%d rows %s, paused at row %d, faults %r" % (len(rows), rows[:20], held, link.faults))
-    time.sleep(1.5)
+    time.sleep(QUIET)
     check("paused: no row", len(editor_rows()) == len(rows), "%d rows after the pause"
           % (len(editor_rows()) - len(rows)))
 
@@ -354,7 +372,7 @@ def check_rows(check, browser, page, link):
     sent = time.monotonic()
     browser.key("ArrowRight", "ArrowRight")
     link.editor.wait(lambda: link.rows(sent), SOON)
-    time.sleep(0.5)
+    time.sleep(QUIET)  # no second row
     told = link.rows(sent)
     at = page.row()
     check("the page's own seek: its row once", told == [at] and at > held, "rows %s, page at row %d" % (told, at))
@@ -368,9 +386,10 @@ def check_rows(check, browser, page, link):
 
     browser.key(" ", "Space")
     wait_for(browser, "document.body.dataset.paused === 'yes'", SOON)
-    time.sleep(0.3)  # the row told on its way
+    holds = page.row()
+    link.editor.wait(lambda: link.rows(start)[-1:] == [holds], SOON)  # the row told on its way
     sent = time.monotonic()
-    time.sleep(1.0)
+    time.sleep(QUIET)
     told = link.rows(start)
     check("Space holds: the row it holds at goes last, then none",
           told[-1] == page.row() and not link.rows(sent), "last rows %s, held at row %d, %d after"
@@ -397,7 +416,8 @@ def check_return(check, browser, page, editor):
     before = len(page.log())
     count = len(editor.links)
     editor.stop_listening()
-    time.sleep(3.5)
+    page.wait_line("went away", after=before)
+    time.sleep(3.5)  # retries meanwhile, quietly
     quiet = [line for line in page.log()[before:] if line]
     editor_state = page.data("editor")
     editor.listen()
@@ -466,4 +486,4 @@ def check_hostile(check, browser, page, editor):
 if __name__ == "__main__":
     if len(sys.argv) < 3:
         sys.exit("usage: sync_check.py PAGE.html VX_PROJECT_GEN [HTTP_PORT]")
-    sys.exit(main(sys.argv[1], sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 8732))
+    sys.exit(main(sys.argv[1], sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 0))

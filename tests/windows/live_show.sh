@@ -43,11 +43,12 @@ start() {
 
 # finish SECONDS: waits for the player to end and sets `status` to its exit
 # status, or to "timeout" after killing it. (It runs in this shell: only the
-# shell that started the player can wait for it.)
+# shell that started the player can wait for it.) SECONDS bounds a failure:
+# a Wine program on a loaded machine may take a while to end.
 finish() {
-  local limit=$(($1 * 10))
+  local deadline=$((SECONDS + $1))
   status=timeout
-  for ((i = 0; i < limit; i++)); do
+  while [ $SECONDS -lt $deadline ]; do
     if ! kill -0 "$player" 2>/dev/null; then
       wait "$player"
       status=$?
@@ -75,9 +76,10 @@ window() {
 }
 
 # press WINDOW KEY: gives the window the focus (no window manager here) and
-# types the key.
+# types the key. (The focus waited for has an end: it never comes to a
+# window that went away meanwhile.)
 press() {
-  xdotool windowfocus --sync "$1" 2>/dev/null
+  timeout 30 xdotool windowfocus --sync "$1" 2>/dev/null
   sleep 0.3
   xdotool key "$2"
 }
@@ -100,7 +102,7 @@ open_dialog() {
   dialog="$(window 'Choose!' 60)"
   if [ -z "$dialog" ]; then
     fail "$2: no window \"Choose!\" appeared: $(tail -n 1 "$work/err")"
-    finish 5
+    finish 10
     return
   fi
   sleep 0.5
@@ -131,7 +133,7 @@ for how in Escape Argh; do
     continue
   fi
   if [ $how = Escape ]; then
-    press "$dialog" Escape
+    press_until_gone "$dialog" Escape 60
   else
     # Tab from the list to "Go!", then to "Argh.", and press it.
     press "$dialog" Tab
@@ -140,7 +142,7 @@ for how in Escape Argh; do
     sleep 0.3
     xdotool key space
   fi
-  finish 20
+  finish 60
   stop_watching
   shown="$(sort -u "$work/shown" | tr '\n' ' ')"
   if [ "$status" = 0 ] && [ -z "$shown" ]; then
@@ -157,11 +159,11 @@ if [ -n "$dialog" ]; then
   show="$(window Vantorix 120)"
   if [ -z "$show" ]; then
     fail "show: no window \"Vantorix\" after Enter: $(tail -n 1 "$work/err")"
-    finish 5
+    finish 10
   else
     geometry="$(xdotool getwindowgeometry "$show" | awk '/Geometry:/ { print $2 }')"
     press_until_gone "$show" Escape 180
-    finish 10
+    finish 60
     if [ "$geometry" = 1920x1080 ] && [ "$status" = 0 ]; then
       pass "show: Enter opened a 1920x1080 window \"Vantorix\"; Escape ended it with status 0"
     else
@@ -185,11 +187,17 @@ player=$!
 show="$(window Vantorix 120)"
 if [ -z "$show" ]; then
   fail "sound: no show window: $(tail -n 1 "$work/err")"
-  finish 5
-else
-  sleep 8  # a few seconds of music after the start-up
-  press_until_gone "$show" Escape 120
   finish 10
+else
+  # The whole reference (six seconds of music) heard before the show is
+  # ended; should it never be, the verdict below says how far it came.
+  deadline=$((SECONDS + 180))
+  until python3 "$here/check_sound.py" "$sink" "$work/reference/audio.wav" 2>/dev/null | grep -q "the whole reference" ||
+    [ $SECONDS -ge $deadline ] || ! kill -0 "$player" 2>/dev/null; do
+    sleep 1
+  done
+  press_until_gone "$show" Escape 120
+  finish 60
   if verdict="$(python3 "$here/check_sound.py" "$sink" "$work/reference/audio.wav")"; then
     pass "sound: $verdict (status $status)"
   else
@@ -207,7 +215,7 @@ silent_show() {
   local shown
   shown="$(window Vantorix 120)"
   [ -n "$shown" ] && press_until_gone "$shown" Escape 120
-  finish 10
+  finish 60
   outcome="$status ${shown:+window} $(grep '^AUDIO:' "$work/err" | tr -d '\r' | tr '\\' / | sed 's|Z:/|/|g' | head -n 1)"
   # What it said last, for a failure to show why no window came.
   said_last="$(grep -v '^AUDIO: ALSA:' "$work/err" | tail -n 3 | tr -d '\r' | tr '\n' ' ')"
@@ -246,9 +254,9 @@ fi
 #    Wine's start gives a windowed program no standard handles), a start-up
 #    failure shows its one line in a message box titled "Vantorix".
 WINEDEBUG=+msgbox start_with "$wine start /wait /unix $exe" "$work" --no-such-option
-box="$(window Vantorix 30)"
-[ -n "$box" ] && press "$box" Return
-finish 20
+box="$(window Vantorix 120)"
+[ -n "$box" ] && press_until_gone "$box" Return 60
+finish 60
 said="$(tr -d '\r' <"$work/err" | sed -n 's/^.*trace:msgbox:MSGBOX_OnInit L"\(.*\)"$/\1/p' | head -n 1)"
 if [ -n "$box" ] && [ "$status" = 2 ] && [ "$said" = "vantorix: unknown option '--no-such-option' (see --help)" ]; then
   pass "no console: the failure showed in a message box ($said), then status 2"

@@ -63,7 +63,7 @@ TEST(DeviceLostOnDisk, TheShowCarriesOnSilentlyOnTheSystemClock)
         ASSERT_TRUE(limit.ok());
         MusicPlayer player;
         ASSERT_TRUE(player.start(music.options()));
-        ASSERT_TRUE(player.waitUntilPrimed(2s));
+        ASSERT_TRUE(player.waitUntilPrimed(kWaitDeadline));
         player.restart();
 
         // Read the clock as a frame loop would, through the loss and 1.5 s on.

@@ -82,7 +82,7 @@ TEST_P(DiskPlayback, WritesIntroThenLoopWithoutGap)
         for (size_t at = err.find(warning); at != std::string::npos; at = err.find(warning, at + 1))
             ++warnings;
         EXPECT_EQ(warnings, c.strayBytes > 0 ? 2u : 0u) << err;
-        ASSERT_TRUE(player.waitUntilPrimed(2s));
+        ASSERT_TRUE(player.waitUntilPrimed(kWaitDeadline));
         std::this_thread::sleep_for(100ms);
         EXPECT_EQ(player.clock().framesPlayed(), 0u) << "nothing plays before the restart";
 
@@ -139,7 +139,7 @@ void expectSilentRealTime(const std::string& name, bool askForSilence = true, co
     options.loopPath = (dir / "loop.ogg").string();
     options.silent = askForSilence;
     ASSERT_TRUE(player.start(options));
-    ASSERT_TRUE(player.waitUntilPrimed(2s));
+    ASSERT_TRUE(player.waitUntilPrimed(kWaitDeadline));
     EXPECT_EQ(player.clock().framesPlayed(), 0u);
     player.restart();
     std::this_thread::sleep_for(300ms);

@@ -74,7 +74,7 @@ void play(const std::string& name, Played* p, const std::function<void(MusicPlay
     {
         MusicPlayer player;
         ASSERT_TRUE(player.start(p->m.options()));
-        ASSERT_TRUE(player.waitUntilPrimed(2s));
+        ASSERT_TRUE(player.waitUntilPrimed(kWaitDeadline));
         before(player);
         player.restart();
         during(player);

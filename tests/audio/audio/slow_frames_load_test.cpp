@@ -70,7 +70,7 @@ TEST_P(SlowFrames, TheMusicPlaysOnWithoutAGap)
     {
         MusicPlayer player;
         ASSERT_TRUE(player.start(music.options()));
-        ASSERT_TRUE(player.waitUntilPrimed(2s));
+        ASSERT_TRUE(player.waitUntilPrimed(kWaitDeadline));
         player.restart();
 
         uint32_t last = player.clock().framesPlayed();

@@ -1,20 +1,18 @@
-// A private X server (Xvfb) for tests of the vantorix executable: each test
-// starts its own, so the screen size (the only display mode Xvfb offers) is
-// the test's choice. Keys go through xdotool; the close request is the
-// window manager's WM_DELETE_WINDOW.
+// A private X server (Xvfb, gl/x_server.h) for tests of the vantorix
+// executable: each test starts its own, so the screen size (the only
+// display mode Xvfb offers) is the test's choice. Keys go through xdotool;
+// the close request is the window manager's WM_DELETE_WINDOW.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
-#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gl/app/x11_close_request.h"
+#include "gl/x_server.h"
 #include "unit/app/run_process.h"
 
 inline const std::string kVantorix = VX_BINARY_DIR "/vantorix";
@@ -27,40 +25,19 @@ inline bool onPath(const char* program)
 
 class PrivateX : public ::testing::Test {
 protected:
+    // Bounds for a failure, not paces: each wait ends when its condition
+    // holds, and a loaded machine may take long.
+    static constexpr double kWindowSeconds = 60;
+    static constexpr std::chrono::milliseconds kPoll{100};
+
     // Starts Xvfb with one screen of the given size and depth.
     void startServer(int width, int height, int depth = 24)
     {
         ASSERT_TRUE(onPath("Xvfb")) << "Xvfb is missing (scripts/deps.sh test installs it)";
         ASSERT_TRUE(onPath("xdotool")) << "xdotool is missing (scripts/deps.sh test installs it)";
-        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-        // -displayfd 1: the server writes its display number to our capture of stdout.
-        server_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
-        for (int i = 0; i < 200 && display_.empty(); ++i) {
-            std::string out = server_->out();
-            if (out.find('\n') != std::string::npos)
-                display_ = ":" + out.substr(0, out.find('\n'));
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_FALSE(display_.empty()) << "Xvfb did not start: " << server_->err();
-        // The number is written once the server listens, yet a player started
-        // at once on a loaded machine was once told there is no display:
-        // start programs only when a client is seen to connect.
-        bool answers = false;
-        for (int i = 0; i < 100 && !answers; ++i) {
-            answers = xdotool({"getdisplaygeometry"}).status == 0;
-            if (!answers)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(answers) << "Xvfb on " << display_ << " takes no client: " << server_->err();
-    }
-    void TearDown() override
-    {
-        if (server_ && server_->running()) {
-            kill(server_->pid(), SIGTERM);
-            server_->wait(10);
-        }
+        std::string error;
+        ASSERT_TRUE(server_.start(width, height, depth, &error)) << error;
+        display_ = server_.display();
     }
 
     // The environment of the programs we start: our X server, SDL's own
@@ -78,18 +55,22 @@ protected:
         return runProcess(args, env(), 20);
     }
     // The id of the first visible window whose name matches exactly, waiting
-    // for it while `child` runs; "" when none appears.
-    std::string waitForWindow(const std::string& name, ChildProcess& child, double seconds = 30) const
+    // for it while `child` runs; "" when none appears. Searched again and
+    // again: one search ends at an X error when a window it walks goes
+    // away meanwhile, and then finds nothing at all.
+    std::string waitForWindow(const std::string& name, ChildProcess& child, double seconds = kWindowSeconds) const
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until && child.running()) {
-            ProcessResult r = xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
-            for (const std::string& id : splitLines(r.out))
-                if (xdotool({"getwindowname", id}).out == name + "\n")
-                    return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return {};
+        std::string found;
+        waitUntil(
+            [&] {
+                ProcessResult r = xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
+                for (const std::string& id : splitLines(r.out))
+                    if (xdotool({"getwindowname", id}).out == name + "\n")
+                        found = id;
+                return !found.empty() || !child.running();
+            },
+            seconds, kPoll);
+        return found;
     }
     void pressKey(const std::string& window, const char* key) const
     {
@@ -112,6 +93,6 @@ protected:
         EXPECT_TRUE(sendCloseRequest(display_, std::stoul(window), &error)) << error;
     }
 
-    std::unique_ptr<ChildProcess> server_;
+    XServer server_;
     std::string display_;
 };

@@ -87,16 +87,11 @@ protected:
                 lit += s.at(x, y).r > 128 && s.at(x, y).g > 128 && s.at(x, y).b > 128;
         return lit;
     }
-    // Waits up to 30 s for `ok` to hold on a screenshot of the window.
+    // Waits (a minute at most) for `ok` to hold on a screenshot of the window.
     template <typename F>
     bool waitForPicture(const std::string& window, F ok) const
     {
-        for (int i = 0; i < 150; ++i) {
-            if (ok(shot(window)))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
+        return waitUntil([&] { return ok(shot(window)); }, 60, std::chrono::milliseconds(200));
     }
 
     // Frames of sound the disk driver has written so far.
@@ -138,9 +133,7 @@ TEST_F(WatchShow, FollowsTheProjectFileWhileTheMusicPlaysOn)
                       env({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string()}));
     const std::string window = waitForWindow("Vantorix", show);
     ASSERT_FALSE(window.empty()) << show.err();
-    for (int i = 0; i < 300 && show.running() && show.err().find("WATCH: following show.vxshow") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_NE(std::string::npos, show.err().find("WATCH: following show.vxshow\n")) << show.err();
+    ASSERT_TRUE(show.waitForErr("WATCH: following show.vxshow\n")) << show.err();
     const uint64_t heardBeforeTheSaves = soundSoFar(audio);
 
     saveThroughRename(solid("1", "0", "0"));
@@ -167,11 +160,10 @@ TEST_F(WatchShow, FollowsTheProjectFileWhileTheMusicPlaysOn)
     // Let half a second more play after the last reload, however fast the
     // reloads went, so the sound is seen to go on past them.
     const uint64_t heardAtTheLastSave = soundSoFar(audio);
-    for (int i = 0; i < 100 && soundSoFar(audio) < heardAtTheLastSave + 22050; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waitUntil([&] { return soundSoFar(audio) >= heardAtTheLastSave + 22050; }, 60, std::chrono::milliseconds(100));
 
     pressKey(window, "Escape");
-    ASSERT_EQ(0, show.wait(30)) << show.err();
+    ASSERT_EQ(0, show.wait(60)) << show.err();
     uint64_t frames = 0;
     EXPECT_TRUE(disk_stream::isPlayedStream(disk_stream::readSamples(audio), music_, &frames));
     EXPECT_GT(heardAtTheLastSave, heardBeforeTheSaves) << "the music played while the show reloaded";
@@ -198,10 +190,10 @@ TEST_F(WatchShow, APausedShowTakesSavesAndShowsErrorsAtOnce)
                       env());
     const std::string window = waitForWindow("Vantorix", show);
     ASSERT_FALSE(window.empty()) << show.err();
-    for (int i = 0; i < 300 && show.running() && show.err().find("WATCH: following show.vxshow") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(show.waitForErr("WATCH: following show.vxshow\n")) << show.err();
     pressKey(window, "space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The saves come once the pause is taken.
+    ASSERT_TRUE(show.waitForErr("KEYS: paused")) << show.err();
 
     saveThroughRename(solid("0", "1", "0"));
     EXPECT_TRUE(waitForPicture(window, [](const Screenshot& s) { return near(s.at(kWidth / 2, 100), 0, 255, 0); }))
@@ -222,7 +214,7 @@ TEST_F(WatchShow, APausedShowTakesSavesAndShowsErrorsAtOnce)
     EXPECT_NE(std::string::npos, show.err().find("KEYS: paused")) << show.err();
     EXPECT_EQ(std::string::npos, show.err().find("KEYS: playing")) << "it stayed paused: " << show.err();
     pressKey(window, "Escape");
-    EXPECT_EQ(0, show.wait(30)) << show.err();
+    EXPECT_EQ(0, show.wait(60)) << show.err();
 }
 
 }  // namespace

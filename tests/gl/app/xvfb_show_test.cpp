@@ -21,10 +21,21 @@
 
 namespace {
 
+// Bound for a show to end once told to, or for a program to run to its end.
+constexpr double kEndSeconds = 60;
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 TEST_F(PrivateX, ListModesPrintsTheDisplaysModes)
 {
     startServer(1280, 1024);
-    ProcessResult r = runProcess({kVantorix, "--list-modes"}, env(), 30);
+    ProcessResult r = runProcess({kVantorix, "--list-modes"}, env(), kEndSeconds);
     EXPECT_EQ(0, r.status) << r.err;
     // As --mode takes it: each line can be given back.
     EXPECT_EQ(std::vector<std::string>{"1280x1024"}, splitLines(r.out));
@@ -39,7 +50,7 @@ TEST_F(PrivateX, DisplayWithoutA32BitModeIsAnError)
     startServer(800, 600, 16);
     for (std::vector<std::string> args : {std::vector<std::string>{kVantorix, "--list-modes"},
                                           std::vector<std::string>{kVantorix}}) {
-        ProcessResult r = runProcess(args, env(), 30);
+        ProcessResult r = runProcess(args, env(), kEndSeconds);
         EXPECT_NE(0, r.status.value_or(0)) << args.size();
         std::vector<std::string> lines = splitLines(r.err);
         ASSERT_FALSE(lines.empty());
@@ -66,7 +77,7 @@ TEST_F(PrivateX, ModesTheDisplayCannotShowAreRefused)
         SCOPED_TRACE(c.said);
         std::vector<std::string> args = {kVantorix};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        ProcessResult r = runProcess(args, env(), 30);
+        ProcessResult r = runProcess(args, env(), kEndSeconds);
         EXPECT_EQ(2, r.status.value_or(-1)) << r.err;
         std::vector<std::string> lines = splitLines(r.err);
         ASSERT_EQ(1u, lines.size()) << r.err;
@@ -85,18 +96,41 @@ TEST_F(PrivateX, WithoutASoundDeviceTheShowPlaysOnAfterOneLine)
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "--verbose" : "quiet");
         // Targets of the window's size: the first frame, drawn before the
-        // music starts, then takes milliseconds, not seconds, and the 2 s
-        // below are spent playing.
+        // music starts, then takes milliseconds, not seconds.
         std::vector<std::string> args = {kVantorix, "--mode", "320x240", "--windowed", "--scale", "screen"};
         if (verbose)
             args.push_back("--verbose");
         ChildProcess show(args, env(noSound));
         std::string window = waitForWindow("Vantorix", show);
         ASSERT_FALSE(window.empty()) << show.err();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        pressKey(window, "space");
+        // Quiet, it is seen to play on for a while; verbose, its clock is
+        // seen to run: Space until it pauses past 0, resumed between tries
+        // (the clock starts after the first frame, which a loaded machine
+        // takes a while over).
+        double held = -1;
+        if (!verbose)
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        else
+            waitUntil(
+                [&] {
+                    const size_t pauses = count(show.err(), "KEYS: paused at");
+                    pressKey(window, "space");
+                    if (!waitUntil([&] { return count(show.err(), "KEYS: paused at") > pauses || !show.running(); }))
+                        return true;
+                    std::smatch m;
+                    const std::string err = show.err();
+                    const std::string last = err.substr(err.rfind("KEYS: paused at"));
+                    if (std::regex_search(last, m, std::regex("^KEYS: paused at ([0-9]+\\.[0-9]+) s")))
+                        held = std::stod(m[1]);
+                    if (held > 0 || !show.running())
+                        return true;
+                    const size_t plays = count(show.err(), "KEYS: playing at");
+                    pressKey(window, "space");
+                    return !waitUntil([&] { return count(show.err(), "KEYS: playing at") > plays; });
+                },
+                60, std::chrono::milliseconds(500));
         pressKey(window, "Escape");
-        EXPECT_EQ(0, show.wait(30)) << show.err();
+        EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
         const std::string err = show.err();
         std::vector<std::string> audio;
         for (const std::string& line : splitLines(err))
@@ -111,9 +145,7 @@ TEST_F(PrivateX, WithoutASoundDeviceTheShowPlaysOnAfterOneLine)
         }
         // --verbose shows the library's own lines, tagged, and the clock ran.
         EXPECT_NE(std::string::npos, err.find("AUDIO: ALSA: ")) << err;
-        std::smatch held;
-        ASSERT_TRUE(std::regex_search(err, held, std::regex("KEYS: paused at ([0-9]+\\.[0-9]+) s"))) << err;
-        EXPECT_GT(std::stod(held[1]), 0.0) << err;
+        EXPECT_GT(held, 0.0) << "the clock did not run: " << err;
     }
 }
 
@@ -125,7 +157,7 @@ TEST_F(PrivateX, WindowedShowEndsOnEscape)
     ASSERT_FALSE(window.empty()) << show.err();
     EXPECT_EQ("640x480", geometry(window));
     pressKey(window, "Escape");
-    EXPECT_EQ(0, show.wait(30)) << show.err();
+    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
     // A metric-compatible face is not worth a line at every start.
     EXPECT_EQ(std::string::npos, show.err().find("FONT:")) << show.err();
 }
@@ -138,7 +170,7 @@ TEST_F(PrivateX, FullscreenShowEndsOnEscape)
     ASSERT_FALSE(window.empty()) << show.err();
     EXPECT_EQ("800x600", geometry(window));
     pressKey(window, "Escape");
-    EXPECT_EQ(0, show.wait(30)) << show.err();
+    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
     // --verbose names the face and the frame pacing asked for.
     EXPECT_NE(std::string::npos, show.err().find("FONT: \"Arial\" is ")) << show.err();
     EXPECT_NE(std::string::npos, show.err().find("VIDEO: swap interval ")) << show.err();
@@ -148,17 +180,19 @@ TEST_F(PrivateX, KeysReachTheShow)
 {
     startServer(1024, 768);
     // --verbose reports each key's effect, at the time of the picture on
-    // screen: with --av-offset 500 that is half a second behind the music
-    // put at 10 s. The music (a pair in the user's data folder) may have
-    // played a little before the first key: the seek counts from wherever
-    // the pause held the show.
+    // screen: with --av-offset 10000 that is ten seconds behind the music
+    // put at 20 s. The music (a pair in the user's data folder) plays a
+    // little before the first key, however long a loaded machine takes to
+    // deliver it: the picture's time is told from the music's by the
+    // offset, as long as that stays under ten seconds, and the seek counts
+    // from wherever the pause held the show.
     const auto data = fixtures::freshDir("keys-show");
     const auto music = data / "vantorix" / "music";
     std::filesystem::create_directories(music);
     ASSERT_TRUE(fixtures::makeOgg(music / "intro.ogg", 44100));
     ASSERT_TRUE(fixtures::makeOgg(music / "loop.ogg", 88200, 2, 44100, "sine 440"));
-    ChildProcess show({kVantorix, "--mode", "320x240", "--windowed", "--verbose", "--start", "10", "--av-offset",
-                       "500"},
+    ChildProcess show({kVantorix, "--mode", "320x240", "--windowed", "--verbose", "--start", "20", "--av-offset",
+                       "10000"},
                       env({"XDG_DATA_HOME=" + data.string(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}));
     std::string window = waitForWindow("Vantorix", show);
     ASSERT_FALSE(window.empty()) << show.err();
@@ -166,15 +200,15 @@ TEST_F(PrivateX, KeysReachTheShow)
     pressKey(window, "Right");
     pressKey(window, "Tab");
     pressKey(window, "Escape");  // ends a paused show as well
-    EXPECT_EQ(0, show.wait(30)) << show.err();
+    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
     const std::string err = show.err();
     std::smatch held;
-    ASSERT_TRUE(std::regex_search(err, held, std::regex("KEYS: paused at ([0-9]+\\.[0-9]+) s \\(--av-offset 500 ms\\)")))
+    ASSERT_TRUE(std::regex_search(err, held, std::regex("KEYS: paused at ([0-9]+\\.[0-9]+) s \\(--av-offset 10000 ms\\)")))
         << err;
-    EXPECT_GE(std::stod(held[1]), 9.5) << "not the picture's time: " << err;
-    EXPECT_LT(std::stod(held[1]), 10.0) << "not the picture's time: " << err;
+    EXPECT_GE(std::stod(held[1]), 10.0) << "not the picture's time: " << err;
+    EXPECT_LT(std::stod(held[1]), 20.0) << "not the picture's time: " << err;
     char seekLine[96];
-    std::snprintf(seekLine, sizeof seekLine, "KEYS: seek to %.2f s (--av-offset 500 ms)", std::stod(held[1]) + 5.0);
+    std::snprintf(seekLine, sizeof seekLine, "KEYS: seek to %.2f s (--av-offset 10000 ms)", std::stod(held[1]) + 5.0);
     const size_t paused = static_cast<size_t>(held.position(0));
     const size_t seek = err.find(seekLine);
     EXPECT_NE(std::string::npos, seek) << seekLine << " in " << err;
@@ -188,7 +222,7 @@ TEST_F(PrivateX, ClosingTheWindowEndsTheProcess)
     std::string window = waitForWindow("Vantorix", show);
     ASSERT_FALSE(window.empty()) << show.err();
     requestClose(window);
-    EXPECT_EQ(0, show.wait(30)) << show.err();
+    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
 }
 
 // SIGINT or SIGTERM from outside ends the show as Escape does, with status 0
@@ -202,7 +236,7 @@ TEST_F(PrivateX, SignalsEndTheShowAsEscapeDoes)
         std::string window = waitForWindow("Vantorix", show);
         ASSERT_FALSE(window.empty()) << show.err();
         kill(show.pid(), signal);
-        EXPECT_EQ(0, show.wait(30)) << show.err();
+        EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
     }
 }
 
@@ -213,7 +247,7 @@ TEST_F(PrivateX, DialogEscapeCancelsWithStatus0)
     std::string dialog = waitForWindow("Choose!", show);
     ASSERT_FALSE(dialog.empty()) << show.err();
     pressKey(dialog, "Escape");
-    EXPECT_EQ(0, show.wait(30)) << show.err();
+    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
 }
 
 TEST_F(PrivateX, DialogEnterStartsTheShowAtThePreselectedMode)
@@ -223,11 +257,11 @@ TEST_F(PrivateX, DialogEnterStartsTheShowAtThePreselectedMode)
     std::string dialog = waitForWindow("Choose!", show);
     ASSERT_FALSE(dialog.empty()) << show.err();
     pressKey(dialog, "Return");
-    std::string window = waitForWindow("Vantorix", show, 60);
+    std::string window = waitForWindow("Vantorix", show);
     ASSERT_FALSE(window.empty()) << show.err();
     EXPECT_EQ("1920x1080", geometry(window));
     pressKey(window, "Escape");
-    EXPECT_EQ(0, show.wait(60)) << show.err();
+    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
 }
 
 TEST_F(PrivateX, DialogWithNothingSelectedIgnoresEnter)
@@ -239,9 +273,9 @@ TEST_F(PrivateX, DialogWithNothingSelectedIgnoresEnter)
     pressKey(dialog, "Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(show.running());
-    EXPECT_EQ(dialog, waitForWindow("Choose!", show, 5));
+    EXPECT_EQ(dialog, waitForWindow("Choose!", show));
     pressKey(dialog, "Escape");
-    EXPECT_EQ(0, show.wait(30)) << show.err();
+    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
 }
 
 TEST_F(PrivateX, OpenGlBelow43IsRefused)

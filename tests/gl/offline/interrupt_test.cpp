@@ -42,24 +42,25 @@ struct Stopped {
 };
 
 // Runs the player in `dir` (its music is the build's, beside it), waits for
-// `ready`, sends `signal` (then `second`, at once, when given) and waits for
-// the end. Two of the same signal sent together can merge into one: a test
-// of a second signal sends another kind.
+// `ready` and for the player to catch the signal, sends `signal` (then
+// `second`, at once, when given) and waits for the end. Two of the same
+// signal sent together can merge into one: a test of a second signal sends
+// another kind.
 Stopped stop(const fs::path& dir, const std::string& args, int signal, const std::function<bool()>& ready,
              int second = 0)
 {
     ChildProcess child({"/bin/sh", "-c", "cd '" + dir.string() + "' && exec '" + kPlayer + "' " + args},
                        {"SDL_VIDEODRIVER=offscreen"});
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!ready() && child.running() && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitUntil([&] { return (ready() && child.catches(signal, kPlayer)) || !child.running(); }, 120);
     EXPECT_TRUE(child.running()) << "it ended before the signal: " << child.err();
+    EXPECT_TRUE(child.catches(signal, kPlayer)) << "the signal would not reach its handler: " << child.err();
     kill(child.pid(), signal);
     if (second != 0)
         kill(child.pid(), second);
     Stopped s;
-    // About a frame's time, and the closing of what is done.
-    s.status = child.wait(20);
+    // About a frame's time, and the closing of what is done (a loaded
+    // machine takes longer).
+    s.status = child.wait(60);
     s.lines = splitLines(child.err());
     s.lastLine = s.lines.empty() ? "" : s.lines.back();
     s.out = child.out();
@@ -230,6 +231,7 @@ TEST(Interrupt, EveryOtherModeStopsWithItsLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const fs::path dir = freshDir("modes");
+        // Some work on top of the start-up, which stop() waits for itself.
         const auto start = std::chrono::steady_clock::now();
         const Stopped s = stop(dir, c.args, c.signal, [&] {
             return std::chrono::steady_clock::now() - start > std::chrono::duration<double>(c.wait);

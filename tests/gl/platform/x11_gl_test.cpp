@@ -1,12 +1,13 @@
-// The same context on an X server (the test runner provides Xvfb): SDL's x11
-// driver with EGL gives a full entry table; with GLX forced, Xvfb offers no
-// swap control, and the table must say so rather than hand out a stub.
+// The same context on an X server (a private Xvfb of each test's own): SDL's
+// x11 driver with EGL gives a full entry table; with GLX forced, Xvfb offers
+// no swap control, and the table must say so rather than hand out a stub.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "gl/x_server.h"
 #include "platform/gl_context.h"
 
 namespace {
@@ -36,9 +37,12 @@ class X11Gl : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X server (run under xvfb-run)";
+        std::string error;
+        ASSERT_TRUE(server_.start(320, 240, 24, &error)) << error;
+        display_.emplace("DISPLAY", server_.display().c_str());
     }
+    XServer server_;
+    std::optional<ScopedEnv> display_;
     ScopedEnv driver_{"SDL_VIDEODRIVER", "x11"};
 };
 

@@ -1,6 +1,7 @@
 // Test helper: runs a program as a child process with a changed environment,
 // its standard output and error captured to files, and waits for it with a
-// time limit (a child still running then is killed).
+// time limit (a child still running then is killed). Waits on a child are
+// for a condition, with a deadline (wait_until.h).
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -17,6 +19,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "wait_until.h"
 
 class ChildProcess {
 public:
@@ -88,6 +92,27 @@ public:
     std::string out() const { return slurp(outPath_); }
     std::string err() const { return slurp(errPath_); }
     pid_t pid() const { return pid_; }
+    // Waits while the child runs until its stderr holds `text`; false when it
+    // ended or the time ran out first.
+    bool waitForErr(const std::string& text, double seconds = 60)
+    {
+        const bool said = waitUntil([&] { return err().find(text) != std::string::npos || !running(); }, seconds);
+        return said && err().find(text) != std::string::npos;
+    }
+    // Whether the child runs `program` (a shell's exec of it done) with a
+    // handler of its own for `signal`: before that, the signal would kill
+    // it outright or reach the shell. Linux only.
+    bool catches(int signal, const std::string& program) const
+    {
+        std::error_code ec;
+        if (!std::filesystem::equivalent("/proc/" + std::to_string(pid_) + "/exe", program, ec))
+            return false;
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+        return false;
+    }
 
 private:
     bool poll()

@@ -97,17 +97,14 @@ struct Show {
         auto device = std::make_unique<FakeWaveOut>();
         fake = device.get();
         EXPECT_TRUE(player.start(someMusic(), std::move(device), 0));
-        EXPECT_TRUE(player.waitUntilPrimed(2s));
+        EXPECT_TRUE(player.waitUntilPrimed(kWaitDeadline));
     }
     uint32_t clock() const { return player.clock().framesPlayed(); }
 
-    // Waits (2 s at most) until the clock has passed `frames`.
+    // Waits until the clock has passed `frames`.
     bool clockPasses(uint32_t frames) const
     {
-        const auto deadline = Steady::now() + 2s;
-        while (clock() <= frames && Steady::now() < deadline)
-            std::this_thread::sleep_for(2ms);
-        return clock() > frames;
+        return waitUntil([&] { return clock() > frames; }, kWaitDeadline.count(), 2ms);
     }
 };
 
@@ -147,7 +144,7 @@ TEST(DeviceLost, MidShowTheClockCarriesOnSilentlyAndOneWarningSaysSo)
     EXPECT_EQ(show.fake->position(), 6144u);
 
     // It stops as before; the clock then reads 0 like any stopped music.
-    EXPECT_TRUE(show.player.StopMusic(2s));
+    EXPECT_TRUE(show.player.StopMusic(kWaitDeadline));
     EXPECT_EQ(show.clock(), 0u);
     const auto events = show.fake->events();
     ASSERT_GE(events.size(), 2u);
@@ -178,7 +175,7 @@ TEST(DeviceLost, BeforeTheStartTheClockWaitsForTheRestart)
     // Counted from the restart, not from the loss 150 ms earlier.
     EXPECT_LE(counted, sinceRestart * 44100 * 1.05 + 441);
     EXPECT_GT(counted, 0.15 * 44100);
-    EXPECT_TRUE(show.player.StopMusic(2s));
+    EXPECT_TRUE(show.player.StopMusic(kWaitDeadline));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
@@ -206,7 +203,7 @@ TEST(DeviceLost, APauseHoldsTheClockThatCarriesOn)
     const uint32_t counted = show.clock() - held;
     const double sinceResume = std::chrono::duration<double>(Steady::now() - resumedAt).count();
     EXPECT_LE(counted, sinceResume * 44100 * 1.05 + 441) << "ran on through the pause";
-    EXPECT_TRUE(show.player.StopMusic(2s));
+    EXPECT_TRUE(show.player.StopMusic(kWaitDeadline));
     testing::internal::GetCapturedStderr();
 }
 
@@ -216,7 +213,7 @@ TEST(DeviceLost, AStopRequestedBeforeTheLossIsNoticedStillEndsTheThread)
     Show show;
     show.player.restart();
     show.fake->unplug();
-    EXPECT_TRUE(show.player.StopMusic(2s));
+    EXPECT_TRUE(show.player.StopMusic(kWaitDeadline));
     EXPECT_FALSE(show.player.running());
     EXPECT_EQ(show.clock(), 0u);
     const std::string err = testing::internal::GetCapturedStderr();

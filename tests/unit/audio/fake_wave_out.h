@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/wave_out.h"
+#include "wait_until.h"
 
 class FakeWaveOut final : public WaveOut {
 public:
@@ -96,7 +97,7 @@ public:
     bool waitLeft()
     {
         std::unique_lock l(m_);
-        return cv_.wait_for(l, std::chrono::seconds(2), [this] { return left_; });
+        return cv_.wait_for(l, kWaitDeadline, [this] { return left_; });
     }
     bool lost() override
     {
@@ -160,7 +161,7 @@ public:
     bool waitFor(const std::function<bool(const std::vector<Event>&)>& done)
     {
         std::unique_lock l(m_);
-        return cv_.wait_for(l, std::chrono::seconds(2), [&] { return done(events_); });
+        return cv_.wait_for(l, kWaitDeadline, [&] { return done(events_); });
     }
     bool waitForWrites(size_t n)
     {

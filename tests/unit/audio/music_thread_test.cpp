@@ -66,7 +66,7 @@ struct Started {
 TEST(MusicThread, PrimesEightBlocksAndPauses)
 {
     Started s(numbered(3000, 9000));
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     const auto events = s.fake->events();
     const std::vector<Op> expectedOps = {Op::Open,  Op::Reset, Op::Write, Op::Write, Op::Write, Op::Write,
                                          Op::Write, Op::Write, Op::Write, Op::Write, Op::Pause};
@@ -82,7 +82,7 @@ TEST(MusicThread, PrimesEightBlocksAndPauses)
 TEST(MusicThread, RefillsOneBlockPerPlayedBlockThroughSeveralPasses)
 {
     Started s(numbered(3000, 9000));
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     for (size_t played = 1; played <= 13; ++played) {
         ASSERT_TRUE(s.fake->playOne());
         ASSERT_TRUE(s.fake->waitForWrites(8 + played));
@@ -105,7 +105,7 @@ TEST(MusicThread, QueuesShortMusicWithoutReadingPastIt)
     // Less than the eight blocks of the initial queue, a loop shorter than a
     // block and a rest of one frame at the end of every pass.
     Started s(numbered(1000, 3049));
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     for (int played = 1; played <= 4; ++played) {
         ASSERT_TRUE(s.fake->playOne());
         ASSERT_TRUE(s.fake->waitForWrites(8 + size_t(played)));
@@ -120,14 +120,14 @@ TEST(MusicThread, QueuesShortMusicWithoutReadingPastIt)
 TEST(MusicThread, StopsByResetCloseAndDrainingTheNotices)
 {
     Started s(numbered(0, 20000));
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     s.player.restart();
     ASSERT_TRUE(s.fake->playOne());
     ASSERT_TRUE(s.fake->waitForWrites(9));
     s.fake->setPosition(2048);
     EXPECT_EQ(s.player.clock().framesPlayed(), 2048u);
 
-    EXPECT_TRUE(s.player.StopMusic(2s));
+    EXPECT_TRUE(s.player.StopMusic(kWaitDeadline));
     EXPECT_FALSE(s.player.running());
     const auto events = s.fake->events();
     // The queued blocks came back through the reset; none was written again.
@@ -145,8 +145,8 @@ TEST(MusicThread, StopsByResetCloseAndDrainingTheNotices)
 TEST(MusicThread, StopsWhileStillPrimedAndPaused)
 {
     Started s(numbered(100, 5000));
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
-    EXPECT_TRUE(s.player.StopMusic(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
+    EXPECT_TRUE(s.player.StopMusic(kWaitDeadline));
     const std::vector<Op> tail = {Op::Pause, Op::Reset, Op::Close};
     const auto events = s.fake->events();
     EXPECT_EQ(ops({events.end() - 3, events.end()}), tail);
@@ -157,7 +157,7 @@ TEST(MusicThread, RestartAskedForBeforePrimingComesAfterThePause)
     Started s(numbered(0, 30000), [](FakeWaveOut& fake) { fake.holdOpen(); });
     s.player.restart();  // the thread is still opening the device
     s.fake->release();
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     ASSERT_TRUE(s.fake->waitFor([](const auto& e) { return FakeWaveOut::count(e, Op::Restart) == 1; }));
     const std::vector<Op> order = ops(s.fake->events());
     const auto pause = std::find(order.begin(), order.end(), Op::Pause);
@@ -173,7 +173,7 @@ TEST(MusicThread, RestartAskedForBeforePrimingComesAfterThePause)
 TEST(MusicThread, SeekQueuesAnewFromTheTargetFrame)
 {
     Started s(numbered(3000, 30000));
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     s.player.restart();
     ASSERT_TRUE(s.fake->playOne());  // one block played: one refill
     ASSERT_TRUE(s.fake->waitForWrites(9));
@@ -211,7 +211,7 @@ TEST(MusicThread, SeekBeforeASlowDeviceIsUpStartsTheMusicThere)
     EXPECT_EQ(s.player.clock().position(), 0.0) << "the clock left the music";
     s.player.restart();
     s.fake->release();
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     ASSERT_TRUE(s.fake->waitFor([](const auto& e) { return FakeWaveOut::count(e, Op::Restart) == 1; }));
     const std::vector<Op> expectedOps = {Op::Open,  Op::Reset, Op::Write, Op::Write, Op::Write, Op::Write,
                                          Op::Write, Op::Write, Op::Write, Op::Write, Op::Pause, Op::Restart};
@@ -229,7 +229,7 @@ TEST(MusicThread, SeekBeforeASlowDeviceIsUpStartsTheMusicThere)
 TEST(MusicThread, ALateSeekMovesTheClockOnlyWithTheMusic)
 {
     Started s(numbered(3000, 30000));
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     s.player.restart();
     s.fake->setPosition(5000);
     ASSERT_EQ(s.player.clock().position(), 5000.0);
@@ -256,7 +256,7 @@ TEST(MusicThread, ALateSeekMovesTheClockOnlyWithTheMusic)
 TEST(MusicThread, NoticesFitTheQueueThroughAStormOfSeeks)
 {
     Started s(numbered(3000, 30000));
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     s.player.restart();
     testing::internal::CaptureStderr();
     for (uint64_t i = 0; i < 300; ++i) {
@@ -273,7 +273,7 @@ TEST(MusicThread, NoticesFitTheQueueThroughAStormOfSeeks)
 TEST(MusicThread, RestartAfterPrimingReachesTheDeviceOnce)
 {
     Started s(numbered(0, 30000));
-    ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+    ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     s.player.restart();
     const auto events = s.fake->events();
     EXPECT_EQ(events.back().op, Op::Restart);
@@ -286,13 +286,10 @@ TEST(MusicThread, WithoutADeviceWarnsAndPlaysOnTheSilentOne)
     testing::internal::CaptureStderr();
     Started s(numbered(0, 30000), [](FakeWaveOut& fake) { fake.failOpen = true; });
     // The silent device stands in: primed, and its clock moves once restarted.
-    EXPECT_TRUE(s.player.waitUntilPrimed(2s));
+    EXPECT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
     s.player.restart();
-    const auto giveUp = std::chrono::steady_clock::now() + 10s;
-    while (s.player.clock().framesPlayed() == 0 && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_GT(s.player.clock().framesPlayed(), 0u);
-    EXPECT_TRUE(s.player.StopMusic(2s));
+    EXPECT_TRUE(waitUntil([&] { return s.player.clock().framesPlayed() > 0; }));
+    EXPECT_TRUE(s.player.StopMusic(kWaitDeadline));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("AUDIO: no sound device: fake device refuses; the show plays on silently, in real time\n", 0),
               0u)
@@ -311,7 +308,7 @@ TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEndAndLeavesItsDeviceAlone)
         Started s(numbered(0, 30000), [](FakeWaveOut& fake) { fake.postCloseNotice = false; });
         destroyed = s.fake->destroyed;
         fake = s.fake;
-        ASSERT_TRUE(s.player.waitUntilPrimed(2s));
+        ASSERT_TRUE(s.player.waitUntilPrimed(kWaitDeadline));
         EXPECT_FALSE(s.player.StopMusic(50ms));
         EXPECT_FALSE(s.player.running());
         share = s.player.threadShare();
@@ -321,10 +318,8 @@ TEST(MusicPlayer, GivesUpWaitingForAThreadThatDoesNotEndAndLeavesItsDeviceAlone)
     // The left-behind thread must not destroy the device: with SDL that
     // would shut the audio system down from that thread while the main
     // thread tears SDL down.
-    const auto giveUp = std::chrono::steady_clock::now() + 5s;
-    while (!share.expired() && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(share.expired()) << "the thread left behind did not end";
+    ASSERT_TRUE(waitUntil([&] { return share.expired(); }, kWaitDeadline.count(), 1ms))
+        << "the thread left behind did not end";
     ASSERT_TRUE(fake->waitLeft());  // (and its last touch of the device is seen)
     EXPECT_FALSE(destroyed->load());
     // The player let the device go for good; the test takes it back.

@@ -38,6 +38,8 @@ inline fs::path freshTestDir(const std::string& name)
 // Runs sox with `args` after the null input of the given rate and channels:
 // sox -R -r RATE -c CH -n ARGS. True on success.
 #ifdef _WIN32
+#include <process.h>
+
 // Under Wine the Linux sox makes the fixture. Wine starts Unix programs with
 // `start /unix` but neither waits for them nor passes their status back, so
 // a small script runs sox and then names a status file into place; the
@@ -47,7 +49,9 @@ inline bool runUnixCommand(const std::string& command)
     static int count = 0;
     const fs::path dir = fs::absolute(fs::path(VX_TEST_DATA_DIR) / "unix-commands");
     fs::create_directories(dir);
-    const std::string stem = "run-" + std::to_string(std::rand()) + "-" + std::to_string(count++);
+    // Named by process: test programs run side by side share the folder
+    // (and an unseeded rand() gives each the same numbers).
+    const std::string stem = "run-" + std::to_string(_getpid()) + "-" + std::to_string(count++);
     const fs::path script = dir / (stem + ".sh");
     const std::string status = (fs::path(VX_TEST_DATA_DIR) / "unix-commands" / (stem + ".status")).generic_string();
     fs::remove(dir / (stem + ".status"));  // a stale one from an earlier run would answer at once
@@ -56,13 +60,15 @@ inline bool runUnixCommand(const std::string& command)
     const std::string unixScript = (fs::path(VX_TEST_DATA_DIR) / "unix-commands" / (stem + ".sh")).generic_string();
     if (std::system(("start /unix /bin/sh " + unixScript).c_str()) != 0)
         return false;
-    for (int waited = 0; waited < 60000; waited += 10) {
+    // A minute at most (sox takes a moment; a loaded machine longer).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
         std::ifstream in(dir / (stem + ".status"));
         int code = -1;
         if (in >> code)
             return code == 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    } while (std::chrono::steady_clock::now() < giveUp);
     return false;
 }
 #endif

@@ -24,7 +24,7 @@ TEST(ThreadQueue, KeepsEachSendersOrder)
     uintptr_t next[3] = {0, 0, 0};
     uint32_t taken = 0;
     while (taken < 2 * kEach) {
-        ASSERT_TRUE(queue.waitFor(2s));
+        ASSERT_TRUE(queue.waitFor(60s));
         ThreadMessage m;
         while (queue.take(m)) {
             ASSERT_EQ(m.param, next[m.id]) << "sender " << m.id;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "offline/frame_writer_thread.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -30,9 +31,11 @@ struct Gate {
     std::mutex m;
     std::condition_variable cv;
     bool open = false;
+    std::atomic<bool> reached{false};  // the writer waits at it
     void wait()
     {
         std::unique_lock lock(m);
+        reached = true;
         cv.wait(lock, [this] { return open; });
     }
     void release()
@@ -75,7 +78,7 @@ TEST(FrameWriterThread, PushWaitsOnlyWhenTheQueueIsFull)
         2);
     // Frame 0 is taken by the worker (held at the gate), 1 and 2 fill the queue.
     ASSERT_TRUE(writer.push(imageOf(0), 0));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(waitUntil([&] { return gate.reached.load(); })) << "the worker never took frame 0";
     ASSERT_TRUE(writer.push(imageOf(1), 1));
     ASSERT_TRUE(writer.push(imageOf(2), 2));
     std::atomic<bool> pushed{false};
@@ -125,10 +128,10 @@ TEST(FrameWriterThread, WrittenBuffersComeBackForReuse)
     const uint8_t* buffer = image.pixels.data();
     ASSERT_TRUE(writer.push(std::move(image), 0));
     RgbaImage spare;
-    for (int tries = 0; tries < 200 && spare.pixels.empty(); ++tries) {
-        std::this_thread::sleep_for(5ms);
+    waitUntil([&] {
         spare = writer.takeSpare();
-    }
+        return !spare.pixels.empty();
+    });
     EXPECT_EQ(buffer, spare.pixels.data());
 }
 

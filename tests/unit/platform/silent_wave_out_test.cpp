@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/wave_out.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 constexpr uint32_t kBuffer = 44;
 
 // The next message, or id 0 when none came within `limit`.
-ThreadMessage next(ThreadQueue& queue, std::chrono::milliseconds limit = 2000ms)
+ThreadMessage next(ThreadQueue& queue, std::chrono::milliseconds limit = kWaitDeadline)
 {
     ThreadMessage message;
     if (queue.waitFor(limit) && queue.take(message))
@@ -49,8 +50,7 @@ struct SilentDevice : ::testing::Test {
     // the buffer's counts are stamped: wait for the stamp.
     uint64_t framesAfter(uint64_t expected)
     {
-        for (int i = 0; i < 2000 && device->timing().framesAfter < expected; ++i)
-            std::this_thread::sleep_for(1ms);
+        waitUntil([&] { return device->timing().framesAfter >= expected; }, kWaitDeadline.count(), 1ms);
         return device->timing().framesAfter;
     }
 
