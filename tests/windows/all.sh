@@ -20,7 +20,7 @@ wine="$(realpath "$here/../../scripts/windows/wine-run.sh")"
 trap '"$wine" --release' EXIT
 export VANTORIX_WINE_HELD="$DISPLAY"
 
-(cd "$windows" && ctest --output-on-failure -j2)
+(cd "$windows" && ctest --output-on-failure -j"$(nproc)")
 "$here/frames.sh" "$windows/vantorix.exe" "$native/vantorix"
 "$here/offline_modes.sh" "$windows/vantorix.exe" "$native/vantorix"
 "$here/live_show.sh" "$windows/vantorix.exe" "$windows/music" "$native/vantorix"
