@@ -23,16 +23,18 @@ vx_clock() {
 step() {
   local name=$1
   shift
-  local log="$VX_LOGS/$name.log" started=$SECONDS status=0
+  local log="$VX_LOGS/$name.log" started=$SECONDS status=0 TIMEFORMAT='%U %S'
   echo "[$(vx_clock)] $name ..."
-  "$@" >"$log" 2>&1 </dev/null || status=$?
-  local took=$((SECONDS - started))
+  # The processor time of the step's processes, beside its own time.
+  { time "$@" >"$log" 2>&1 </dev/null; } 2>"$VX_LOGS/$name.cpu" || status=$?
+  local took=$((SECONDS - started)) cpu
+  cpu="$(awk '{ printf "%d", $1 + $2 }' "$VX_LOGS/$name.cpu")"
   if [ "$status" -eq 0 ]; then
-    echo "$name passed $took" >>"$VX_LOGS/steps"
+    echo "$name passed $took $cpu" >>"$VX_LOGS/steps"
     echo "[$(vx_clock)] $name: passed in $took s"
     return 0
   fi
-  echo "$name FAILED $took" >>"$VX_LOGS/steps"
+  echo "$name FAILED $took $cpu" >>"$VX_LOGS/steps"
   {
     echo "[$(vx_clock)] $name: FAILED (status $status) after $took s; the end of $log:"
     tail -n 300 "$log" | sed "s/^/  $name | /"
@@ -55,8 +57,10 @@ lanes_wait() {
   done
   vx_lane_pids=()
   echo
-  echo "Steps (seconds, in the order they ended; lanes ran side by side):"
-  awk '{ printf "  %-28s %-7s %5d\n", $1, $2, $3 }' "$VX_LOGS/steps"
-  echo "Whole run: $((SECONDS - vx_run_started)) s on $(nproc) cores"
+  echo "Steps, in the order they ended (lanes ran side by side): seconds, and"
+  echo "seconds of processor time"
+  awk '{ printf "  %-28s %-7s %5d %6d\n", $1, $2, $3, $4 }' "$VX_LOGS/steps"
+  echo "Whole run: $((SECONDS - vx_run_started)) s on $(nproc) cores;" \
+    "$(awk '{ s += $4 } END { print s }' "$VX_LOGS/steps") s of processor time in the steps"
   return "$failed"
 }
