@@ -69,7 +69,9 @@ browser() {
 # The Windows build, cross-built and zipped, then every Windows check under
 # Wine on one Xvfb with one Wine server (tests/windows/all.sh).
 windows() {
-  step windows-build background scripts/package-windows.sh
+  # The longest chain of the run: at the checks' priority, so that its
+  # checks, which mostly wait on Wine, run while the builds still compile.
+  step windows-build scripts/package-windows.sh
   step windows-checks xvfb tests/windows/all.sh build-windows build \
     "$(ls build-windows/package/vantorix-*-win64.zip)"
 }
