@@ -7,16 +7,19 @@
 #
 # Everything is: the native build and its tests (unit, gl, audio, docs), the
 # sanitizers' builds and tests, the fuzzers, the browser build and its checks
-# in headless Chromium, and the Windows build and its checks under Wine. Once
-# the native build is done (the others use its tools), the rest runs in lanes
-# side by side (scripts/test/lanes.sh): each step's output goes to
-# build-logs/STEP.log, the terminal gets a line as a step starts and ends
-# and the end of the log of a step that fails, and the run ends with every
-# step's time. Builds run at a lower priority than the checks, so a check
-# that keeps time gets the processor first; the fuzzers keep theirs, as they
-# fuzz for a fixed time. Compilers go through ccache, and the Windows
-# libraries built from source are kept by version, both outside the clone,
-# so a second run compiles almost nothing.
+# in headless Chromium, and the Windows build and its checks under Wine.
+# Once the native build is done (the others use its tools), the rest runs in
+# lanes side by side (scripts/test/lanes.sh): the builds and the fuzzers,
+# which keep every core busy, one after the other in one lane (side by side
+# on two cores they cost a third more processor time), at a lower priority
+# but for the fuzzers, which fuzz for a fixed time; each check lane starts
+# when its build is done, and its checks, which mostly wait on windows,
+# sound and servers, run beside the builds. Each step's output goes to
+# build-logs/STEP.log; the terminal gets a line as a step starts and ends and
+# the end of the log of a step that fails, and the run ends with every
+# step's time. Compilers go through ccache, and the Windows libraries built
+# from source are kept by version, both outside the clone, so a second run
+# compiles almost nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -36,21 +39,28 @@ fi
 step native-build scripts/build.sh
 export VANTORIX_HOST_BUILT=1
 
+# The Windows build first, the longest chain (its checks take minutes).
+builds() {
+  step windows-build background scripts/package-windows.sh || true
+  step asan-build background scripts/sanitize.sh asan build || true
+  step web-build background scripts/build-web.sh || true
+  step fuzz-build background scripts/fuzz.sh build || true
+  if after fuzz-build; then
+    step fuzz scripts/fuzz.sh 60 || true
+  else
+    skip fuzz "no fuzz build"
+  fi
+  step tsan-build background scripts/sanitize.sh tsan build || true
+}
+
 native() {
-  step native-tests native_tests
+  step native-tests native_tests || true
 }
 
 # AddressSanitizer with UndefinedBehaviorSanitizer, then ThreadSanitizer.
 sanitizers() {
-  step asan-build background scripts/sanitize.sh asan build
-  step asan-tests scripts/sanitize.sh asan test
-  step tsan-build background scripts/sanitize.sh tsan build
-  step tsan-tests scripts/sanitize.sh tsan test
-}
-
-fuzzers() {
-  step fuzz-build background scripts/fuzz.sh build
-  step fuzz scripts/fuzz.sh 60
+  if after asan-build; then step asan-tests scripts/sanitize.sh asan test || true; fi
+  if after tsan-build; then step tsan-tests scripts/sanitize.sh tsan test || true; fi
 }
 
 # The browser build: its frames against the native capture, a show packed
@@ -58,28 +68,25 @@ fuzzers() {
 # page with music of its own, and a show following the project's own test
 # editor over a WebSocket.
 browser() {
-  step web-build background scripts/build-web.sh
-  step web-frames tests/web/browser_frames.sh build-web/vantorix.html build/vantorix
-  step web-packed tests/web/packed_page_check.sh build/vantorix
-  step web-bench tests/web/bench_profile_check.py build-web/vantorix.html
-  step web-live tests/web/live_show_check.py build-web/vantorix.html
-  step web-sync tests/web/sync_check.py build-web/vantorix.html build/tools/vx_project_gen
+  after web-build || return 0
+  step web-frames tests/web/browser_frames.sh build-web/vantorix.html build/vantorix || true
+  step web-packed tests/web/packed_page_check.sh build/vantorix || true
+  step web-bench tests/web/bench_profile_check.py build-web/vantorix.html || true
+  step web-live tests/web/live_show_check.py build-web/vantorix.html || true
+  step web-sync tests/web/sync_check.py build-web/vantorix.html build/tools/vx_project_gen || true
 }
 
-# The Windows build, cross-built and zipped, then every Windows check under
-# Wine on one Xvfb with one Wine server (tests/windows/all.sh).
+# The Windows build's checks under Wine on one Xvfb with one Wine server
+# (tests/windows/all.sh).
 windows() {
-  # The longest chain of the run: at the checks' priority, so that its
-  # checks, which mostly wait on Wine, run while the builds still compile.
-  step windows-build scripts/package-windows.sh
+  after windows-build || return 0
   step windows-checks xvfb tests/windows/all.sh build-windows build \
-    "$(ls build-windows/package/vantorix-*-win64.zip)"
+    "$(ls build-windows/package/vantorix-*-win64.zip)" || true
 }
 
-# The longest lanes first.
+lane builds
+lane native
 lane windows
 lane sanitizers
-lane native
 lane browser
-lane fuzzers
 lanes_wait
