@@ -15,7 +15,7 @@
 #include "audio/music_buffer.h"
 #include "audio/music_loader.h"
 #include "audio/music_player.h"
-#include "wait_until.h"
+#include "unit/wait_until.h"
 #include "unit/audio/ogg_fixtures.h"
 
 namespace disk_stream {

@@ -1,7 +1,7 @@
 // Test helper: runs a program as a child process with a changed environment,
 // its standard output and error captured to files, and waits for it with a
 // time limit (a child still running then is killed). Waits on a child are
-// for a condition, with a deadline (wait_until.h).
+// for a condition, with a deadline (unit/wait_until.h).
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "wait_until.h"
+#include "unit/wait_until.h"
 
 class ChildProcess {
 public:

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/wave_out.h"
-#include "wait_until.h"
+#include "unit/wait_until.h"
 
 class FakeWaveOut final : public WaveOut {
 public:

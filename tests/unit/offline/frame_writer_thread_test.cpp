@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "offline/frame_writer_thread.h"
-#include "wait_until.h"
+#include "unit/wait_until.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/wave_out.h"
-#include "wait_until.h"
+#include "unit/wait_until.h"
 
 namespace {
 
