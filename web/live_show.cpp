@@ -113,9 +113,12 @@ EM_JS(void, publishSync, (int row, int editor), {
 
 // The show's position in seconds (and in the clock's frames), for people and
 // tools looking at the page.
+// `clockAt` is the moment (performance.now(), in seconds) the position is
+// for: a tool reading it later knows how old it is.
 EM_JS(void, publishShowTime, (double seconds, double frames, double drawn, double heard, double rendered, bool paused,
-                              int musicState), {
+                              int musicState, double clockAt), {
     document.body.dataset.showTime = seconds.toFixed(3);
+    document.body.dataset.clockAt = (clockAt * 1000).toFixed(1);
     document.body.dataset.frame = frames;
     document.body.dataset.framesDrawn = drawn;
     document.body.dataset.heard = heard.toFixed(3);
@@ -173,7 +176,8 @@ EM_BOOL onFrame(double, void*)
     fitCanvas();
     const double heard = vxAudioHeardFrame();
     const double rendered = vxAudioRenderedFrame();
-    show->clock.update(heard, rendered, !show->paused, vxNowSeconds());
+    const double clockAt = vxNowSeconds();
+    show->clock.update(heard, rendered, !show->paused, clockAt);
     // The editor's keys, pause and row apply to this frame.
     if (show->sync)
         show->sync->beforeFrame(player, vxNowSeconds());
@@ -183,7 +187,7 @@ EM_BOOL onFrame(double, void*)
     ++graph.frameCounter;
     const double seconds = show->clock.position() / kFramesPerSecond;
     publishShowTime(seconds, show->clock.framesPlayed(), graph.frameCounter, heard / kFramesPerSecond,
-                    rendered / kFramesPerSecond, show->paused, vxAudioState());
+                    rendered / kFramesPerSecond, show->paused, vxAudioState(), clockAt);
     if (const std::shared_ptr<SyncTimeline>& timeline = show->session->syncTimeline())
         publishSync(int(std::floor(pictureRow(*timeline))), show->sync ? (show->sync->connected() ? 2 : 1) : 0);
     const double now = vxNowSeconds();

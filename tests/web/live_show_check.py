@@ -48,7 +48,15 @@ MATCH = 0.95             # least normalised correlation of a located window
 # system's hiccup, while music at another rate slips 2000 frames a step and
 # a gap at a join thousands.
 SLIP = 1024
-TOLERANCE = 0.1          # seconds between the sound and the reported show time
+# The sound follows the show time with a steady lag, the sound system's
+# latency (about 0.04 s here at rest, 0.1 s on a loaded machine), of at most
+# LATENCY; at each moment it is within TOLERANCE of that lag, or within
+# SETTLING_TOLERANCE in the first SETTLING seconds after a key, while the
+# page's clock meets the new source's sound.
+LATENCY = 0.15
+TOLERANCE = 0.1
+SETTLING = 1.0
+SETTLING_TOLERANCE = 0.2
 # Seconds to wait for a server to answer: a bound for a failure, not a pace.
 SERVER_START = 60
 
@@ -300,10 +308,17 @@ def main(page, port):
         browser = Browser(url, sound.env)
 
         def report():
+            # The page's show time is its last frame's, as old as the page's
+            # clock says (a frame on a loaded machine takes a tenth of a
+            # second and more): the time now is that plus its age.
             before = time.monotonic()
-            data = json.loads(browser.evaluate("JSON.stringify(document.body.dataset)"))
+            data = json.loads(browser.evaluate(
+                "JSON.stringify(Object.assign({now: performance.now()}, document.body.dataset))"))
             moment = (before + time.monotonic()) / 2
-            reports.append((moment, float(data["showTime"]), data["paused"] == "yes", moment - last_key[0]))
+            paused = data["paused"] == "yes"
+            age = (data["now"] - float(data.get("clockAt", data["now"]))) / 1000
+            show = float(data["showTime"]) + (0.0 if paused else age)
+            reports.append((moment, show, paused, moment - last_key[0]))
             return data
 
         def listen(seconds):
@@ -439,9 +454,10 @@ def check_stream(check, music, recording, first, until):
 def check_moments(check, music, recording, first, start, reports):
     """At each moment the page reported its show time while playing (and not
     within half a second of a key, while the sound already queued plays
-    out), the sound at that moment is the music there. Moments before the
-    first sound are left out: Chromium's output to the sink may take a
-    moment to start (the stream check finds the music from there)."""
+    out), the sound at that moment is the music there, but for the sound
+    system's steady lag. Moments before the first sound are left out:
+    Chromium's output to the sink may take a moment to start (the stream
+    check finds the music from there)."""
     errors = []
     weakest = 1.0
     for moment, show, paused, since_key in reports:
@@ -452,15 +468,20 @@ def check_moments(check, music, recording, first, start, reports):
             continue
         found, score = music.locate(recording[centre - WINDOW // 2:centre + WINDOW // 2])
         weakest = min(weakest, score)
-        errors.append((music.offset(found, show * RATE) / RATE, show))
-    if not errors:
-        check("the sound is the music at the show time", False, "no moment to compare")
+        errors.append((music.offset(found, show * RATE) / RATE, show, since_key >= SETTLING))
+    settled = sorted(e[0] for e in errors if e[2])
+    if not settled:
+        check("the sound is the music at the show time", False, "no settled moment to compare")
         return
-    worst = max(errors, key=lambda e: abs(e[0]))
+    lag = settled[len(settled) // 2]
+    worst = max(errors, key=lambda e: abs(e[0] - lag) / (TOLERANCE if e[2] else SETTLING_TOLERANCE))
     check("the sound is the music at the show time, after seeks too",
-          weakest >= MATCH and abs(worst[0]) <= TOLERANCE,
-          "%d moments, the sound at most %.3f s from the show time (at %.3f s), least match %.3f"
-          % (len(errors), abs(worst[0]), worst[1], weakest))
+          weakest >= MATCH and abs(lag) <= LATENCY
+          and abs(worst[0] - lag) <= (TOLERANCE if worst[2] else SETTLING_TOLERANCE),
+          "%d moments, the sound %.3f s after the show time, at most %.3f s from that (at %.3f s%s), "
+          "least match %.3f"
+          % (len(errors), -lag, abs(worst[0] - lag), worst[1], "" if worst[2] else ", just after a key",
+             weakest))
 
 
 if __name__ == "__main__":
