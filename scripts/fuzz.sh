@@ -11,7 +11,8 @@
 #  - what follows a packed program's own bytes, through the payload reader
 #    (fuzz/show_payload_fuzz.cpp), from small payloads made here.
 # Builds with clang in build-fuzz/ (or $VANTORIX_FUZZ_DIR), apart from the
-# player's own build. The fuzzers run side by side, one a core. Exits
+# player's own build in build/ (or $VANTORIX_BUILD_DIR), whose tools write
+# the seeds. The fuzzers run side by side, one a core. Exits
 # non-zero on a finding; the input that caused it is left in
 # build-fuzz/findings/.
 # Usage: scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
@@ -23,8 +24,14 @@ seconds=${1:-60}
 shift || true
 dir="${VANTORIX_FUZZ_DIR:-build-fuzz}"
 
+# The plain tools that write the seeds come from the player's build.
+host="${VANTORIX_BUILD_DIR:-build}"
+if [ -z "${VANTORIX_HOST_BUILT:-}" ]; then
+  cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$host" -j"$(nproc)" --target vx_project_gen vx_glyph_metrics_gen
+fi
 cmake -S fuzz -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DVX_HOST_BUILD="$(realpath "$host")" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target music_loader_fuzz project_loader_fuzz show_text_fuzz \
   sync_commands_fuzz show_payload_fuzz
 [ "$seconds" != build ] || exit 0
