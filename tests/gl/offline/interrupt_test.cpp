@@ -219,14 +219,15 @@ TEST(Interrupt, EveryOtherModeStopsWithItsLine)
         const char* args;
         int signal;
         const char* line;
-        double wait;  // seconds of work before the signal
+        double wait;  // seconds of work before the signal: a moment is enough,
+                      // stop() has already waited for the start-up
     };
     const Case cases[] = {
         {"--capture - --mode 64x28 --fps 30 --duration 600 --scale 0.25", SIGINT, "CAPTURE: stopped by SIGINT at frame ",
-         2.0},
-        {"--capture nodes --node 3 --frames 100000", SIGTERM, "CAPTURE: stopped by SIGTERM at frame ", 3.0},
-        {"--benchmark --scale 0.25 --frames 100000", SIGINT, "BENCHMARK: stopped by SIGINT at frame ", 3.0},
-        {"--measure-clock 60 --silent", SIGTERM, "MEASURE: stopped by SIGTERM", 2.0},
+         0.5},
+        {"--capture nodes --node 3 --frames 100000", SIGTERM, "CAPTURE: stopped by SIGTERM at frame ", 0.5},
+        {"--benchmark --scale 0.25 --frames 100000", SIGINT, "BENCHMARK: stopped by SIGINT at frame ", 0.5},
+        {"--measure-clock 60 --silent", SIGTERM, "MEASURE: stopped by SIGTERM", 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

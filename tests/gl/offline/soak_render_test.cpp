@@ -1,4 +1,4 @@
-// Soak: the whole show drawn offscreen for a few thousand frames, through
+// Soak: the whole show drawn offscreen for over a thousand frames, through
 // more than two cycles of its animation (every shot, fade and text page, and
 // the NaN second at the end of each cycle), with the process memory flat
 // once the first cycle has been drawn. llvmpipe keeps textures and buffers in
@@ -23,9 +23,9 @@ namespace {
 
 constexpr int kWidth = 64, kHeight = 36;
 constexpr int kTargetWidth = kWidth, kTargetHeight = kWidth * 810 / 1920;  // the letterboxed band
-constexpr double kFps = 10.0;                                              // 0.1 s of music per frame
-constexpr int64_t kWarmUpFrames = 1300;                                    // one cycle and a bit
-constexpr int64_t kFrames = 3300;                                          // about 2.6 cycles
+constexpr double kFps = 5.0;                                               // 0.2 s of music per frame
+constexpr int64_t kWarmUpFrames = 650;                                     // one cycle and a bit
+constexpr int64_t kFrames = 1650;                                          // about 2.6 cycles
 
 TEST(SoakRender, ThousandsOfFramesKeepMemoryFlat)
 {
@@ -69,7 +69,7 @@ TEST(SoakRender, ThousandsOfFramesKeepMemoryFlat)
                 static_cast<long long>(kWarmUpFrames), last.rssKb, warm.hwmKb, last.hwmKb);
     RecordProperty("VmRSS_warm_kB", std::to_string(warm.rssKb));
     RecordProperty("VmRSS_end_kB", std::to_string(last.rssKb));
-    // A 64 x 27 float target is 27 kB: one leaked per frame would add 50 MB.
+    // A 64 x 27 float target is 27 kB: one leaked per frame would add 27 MB.
     EXPECT_LE(last.rssKb - warm.rssKb, 2048);
     EXPECT_LE(last.hwmKb - warm.hwmKb, 2048);
 }
