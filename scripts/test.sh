@@ -39,28 +39,32 @@ fi
 step native-build scripts/build.sh
 export VANTORIX_HOST_BUILT=1
 
-# The Windows build first, the longest chain (its checks take minutes).
+# The builds, one after the other, at a lower priority: the fuzzers' first,
+# so that they fuzz (at the checks' priority, beside the rest) early; the
+# Windows build early, as its checks take minutes; the browser's last, its
+# checks the shortest.
 builds() {
+  step fuzz-build background scripts/fuzz.sh build || true
+  step tsan-build background scripts/sanitize.sh tsan build || true
   step windows-build background scripts/package-windows.sh || true
   step asan-build background scripts/sanitize.sh asan build || true
   step web-build background scripts/build-web.sh || true
-  step fuzz-build background scripts/fuzz.sh build || true
+}
+
+fuzzers() {
   if after fuzz-build; then
     step fuzz scripts/fuzz.sh 60 || true
-  else
-    skip fuzz "no fuzz build"
   fi
-  step tsan-build background scripts/sanitize.sh tsan build || true
 }
 
 native() {
   step native-tests native_tests || true
 }
 
-# AddressSanitizer with UndefinedBehaviorSanitizer, then ThreadSanitizer.
+# ThreadSanitizer, then AddressSanitizer with UndefinedBehaviorSanitizer.
 sanitizers() {
-  if after asan-build; then step asan-tests scripts/sanitize.sh asan test || true; fi
   if after tsan-build; then step tsan-tests scripts/sanitize.sh tsan test || true; fi
+  if after asan-build; then step asan-tests scripts/sanitize.sh asan test || true; fi
 }
 
 # The browser build: its frames against the native capture, a show packed
@@ -85,6 +89,7 @@ windows() {
 }
 
 lane builds
+lane fuzzers
 lane native
 lane windows
 lane sanitizers
