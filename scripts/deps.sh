@@ -7,7 +7,9 @@ build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
   libfontconfig-dev fonts-liberation libglu1-mesa-dev libgl-dev libegl-dev
   libgl1-mesa-dri libstb-dev libvorbis-dev sox libsox-fmt-all vorbis-tools
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpng-dev
-  zlib1g-dev nlohmann-json3-dev libpugixml-dev libutfcpp-dev)
+  zlib1g-dev nlohmann-json3-dev libpugixml-dev libutfcpp-dev
+  # The compiler cache every build goes through (scripts/compiler_cache.cmake).
+  ccache)
 test_pkgs=(xvfb xauth xdotool x11-apps glslang-tools libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev ffmpeg python3)
 # The browser build and its tests: emscripten (with node), headless Chromium,
