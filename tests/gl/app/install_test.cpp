@@ -18,6 +18,7 @@
 #include "audio/music_loader.h"
 #include "unit/app/man_page_options.h"
 #include "unit/app/run_process.h"
+#include "test_paths.h"
 
 namespace {
 

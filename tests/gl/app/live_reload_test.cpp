@@ -23,6 +23,7 @@
 #include "render/shader_folder.h"
 #include "show/show_session.h"
 #include "test_dir.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

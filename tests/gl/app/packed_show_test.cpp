@@ -20,6 +20,7 @@
 #include "project/show_file.h"
 #include "unit/app/run_process.h"
 #include "unit/audio/ogg_fixtures.h"
+#include "test_paths.h"
 
 namespace {
 

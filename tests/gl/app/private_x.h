@@ -14,6 +14,7 @@
 #include "gl/app/x11_close_request.h"
 #include "gl/x_server.h"
 #include "unit/app/run_process.h"
+#include "test_paths.h"
 
 inline const std::string kVantorix = VX_BINARY_DIR "/vantorix";
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "unit/app/run_process.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "app/command_line.h"
 #include "gl/app/private_x.h"
 #include "unit/audio/ogg_fixtures.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "offline/modes.h"
 #include "unit/app/run_process.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -19,6 +19,7 @@
 #include "platform/gl_context.h"
 #include "render/operators.h"
 #include "show/show_session.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

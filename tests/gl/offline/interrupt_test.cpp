@@ -18,6 +18,7 @@
 
 #include "offline/capture_sound.h"
 #include "unit/app/run_process.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "show/options.h"
+#include "test_paths.h"
 
 inline Options oneFrameCapture(const std::string& folder, double start)
 {

@@ -27,6 +27,7 @@
 #include "offline/frame_files.h"
 #include "offline/record.h"
 #include "unit/audio/ogg_fixtures.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gl/offline/shell_output.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "unit/app/man_page_options.h"
 #include "unit/app/run_process.h"
+#include "test_paths.h"
 
 namespace {
 

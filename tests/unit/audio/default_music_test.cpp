@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "audio/music_loader.h"
+#include "test_paths.h"
 
 TEST(DefaultMusic, LoadsAsAShortIntroAndALongLoop)
 {

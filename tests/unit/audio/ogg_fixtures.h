@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "test_dir.h"
+#include "test_paths.h"
 
 namespace fixtures {
 

@@ -12,6 +12,7 @@
 
 #include "offline/capture_sound.h"
 #include "offline/offline_frame.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -20,6 +20,7 @@
 #include <stb_image.h>
 
 #include "offline/frame_files.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -11,6 +11,7 @@
 #include <stb_image.h>
 
 #include "unit/app/run_process.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

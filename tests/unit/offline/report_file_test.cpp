@@ -8,6 +8,7 @@
 #include <string>
 
 #include "offline/report_file.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

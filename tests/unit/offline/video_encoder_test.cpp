@@ -11,6 +11,7 @@
 
 #include "gl/offline/shell_output.h"
 #include "offline/video_encoder.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "offline/wav_writer.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/outline_font.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "project/embedded_project.h"
 #include "project/show_file.h"
 #include "tools/project_gen/invitation.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "project/show_export.h"
 #include "project/show_file.h"
 #include "project/show_text.h"
+#include "test_paths.h"
 
 namespace {
 

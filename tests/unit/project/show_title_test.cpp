@@ -22,6 +22,7 @@
 #include "project/title_section.h"
 #include "sync/rocket_file.h"
 #include "unit/audio/ogg_fixtures.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 

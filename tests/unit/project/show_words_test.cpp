@@ -21,6 +21,7 @@
 #include "project/text_layout.h"
 #include "project/text_pages.h"
 #include "unit/project/unit_metrics.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "project/sync_node.h"
 #include "project/sync_section.h"
 #include "unit/audio/ogg_fixtures.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
