@@ -39,20 +39,23 @@ fi
 step native-build scripts/build.sh
 export VANTORIX_HOST_BUILT=1
 
-# The builds, one after the other, at a lower priority: the fuzzers' first,
-# so that they fuzz (at the checks' priority, beside the rest) early; the
-# Windows build early, as its checks take minutes; the browser's last, its
-# checks the shortest.
+# The builds, one after the other, at a lower priority, filling the time the
+# checks leave: the fuzzers' and the browser's first (short, and their checks
+# can start), the ThreadSanitizer's, then the Windows build, whose checks
+# take minutes, and the AddressSanitizer's last.
 builds() {
   step fuzz-build background scripts/fuzz.sh build || true
+  step web-build background scripts/build-web.sh || true
   step tsan-build background scripts/sanitize.sh tsan build || true
   step windows-build background scripts/package-windows.sh || true
   step asan-build background scripts/sanitize.sh asan build || true
-  step web-build background scripts/build-web.sh || true
 }
 
+# The fuzzers fuzz for a fixed time, one a core: once the native tests, the
+# other checks that keep the cores busy, are done.
 fuzzers() {
   if after fuzz-build; then
+    after native-tests || true
     step fuzz scripts/fuzz.sh 60 || true
   fi
 }
