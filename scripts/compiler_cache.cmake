@@ -11,6 +11,7 @@ if(VANTORIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   if(VX_CCACHE_PROGRAM)
     get_filename_component(vx_ccache_base ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
     set(vx_ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${vx_ccache_base} CCACHE_NOHASHDIR=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros
         ${VX_CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${vx_ccache_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${vx_ccache_launcher})

@@ -25,8 +25,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 . scripts/test/lanes.sh
 
-# Window and dialog tests need an X server; everything else ignores it.
-xvfb() { xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
+# Window and dialog tests need an X server; everything else ignores it. It
+# must not reset when its last client leaves (it refuses connections while
+# it does): programs come and go on it all the time.
+xvfb() { xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"; }
 native_tests() { (cd build && xvfb ctest --output-on-failure -j"$(nproc)" "$@"); }
 background() { nice -n 10 "$@"; }
 

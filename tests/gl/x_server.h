@@ -23,9 +23,12 @@ public:
     {
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
         // -displayfd 1: the number comes on our capture of stdout once the
-        // server listens.
-        server_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+        // server listens. -noreset: an X server resets itself when its last
+        // client leaves and refuses connections meanwhile, so a program that
+        // starts just as another (or the probe below) has gone was told there
+        // is no display, more often the more loaded the machine.
+        server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
         waitUntil([&] { return server_->out().find('\n') != std::string::npos || !server_->running(); });
         const std::string number = server_->out();
         if (number.find('\n') == std::string::npos) {
@@ -33,8 +36,7 @@ public:
             return false;
         }
         display_ = ":" + number.substr(0, number.find('\n'));
-        // Yet a program started at once on a loaded machine was once told
-        // there is no display: the server is ready once a client connects.
+        // Ready once a client connects.
         const auto answers = [&] {
             return runProcess({"xdotool", "getdisplaygeometry"}, {"DISPLAY=" + display_}, 20).status == 0;
         };

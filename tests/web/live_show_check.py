@@ -50,12 +50,14 @@ MATCH = 0.95             # least normalised correlation of a located window
 SLIP = 1024
 # The sound follows the show time with a steady lag, the sound system's
 # latency (about 0.04 s here at rest, 0.1 s on a loaded machine), of at most
-# LATENCY; at each moment it is within TOLERANCE of that lag, or within
-# SETTLING_TOLERANCE in the first SETTLING seconds after a key, while the
-# page's clock meets the new source's sound.
+# LATENCY; at each moment it is within TOLERANCE of that lag. After a key the
+# page's clock is at the new position at once, while the new source's sound
+# starts a little later, and the clock closes the gap at its smoother's
+# slew, 5 % (web/clock_smoother.h): up to 2 s for a tenth of a second. In
+# those SETTLING seconds the sound need only be within SETTLING_TOLERANCE.
 LATENCY = 0.15
 TOLERANCE = 0.1
-SETTLING = 1.0
+SETTLING = 2.5
 SETTLING_TOLERANCE = 0.2
 # Seconds to wait for a server to answer: a bound for a failure, not a pace.
 SERVER_START = 60
