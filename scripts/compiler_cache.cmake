@@ -4,7 +4,8 @@
 # second run, even from a fresh clone, compile almost nothing. The clone's
 # paths are taken out of what is hashed and of the debug information (it
 # names the sources relative to the clone's top), so that clones in other
-# folders share the cache. -DVANTORIX_CCACHE=OFF compiles without it.
+# folders share the cache; the tests' precompiled header is cached too (the
+# sloppiness it needs). -DVANTORIX_CCACHE=OFF compiles without it.
 option(VANTORIX_CCACHE "Compile through ccache when it is installed" ON)
 if(VANTORIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(VX_CCACHE_PROGRAM ccache)

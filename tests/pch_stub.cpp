@@ -1,1 +1,1 @@
-// The precompiled headers of the tests are made with this file.
+// The tests' precompiled headers (tests/CMakeLists.txt) are made with this file.
