@@ -41,15 +41,15 @@ fi
 step native-build scripts/build.sh
 export VANTORIX_HOST_BUILT=1
 
-# The builds, one after the other, at a lower priority, filling the time the
-# checks leave: the fuzzers' and the browser's first (short, and their checks
-# can start), the ThreadSanitizer's, then the Windows build, whose checks
-# take minutes, and the AddressSanitizer's last.
+# The builds, one after the other: the fuzzers' first, at the checks'
+# priority (it is short, and the fuzzers wait for it), then at a lower
+# priority, filling the time the checks leave, the Windows build, whose
+# checks take minutes, and the others.
 builds() {
-  step fuzz-build background scripts/fuzz.sh build || true
+  step fuzz-build scripts/fuzz.sh build || true
+  step windows-build background scripts/package-windows.sh || true
   step web-build background scripts/build-web.sh || true
   step tsan-build background scripts/sanitize.sh tsan build || true
-  step windows-build background scripts/package-windows.sh || true
   step asan-build background scripts/sanitize.sh asan build || true
 }
 
