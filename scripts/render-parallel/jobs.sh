@@ -46,6 +46,12 @@ last_message() {
   tail -n 1 "$work/$log" 2>/dev/null | tr -d '\r' || true
 }
 
+# What parallel itself said last (ssh's reason a host was not reached),
+# without the failed jobs' command lines it repeats.
+parallel_said() {
+  grep -v -e '^parallel: This job failed:' -e '^bash -c ' "$work/parallel.log" 2>/dev/null | tail -n 1 || true
+}
+
 # report_failed_job STATUS: names the first job that ended badly (the ones
 # stopped after it are not logged as failures of their own), and ends.
 report_failed_job() {
@@ -54,9 +60,10 @@ report_failed_job() {
   if [ -n "${seq:-}" ]; then
     i=$((seq - 1))
     last="$(last_message "$i")"
+    [ -n "$last" ] || last="$(parallel_said)"
     [ ${#hosts[@]} -eq 0 ] || on=" on $host"
     die "$(segment_line "$i") failed twice$on${last:+: $last}; the other jobs were stopped; nothing written"
   fi
-  last="$(grep -v '^parallel: This job failed:' "$work/parallel.log" 2>/dev/null | tail -n 1 || true)"
+  last="$(parallel_said)"
   die "parallel stopped with status $1${last:+: $last}; nothing written"
 }

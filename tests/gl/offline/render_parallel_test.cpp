@@ -336,7 +336,8 @@ TEST(RenderParallel, AFailedRunIsNamedAndNothingIsWritten)
     ASSERT_NE(std::string::npos, show.find("\"MultiplyNode\""));
     show.replace(show.find("\"MultiplyNode\""), 14, "\"MulNode\"");
     std::ofstream(dir / "broken.vxshow") << show;
-    // A sox that cannot join.
+    // A host that cannot be reached, and a sox that cannot join.
+    writeScript(dir / "ssh-refused", "echo 'ssh: connect to host far port 22: Connection refused' >&2; exit 255\n");
     fs::create_directories(dir / "no-sox");
     writeScript(dir / "no-sox" / "sox", "echo 'stand-in: sox fails here' >&2; exit 1\n");
     struct Case {
@@ -363,6 +364,11 @@ TEST(RenderParallel, AFailedRunIsNamedAndNothingIsWritten)
         {"VANTORIX=" + standInPlayer(dir, "no-music", "seg-1", "\"" + kPlayer + "\" \"$@\" && rm \"$2/audio.wav\"; exit") + " " +
              kScript + " -j 2 -- --capture out --mode 32x18 --fps 24 --start 40 --frames 2 --scale 0.25",
          "segment 1 came back without audio.wav \\(no music where it ran\\) and the others with it; nothing written",
+         "out", 1, true},
+        // The host's failure in ssh's words, not parallel's lines.
+        {kScript + " -j 2 --sshlogin '1/" + (dir / "ssh-refused").string() + " far' -- --capture out" + four,
+         "segment [01] \\(.*\\) failed twice on .*ssh-refused far: ssh: connect to host far port 22: Connection "
+         "refused; the other jobs were stopped; nothing written",
          "out", 1, true},
         // The join's sox fails: the earlier capture it was to replace stays.
         {"PATH=\"" + (dir / "no-sox").string() + ":$PATH\" " + kScript +
