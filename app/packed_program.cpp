@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/process.h"
+#include "project/fail_with.h"
 
 namespace fs = std::filesystem;
 
@@ -35,13 +36,6 @@ uint64_t markedSize()
     for (size_t i = 0; i < 8; ++i)
         size |= uint64_t(gMarker[kMagicSize + i]) << (8 * i);
     return size;
-}
-
-bool failWith(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-    return false;
 }
 
 // Bytes [from, from + count) of `path`.

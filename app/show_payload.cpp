@@ -4,14 +4,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "project/fail_with.h"
 
-bool failWith(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-    return false;
-}
+namespace {
 
 void putU64(std::vector<uint8_t>& out, uint64_t v)
 {

@@ -53,9 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!LoadProject(graph, blob, &error))
         fuzzFinding("a compiled blob that does not load:", error);
     evaluateFuzzFrames(graph, clock);
-    for (Node*& n : graph.nodes) {
-        delete n;
-        n = nullptr;
-    }
     return 0;
 }

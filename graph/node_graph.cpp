@@ -33,10 +33,16 @@ bool recordChange(Node& node, int i, uint32_t v)
 
 NodeGraph::~NodeGraph()
 {
-    for (Node* n : nodes)
-        delete n;
+    deleteNodes();
     for (GrowableArray<int32_t>* list : programUniforms)
         delete list;
+}
+
+void NodeGraph::deleteNodes()
+{
+    for (Node* n : nodes)
+        delete n;
+    nodes.reset();
 }
 
 int32_t NodeGraph::append(Node* node)

@@ -32,6 +32,9 @@ public:
     int32_t append(Node* node);
     Node* node(int32_t i) const { return nodes[static_cast<uint32_t>(i)]; }
     int32_t nodeCount() const { return static_cast<int32_t>(nodes.count()); }
+    // Deletes every node now (the destructor does it too), leaving none: for
+    // an owner that must free them at a moment of its own, or take others.
+    void deleteNodes();
 
     // Clear per-frame flags, run the forced nodes in index order, pull the root.
     void evaluateFrame();

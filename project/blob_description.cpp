@@ -69,9 +69,5 @@ bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, st
             project.sync = std::move(section.sync);
         }
     }
-    for (Node*& n : graph.nodes) {
-        delete n;
-        n = nullptr;
-    }
     return loaded || failWith(error, why);
 }

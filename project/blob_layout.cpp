@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "project/fail_with.h"
 #include "project/project_format.h"
 
 namespace pf = project_format;
@@ -14,14 +15,6 @@ uint32_t u32At(std::span<const uint8_t> blob, size_t at)
     return uint32_t(blob[at]) | uint32_t(blob[at + 1]) << 8 | uint32_t(blob[at + 2]) << 16 |
            uint32_t(blob[at + 3]) << 24;
 }
-
-bool failWith(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-    return false;
-}
-
 
 }  // namespace
 

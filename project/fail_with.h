@@ -1,12 +1,13 @@
-// Reading, checking and exporting a show file fail with one line: failWith
-// puts it in `error` (when the caller asked for one) and gives false, for
+// Readers and writers that fail with one line: failWith puts it in `error`
+// (when the caller asked for one) and gives false, for
 // `return ok || failWith(error, ...)`.
 #pragma once
 #include <string>
+#include <utility>
 
-inline bool failWith(std::string* error, const std::string& message)
+inline bool failWith(std::string* error, std::string message)
 {
     if (error)
-        *error = message;
+        *error = std::move(message);
     return false;
 }

@@ -501,12 +501,7 @@ bool LoadProject(NodeGraph& graph, std::span<const uint8_t> blob, std::string* e
 bool checkProjectBlob(std::span<const uint8_t> blob, std::string* error)
 {
     NodeGraph graph;
-    const bool ok = LoadProject(graph, blob, error);
-    for (Node*& n : graph.nodes) {
-        delete n;
-        n = nullptr;
-    }
-    return ok;
+    return LoadProject(graph, blob, error);
 }
 
 std::optional<float> projectEndTime(std::span<const uint8_t> blob)

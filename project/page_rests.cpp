@@ -44,17 +44,6 @@ private:
     std::array<NodeFactory, kNodeKindCount> saved_;
 };
 
-struct GraphNodes {
-    NodeGraph graph;
-    ~GraphNodes()
-    {
-        for (Node*& n : graph.nodes) {
-            delete n;
-            n = nullptr;
-        }
-    }
-};
-
 // The constant behind an int input, followed back through pass-throughs to
 // the node that was given it (a target publishes its inputs 0 and 1 as its
 // outputs 1 and 2).
@@ -137,8 +126,7 @@ std::string pageRestProblem(std::span<const uint8_t> blob)
 std::string pageRestProblem(std::span<const uint8_t> blob, std::span<const GlyphMetricsFloat> metrics)
 {
     const AnimationOnly animation;
-    GraphNodes nodes;
-    NodeGraph& graph = nodes.graph;
+    NodeGraph graph;
     FixedClock clock;
     graph.clock = &clock;
     ProjectLoadInfo info;

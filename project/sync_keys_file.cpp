@@ -5,18 +5,9 @@
 #include <iterator>
 #include <system_error>
 
+#include "project/fail_with.h"
+
 namespace fs = std::filesystem;
-
-namespace {
-
-bool failWith(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-    return false;
-}
-
-}  // namespace
 
 fs::path syncKeysPath(const std::string& showFile, const std::string& syncFile)
 {

@@ -6,18 +6,12 @@
 
 #include "graph/node.h"
 #include "project/blob_layout.h"
+#include "project/fail_with.h"
 #include "project/project_format.h"
 #include "project/title_section.h"
 #include "sync/sync_timeline.h"
 
 namespace {
-
-bool failWith(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-    return false;
-}
 
 class Out {
 public:

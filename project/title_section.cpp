@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "project/blob_layout.h"
+#include "project/fail_with.h"
 #include "project/project_format.h"
 
 namespace {
 
 constexpr size_t kHeaderSize = 8 + 4;
-
-bool failWith(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-    return false;
-}
 
 // The length of the UTF-8 sequence at s[i], 0 when it is not well formed
 // (overlong forms, surrogates and code points past U+10FFFF included).

@@ -30,13 +30,14 @@ want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then
   want+=("${test_pkgs[@]}")
 fi
-# The .deb: dpkg-shlibdeps finds its dependencies. The tests build one too,
-# and check the desktop entry.
+# The .deb: dpkg-shlibdeps finds its dependencies, dpkg-buildflags gives the
+# hardening it is built with. The tests build one too, check it with
+# lintian, the desktop entry and the man page with their checkers.
 if [ "${1:-build}" = test ] || [ "${1:-build}" = package ]; then
   want+=(dpkg-dev file)
 fi
 if [ "${1:-build}" = test ]; then
-  want+=(desktop-file-utils)
+  want+=(desktop-file-utils lintian mandoc)
 fi
 if [ "${1:-build}" = test ] || [ "${1:-build}" = web ]; then
   want+=("${web_pkgs[@]}")

@@ -88,30 +88,15 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
     return session;
 }
 
-namespace {
-
-void deleteNodes(NodeGraph& graph)
-{
-    for (Node*& n : graph.nodes) {
-        delete n;
-        n = nullptr;
-    }
-}
-
-}  // namespace
-
 bool ShowSession::reloadProject(std::vector<uint8_t> blob, std::string* error)
 {
     // The outline font is made once: the new text nodes draw with it.
     NodeGraph fresh;
     ProjectLoadInfo info;
-    if (!LoadProject(fresh, blob, error, {}, &info)) {
-        deleteNodes(fresh);
+    if (!LoadProject(fresh, blob, error, {}, &info))
         return false;
-    }
     scaleProjectSizes(fresh, renderSize_);
-    deleteNodes(graph_);
-    graph_.nodes.reset();
+    graph_.deleteNodes();
     for (Node* n : fresh.nodes)
         graph_.append(n);
     fresh.nodes.reset();
@@ -126,7 +111,7 @@ bool ShowSession::reloadProject(std::vector<uint8_t> blob, std::string* error)
 ShowSession::~ShowSession()
 {
     // Nodes own render targets: delete them while the context is current.
-    deleteNodes(graph_);
+    graph_.deleteNodes();
     releasePrograms();
     DestroyOutlineFont();
 }

@@ -8,14 +8,9 @@
 
 #include <pugixml.hpp>
 
-namespace {
+#include "project/fail_with.h"
 
-bool failWith(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-    return false;
-}
+namespace {
 
 bool parseUnsigned(const char* text, uint32_t* out)
 {

@@ -2,7 +2,8 @@
 # of the segments once it is done. A run that cannot be made whole writes
 # nothing.
 #
-# Reads the options (options.sh), work and the segments file (plan.sh).
+# Reads the options (options.sh), the player, work and the segments file
+# (plan.sh).
 # Sets: earlier, described (what an earlier run left in the target); sounds
 # (a capture's segment audio.wav files, in order).
 
@@ -32,6 +33,18 @@ refuse_earlier_output() {
     fi
     die "$target already exists; add --overwrite to replace it"
   fi
+}
+
+# A --project show that does not load would fail every job: it is loaded
+# once here first, and what the player says of it ends the run, in its own
+# words and with its status.
+check_show() {
+  [ -n "$project" ] || return 0
+  local said status=0 line
+  said="$("$player" --project "$project" --inspect 0 2>&1 >/dev/null)" || status=$?
+  [ "$status" != 0 ] || return 0
+  line="$(printf '%s\n' "$said" | grep -v '^FONT:' | tail -n 1 | tr -d '\r')"
+  die "${line:-$player --project $project --inspect 0 ended with status $status}; nothing drawn" "$status"
 }
 
 # The player names its output only when it is whole (a video is written

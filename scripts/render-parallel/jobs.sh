@@ -1,7 +1,7 @@
 # render-parallel: the jobs run by GNU parallel, and a failed one named.
 #
-# Reads the options (options.sh), work, $work/segments and $work/jobs.tsv
-# (plan.sh). The segments' outputs and logs come back into $work.
+# Reads the options (options.sh), work, $work/segments, $work/jobs.tsv and
+# transfers (plan.sh). The segments' outputs and logs come back into $work.
 
 announce_jobs() {
   local where="this machine"
@@ -12,17 +12,22 @@ announce_jobs() {
 # A job that fails is tried once more (--retries counts the tries); one
 # that fails again stops the rest at once: nothing is written then, so
 # their work would be lost anyway. The job log says which one failed. A job
-# on another host runs in a folder of parallel's there, whose output and
-# log parallel sends back and then removes.
+# on another host runs in a folder of parallel's there, with the copies it
+# needs (write_jobs), whose output and log parallel sends back and then
+# removes.
 run_jobs() {
-  local remote=() status=0
+  local remote=() status=0 file
   if [ ${#parallel_args[@]} -gt 0 ]; then
     remote=(--workdir ... --return '{1}' --return '{1}.log' --cleanup)
-    [ -z "$project" ] || remote+=(--transferfile "project/$(basename "$project")")
+    for file in ${transfers[@]+"${transfers[@]}"}; do remote+=(--transferfile "$file"); done
   fi
+  start_progress
+  # parallel's own messages (a job's command line when it fails) are kept
+  # for the one line that names what failed.
   (cd "$work"
    parallel --jobs "$jobs" --retries 2 --halt now,fail=1 --joblog "$work/joblog" --colsep '\t' \
-     "${parallel_args[@]}" "${remote[@]}" bash -c '{2}' :::: "$work/jobs.tsv") || status=$?
+     "${parallel_args[@]}" "${remote[@]}" bash -c '{2}' :::: "$work/jobs.tsv" 2>"$work/parallel.log") || status=$?
+  stop_progress
   [ "$status" = 0 ] || report_failed_job "$status"
 }
 
@@ -41,6 +46,12 @@ last_message() {
   tail -n 1 "$work/$log" 2>/dev/null | tr -d '\r' || true
 }
 
+# What parallel itself said last (ssh's reason a host was not reached),
+# without the failed jobs' command lines it repeats.
+parallel_said() {
+  grep -v -e '^parallel: This job failed:' -e '^bash -c ' "$work/parallel.log" 2>/dev/null | tail -n 1 || true
+}
+
 # report_failed_job STATUS: names the first job that ended badly (the ones
 # stopped after it are not logged as failures of their own), and ends.
 report_failed_job() {
@@ -49,8 +60,10 @@ report_failed_job() {
   if [ -n "${seq:-}" ]; then
     i=$((seq - 1))
     last="$(last_message "$i")"
+    [ -n "$last" ] || last="$(parallel_said)"
     [ ${#hosts[@]} -eq 0 ] || on=" on $host"
     die "$(segment_line "$i") failed twice$on${last:+: $last}; the other jobs were stopped; nothing written"
   fi
-  die "parallel stopped with status $1; nothing written"
+  last="$(parallel_said)"
+  die "parallel stopped with status $1${last:+: $last}; nothing written"
 }

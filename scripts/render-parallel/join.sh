@@ -1,28 +1,44 @@
 # render-parallel: the segments joined into what the one command writes.
 #
 # Reads the options (options.sh), work, $work/segments (plan.sh), earlier
-# and described, and for a capture sounds (checks.sh).
+# and described, and for a capture sounds (checks.sh). Sets stage.
+#
+# Each is joined whole in a folder beside the target first (on its file
+# system, so that what is moved from there is renamed), and only then takes
+# the place of what an earlier run left: a join that fails leaves that as it
+# was, and the half-joined folder is removed (the script's exit trap).
+
+# make_stage: the folder beside the target.
+make_stage() {
+  local parent
+  parent="$(dirname "$target")"
+  mkdir -p "$parent"
+  stage="$(mktemp -d "$parent/.render-parallel.XXXXXX")"
+}
 
 # --capture DIR: the segments' PNGs renamed in order, and one audio.wav
 # holding every segment's samples in turn (their ranges meet
 # sample-exactly).
 join_capture() {
   local i first count t k note=""
+  make_stage
+  while read -r i first count t; do
+    for ((k = 0; k < count; ++k)); do
+      mv "$(printf '%s/frame-%06d.png' "$work/seg-$i" "$k")" "$(printf '%s/frame-%06d.png' "$stage" $((first + k)))" \
+        || die "the frames could not be moved beside $target; nothing written"
+    done
+  done <"$work/segments"
+  if [ ${#sounds[@]} -gt 0 ]; then
+    sox "${sounds[@]}" "$stage/audio.wav" 2>"$work/sox.log" \
+      || die "sox could not join the segments' sound$(sed -n '$s/^/: /p' "$work/sox.log"); nothing written"
+    note=" and audio.wav"
+  fi
   mkdir -p "$target"
   if [ ${#earlier[@]} -gt 0 ]; then
     rm -f "${earlier[@]}"
     echo "render-parallel: removed the $described of an earlier capture from $target" >&2
   fi
-  while read -r i first count t; do
-    for ((k = 0; k < count; ++k)); do
-      mv "$(printf '%s/frame-%06d.png' "$work/seg-$i" "$k")" "$(printf '%s/frame-%06d.png' "$target" $((first + k)))"
-    done
-  done <"$work/segments"
-  if [ ${#sounds[@]} -gt 0 ]; then
-    sox "${sounds[@]}" "$work/audio.wav"
-    mv "$work/audio.wav" "$target/audio.wav"
-    note=" and audio.wav"
-  fi
+  find "$stage" -mindepth 1 -maxdepth 1 -exec mv -t "$target" {} +
   echo "render-parallel: $frames frames$note written to $target" >&2
 }
 
@@ -59,9 +75,10 @@ join_record() {
   fi
   # -copyts: the pictures keep the segments' own times (from 0, each after
   # the last), not shifted by the first segment's encoder delay.
+  make_stage
   ffmpeg -nostdin -v error "${inputs[@]}" "${maps[@]}" -copyts -avoid_negative_ts disabled -f "$format" \
-    "$work/joined" \
+    "$stage/joined" \
     || die "ffmpeg could not join the segments; nothing written"
-  mv -f "$work/joined" "$target"
+  mv -f "$stage/joined" "$target"
   echo "render-parallel: $frames frames$with_sound written to $target" >&2
 }

@@ -4,7 +4,8 @@
 #
 # Sets: jobs, parallel_args, hosts (the script's); player; kind (--capture or
 # --record), target, extension (a video's), fps, start, frames (the count the
-# player would draw), overwrite, project, pass (the player's).
+# player would draw), overwrite, project, shader_dir (as given: paths from
+# here), pass (the player's others).
 
 usage() {
   echo "usage: scripts/render-parallel.sh [-j N] [--sshlogin HOSTS] -- --capture DIR|--record FILE OPTIONS" >&2
@@ -52,14 +53,14 @@ find_player() {
 }
 
 read_player_options() {
-  kind="" target="" fps=60 start=0 frames="" duration="" overwrite=0 project=""
+  kind="" target="" fps=60 start=0 frames="" duration="" overwrite=0 project="" shader_dir=""
   pass=()
   local option value
   while [ $# -gt 0 ]; do
     option="$1" value=""
     case "$option" in
       --*=*) value="${option#*=}"; option="${option%%=*}"; shift ;;
-      --capture|--record|--fps|--start|--frames|--duration|--project)
+      --capture|--record|--fps|--start|--frames|--duration|--project|--shader-dir)
         [ $# -ge 2 ] || die "$option needs a value" 2
         value="$2"; shift 2 ;;
       *) shift ;;
@@ -74,6 +75,7 @@ read_player_options() {
       --duration) duration="$value" ;;
       --overwrite) overwrite=1 ;;
       --project) project="$value" ;;
+      --shader-dir) shader_dir="$value" ;;
       --node) die "--node previews are not split; run them directly" 2 ;;
       *) pass+=("$option${value:+=$value}") ;;
     esac
@@ -86,7 +88,6 @@ read_player_options() {
     --record:*.mp4|--record:*.mkv|--record:*.webm) extension="${target##*.}" ;;
     *) die "--record FILE must end in .mp4, .mkv or .webm" 2 ;;
   esac
-  [ -z "$project" ] || [ -f "$project" ] || die "--project $project: no such file" 2
   # The count the player would draw: --frames, or --duration x --fps rounded.
   if [ -z "$frames" ]; then
     [ -n "$duration" ] || die "OPTIONS need --frames N or --duration SECONDS" 2

@@ -15,8 +15,9 @@ colour tells the tracks' values. Checks, in one run of the player:
      itself, asks for every track again, and the new keys replace the old;
   6. hostile editors (an unknown command, a row or track out of range, NaN
      and infinite values, a bad interpolation, a half command and a close, a
-     wrong greeting, a flood): one SYNC line each, the connection dropped,
-     and the show goes on drawing and connects again;
+     wrong greeting): one SYNC line each, the connection dropped, and the
+     show goes on drawing and connects again; a flood of rows, and one of
+     keys while it plays, through which frames keep coming;
   7. no editor listening: one line, quiet retries, and (with --watch) a
      .rocket file saved meanwhile shows; once an editor listens again the
      player connects; Escape ends the show with status 0.
@@ -45,6 +46,11 @@ WIDTH, HEIGHT = 320, 240
 SOON = 60
 # Seconds a negative check watches for what must not happen.
 QUIET = 1.5
+# Keys a track in the flood (below the player's limit of 65536 a track), and
+# the most rows of music (8 a second) that may pass between two frames while
+# it is taken: a frame's work is bounded, so the show never stands for long.
+FLOOD_KEYS = 65000
+LEAP = 6
 TRACKS = ["clear:red", "clear:green", "clear:blue"]
 RED, GREEN, BLUE = 0, 1, 2
 
@@ -351,6 +357,26 @@ def run(editor, player, folder):
     connection.send(te.set_row(8) * 200000 + te.set_key(GREEN, 0, 1.0))
     ok, colour = wait_for_colour(window, (255, 255, 0), timeout=2 * SOON)
     check(ok, "a flood of a million bytes is taken without a frozen show", repr(colour))
+    # A flood of keys while the show plays, each new key before every other
+    # (the dearest to insert): frames keep coming as it is taken, so the
+    # rows the player tells as its music moves come a row or so apart, not
+    # in a leap over a stretch it stood still. Its keys show: white.
+    connection.send(te.pause(False))
+    start = len(connection.rows())
+    until(lambda: len(connection.rows()) >= start + 3)
+    before = len(connection.rows()) - 1
+    connection.send(b"".join(te.set_key(track, row, 1.0)
+                             for row in range(FLOOD_KEYS, 0, -1) for track in (RED, GREEN, BLUE)))
+    ok, colour = wait_for_colour(window, (255, 255, 255), timeout=2 * SOON)
+    until(lambda: len(connection.rows()) >= before + 3)  # and a row or two after it
+    rows = [row for _, row in connection.rows()[before:]]
+    leap = max((b - a for a, b in zip(rows, rows[1:])), default=None)
+    check(ok, "a flood of %d keys is taken while the show plays (white)" % (3 * FLOOD_KEYS), repr(colour))
+    check(ok and leap is not None and leap <= LEAP, "frames keep coming while it is taken",
+          "%d rows told, the longest leap %s rows" % (len(rows), leap))
+    lines = len(player.sync_lines())
+    connection.send(te.pause(True))
+    player.wait_for_line("SYNC: paused at", lines)
 
     # 7. No editor at all: one line, quiet retries, then back.
     lines = len(player.sync_lines())

@@ -27,10 +27,15 @@ bytes="$(run --capture - --mode 64x28 --frames 2 --scale 0.25 | wc -c)"
 [ "$bytes" = $((64 * 28 * 4 * 2)) ] && pass "--capture -: two raw 64x28 pictures, $bytes bytes" \
   || fail "--capture -: $bytes bytes, not $((64 * 28 * 4 * 2)) (newlines translated?)"
 
-first="$(run --inspect 44 | head -n 1 | tr -d '\r')"
-expected="$("$native" --inspect 44 2>/dev/null | head -n 1)"
-[ -n "$first" ] && [ "$first" = "$expected" ] && pass "--inspect 44: as on Linux ($first)" \
-  || fail "--inspect 44: '$first', Linux '$expected'"
+# Every node's line: the first (the screen's clear) is the same at any time.
+inspected="$(run --inspect 44 | tr -d '\r')"
+expected="$("$native" --inspect 44 2>/dev/null)"
+if [ -n "$expected" ] && [ "$inspected" = "$expected" ]; then
+  pass "--inspect 44: as on Linux, $(printf '%s\n' "$expected" | wc -l) lines"
+else
+  fail "--inspect 44: $(paste -d '\t' <(printf '%s\n' "$inspected") <(printf '%s\n' "$expected") |
+    awk -F'\t' '$1 != $2 { printf "line %d: Windows \047%s\047, Linux \047%s\047", NR, $1, $2; exit }')"
+fi
 
 run --render-program 20 --size 64x64 --out windows.png >/dev/null
 "$native" --render-program 20 --size 64x64 --out linux.png >/dev/null 2>&1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows player packs a show under Wine (vantorix.exe --pack
 # myshow.exe): the payload it appends is the Linux player's byte for byte,
-# the packed exe plays from an empty folder the frames and the music of
+# the packed exe plays where no music is the frames and the music of
 # vantorix.exe --project byte for byte, names itself by the show's title,
 # packed again holds one payload, refuses a damaged payload with one line,
 # and scripts/package-windows.sh zips it with a README naming the show.
@@ -32,17 +32,19 @@ else
   fail "the payload differs from the Linux player's"
 fi
 
-# From an empty folder, against vantorix.exe --project with the pair beside it.
-mkdir -p empty reference && cp music/*.ogg reference/
-(cd empty && run ../myshow.exe "${capture[@]}" --verbose >/dev/null)
+# Alone in a folder and run from an empty one, where no music is (the pair
+# it was packed from lies in music\ beside myshow.exe, a place it searches),
+# against vantorix.exe --project with the pair beside it.
+mkdir -p alone/empty reference && cp myshow.exe alone/ && cp music/*.ogg reference/
+(cd alone/empty && "$wine" ../myshow.exe "${capture[@]}" --verbose 2>../err >/dev/null)
 (cd reference && run "$exe" --project ../show.vxshow "${capture[@]}" >/dev/null)
 same=1
 for f in frame-000000.png frame-000001.png audio.wav; do
-  [ -s "empty/out/$f" ] && cmp -s "empty/out/$f" "reference/out/$f" || same=0
+  [ -s "alone/empty/out/$f" ] && cmp -s "alone/empty/out/$f" "reference/out/$f" || same=0
 done
-[ $same = 1 ] && grep -q "(packed into the program)" "$work/err" &&
-  pass "from an empty folder: frames and audio.wav are --project's byte for byte, the music its own" ||
-  fail "from an empty folder: the capture differs from --project's ($(grep AUDIO "$work/err" | head -n 2))"
+[ $same = 1 ] && grep -q "^AUDIO: music from .*myshow.exe (packed into the program)" <(tr -d '\r' <alone/err) &&
+  pass "alone, where no music is: frames and audio.wav are --project's byte for byte, the music its own" ||
+  fail "alone, where no music is: the capture differs from --project's ($(tr -d '\r' <alone/err | grep -v '^FONT:' | head -n 2))"
 
 first="$(run ./myshow.exe --version | head -n 1)"
 [ "$first" = "$title" ] && pass "--version's first line: $first" || fail "--version's first line: '$first'"

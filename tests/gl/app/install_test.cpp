@@ -2,7 +2,7 @@
 // temporary folders under the test data directory (never the machine's own):
 // `cmake --install --prefix`, and `cpack` then `dpkg-deb -x`. The unpacked
 // player is run from another working directory and must find the music
-// installed with it.
+// installed with it; the package passes Debian's checker, lintian.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -79,6 +79,8 @@ const std::set<std::string> kInstalledFiles = {
     "share/man/man1/vantorix.1.gz",
     "share/applications/vantorix.desktop",
     "share/icons/hicolor/256x256/apps/vantorix.png",
+    "share/doc/vantorix/copyright",
+    "share/doc/vantorix/changelog.gz",
 };
 
 TEST(Install, PutsThePlayerItsMusicManPageDesktopEntryAndIconUnderThePrefix)
@@ -95,6 +97,8 @@ TEST(Install, PutsThePlayerItsMusicManPageDesktopEntryAndIconUnderThePrefix)
     EXPECT_EQ(slurp(fs::path(VX_SOURCE_DIR) / "project/invitation.vxshow"),
               slurp(prefix / "share/vantorix/examples/invitation.vxshow"));
     EXPECT_EQ(slurp(kBuild / "dist/vantorix.png"), slurp(prefix / "share/icons/hicolor/256x256/apps/vantorix.png"));
+    EXPECT_EQ(slurp(fs::path(VX_SOURCE_DIR) / "dist/copyright"), slurp(prefix / "share/doc/vantorix/copyright"));
+    EXPECT_EQ(slurp(fs::path(VX_SOURCE_DIR) / "dist/changelog"), gunzipped(prefix / "share/doc/vantorix/changelog.gz"));
 
     // The icon: a PNG of 256 x 256 (the IHDR chunk follows the signature).
     const std::string icon = slurp(prefix / "share/icons/hicolor/256x256/apps/vantorix.png");
@@ -154,6 +158,15 @@ TEST(Install, DebianPackageUnpackedAnywhereFindsItsMusicAndDocumentsItsOptions)
     EXPECT_NE(fields.out.find("Version: " + projectVersion + "\n"), std::string::npos) << fields.out;
     for (const char* library : {"libsdl2-2.0-0", "libvorbisfile3", "libgtk-3-0", "libfreetype6", "fonts-liberation"})
         EXPECT_NE(fields.out.find(library), std::string::npos) << library << " in " << fields.out;
+
+    // Debian's own checker has nothing to say of it but notes, and none of
+    // them that the player lacks the hardening Debian builds with.
+    ProcessResult lint = runProcess({"lintian", "--display-info", deb.string()}, {}, 300);
+    EXPECT_EQ(0, lint.status) << "lintian (scripts/deps.sh test installs it): " << lint.out << lint.err;
+    for (const std::string& line : splitLines(lint.out)) {
+        EXPECT_EQ(0u, line.rfind("I: vantorix: ", 0)) << line;
+        EXPECT_EQ(std::string::npos, line.find(" hardening-")) << line;
+    }
 
     const fs::path root = work / "root";
     ProcessResult unpacked = runProcess({"dpkg-deb", "-x", deb.string(), root.string()}, {}, 60);

@@ -192,6 +192,7 @@ TEST_F(PackedShow, APackAddsTheShowTheMusicAndTheTrailerAndIsReplacedByTheNext)
     ASSERT_TRUE(decodeShowPayload(payload, parts, &error)) << error;
     EXPECT_EQ(blob, parts.blob);
     EXPECT_EQ(bytesOf(root_ / "music" / "intro.ogg"), parts.intro);
+    EXPECT_EQ(bytesOf(root_ / "music" / "loop.ogg"), parts.loop);
 
     // Packed again, with the invitation and the placeholder music: one
     // payload, the same bytes as the plain player writes.

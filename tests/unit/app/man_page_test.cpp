@@ -58,6 +58,14 @@ TEST(ManPage, ReadsWithoutWarnings)
     EXPECT_EQ("", groff.err);
 }
 
+// mandoc's checker, stricter about the page's form (its date, its macros).
+TEST(ManPage, PassesMandocsLint)
+{
+    ProcessResult lint = runProcess({"mandoc", "-T", "lint", kManPage});
+    EXPECT_EQ(0, lint.status) << "mandoc (scripts/deps.sh test installs it): " << lint.err;
+    EXPECT_EQ("", lint.out + lint.err);
+}
+
 // The text between the lines `from` and `to` (or the end), without them.
 std::string between(const std::string& text, const std::string& from, const std::string& to)
 {

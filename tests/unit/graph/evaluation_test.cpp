@@ -287,4 +287,28 @@ TEST_F(Evaluation, PassThroughsShowTheCurrentInputEvenWithoutARun)
     EXPECT_EQ(sink.outputInt(0), 12);
 }
 
+// The graph owns its nodes: it deletes them when asked (and is then empty,
+// ready for others) and when it ends, each once, null ones skipped.
+TEST(NodeGraphNodes, AreDeletedOnceWhenAskedOrWhenTheGraphEnds)
+{
+    struct Counted : Node {
+        explicit Counted(int* deleted) : deleted_(deleted) {}
+        ~Counted() override { ++*deleted_; }
+        int* deleted_;
+    };
+    int deleted = 0;
+    {
+        NodeGraph graph;
+        graph.append(new Counted(&deleted));
+        graph.append(nullptr);
+        graph.append(new Counted(&deleted));
+        graph.deleteNodes();
+        EXPECT_EQ(2, deleted);
+        EXPECT_EQ(0, graph.nodeCount());
+        graph.append(new Counted(&deleted));
+        EXPECT_EQ(2, deleted);
+    }
+    EXPECT_EQ(3, deleted);
+}
+
 }  // namespace

@@ -557,8 +557,6 @@ TEST(WrittenProject, AShowLargerThanTheFixedSectionsIsWrittenSized)
     ASSERT_EQ(1, graph.nodeCount());
     EXPECT_EQ(800, graph.node(0)->inputCount);
     EXPECT_EQ(399.5f, graph.node(0)->inputFloat(799));
-    delete graph.node(0);
-    graph.nodes[0] = nullptr;
 
     // A table out of order or past the end is refused, never read.
     const auto withWord = [&](size_t at, uint32_t v) {

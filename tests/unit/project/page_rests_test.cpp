@@ -57,10 +57,14 @@ TEST(PageRests, ThePageInViewRestsInsideAndAlone)
          "node 1 (TextNode) page 1 at 0.25 s: resting, it shows together with page 2: one page at a time"},
         {"a row that draws nothing is not looked at", "-0.99", twoPages, false, ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(0u, pageRestProblem(rowAt(c.x, c.row, c.framebuffer), m).find(c.problem))
-            << c.what << ": " << pageRestProblem(rowAt(c.x, c.row, c.framebuffer), m);
-    EXPECT_EQ("", pageRestProblem(rowAt("-0.2", twoPages), m));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string problem = pageRestProblem(rowAt(c.x, c.row, c.framebuffer), m);
+        if (c.problem.empty())
+            EXPECT_EQ("", problem);
+        else
+            EXPECT_EQ(0u, problem.find(c.problem)) << problem;
+    }
 }
 
 }  // namespace

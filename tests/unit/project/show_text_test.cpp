@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,7 +19,10 @@
 #include "project/show_export.h"
 #include "project/show_file.h"
 #include "project/show_text.h"
+#include "unit/audio/ogg_fixtures.h"
 #include "test_paths.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,7 +50,7 @@ TEST(ShowText, TheEmbeddedShowThroughTextGivesTheSameBlob)
 
 TEST(ShowText, ExportThenReadTheFileGivesTheSameBlob)
 {
-    const std::string path = testing::TempDir() + "show_text_export.vxshow";
+    const std::string path = (fixtures::freshTestDir("show-text") / "export.vxshow").string();
     std::string error;
     ASSERT_TRUE(exportShowFile(embeddedProjectBlob(), path, &error, /*overwrite=*/true)) << error;
     std::vector<uint8_t> back;
@@ -57,7 +60,7 @@ TEST(ShowText, ExportThenReadTheFileGivesTheSameBlob)
 
 TEST(ShowText, TheInvitationExportsAsItsOwnFile)
 {
-    const std::string path = testing::TempDir() + "show_text_invitation.vxshow";
+    const std::string path = (fixtures::freshTestDir("show-text") / "invitation.vxshow").string();
     std::string error;
     ASSERT_TRUE(exportShowFile(embeddedProjectBlob(), path, &error, /*overwrite=*/true)) << error;
     std::ifstream exported(path, std::ios::binary), source(VX_SOURCE_DIR "/project/invitation.vxshow", std::ios::binary);
@@ -80,8 +83,8 @@ TEST(ShowText, ABlobExportsAsWellAsItCanOrNotAtAll)
     ASSERT_LT(at, blob.size());
     blob[at + 1] = 'A';  // "DAAR CODERS,"
 
-    const std::string path = testing::TempDir() + "show_text_blob_export.vxshow";
-    std::remove(path.c_str());
+    const fs::path dir = fixtures::freshTestDir("show-text");
+    const std::string path = (dir / "blob_export.vxshow").string();
     ASSERT_TRUE(exportShowFile(blob, path, &error)) << error;
     std::ifstream in(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -92,8 +95,7 @@ TEST(ShowText, ABlobExportsAsWellAsItCanOrNotAtAll)
     EXPECT_EQ(blob, back);
 
     blob[at + 1] = '\x01';  // a control the font has no glyph for
-    const std::string refused = testing::TempDir() + "show_text_blob_refused.vxshow";
-    std::remove(refused.c_str());
+    const std::string refused = (dir / "blob_refused.vxshow").string();
     EXPECT_FALSE(exportShowFile(blob, refused, &error));
     EXPECT_EQ(0u, error.find("the show cannot be written as text that reads back: node 10 (TextNode) page 1: the "
                              "page holds U+0001"))
@@ -121,7 +123,7 @@ TEST(ShowText, OddValuesABlobCanHoldReadBack)
 // A byte-order mark (as some editors on Windows write) is text, not a blob.
 TEST(ShowText, AByteOrderMarkIsText)
 {
-    const std::string path = testing::TempDir() + "show_text_bom.vxshow";
+    const std::string path = (fixtures::freshTestDir("show-text") / "bom.vxshow").string();
     std::ifstream source(VX_SOURCE_DIR "/project/invitation.vxshow", std::ios::binary);
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         << "\xEF\xBB\xBF" << std::string((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
@@ -133,7 +135,7 @@ TEST(ShowText, AByteOrderMarkIsText)
 
 TEST(ShowText, ABinaryBlobFileIsTakenAsItIs)
 {
-    const std::string path = testing::TempDir() + "show_text_blob.bin";
+    const std::string path = (fixtures::freshTestDir("show-text") / "blob.bin").string();
     const std::vector<uint8_t> blob = embedded();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(blob.data()),
                                                  static_cast<std::streamsize>(blob.size()));

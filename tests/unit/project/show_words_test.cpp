@@ -20,6 +20,7 @@
 #include "project/show_text.h"
 #include "project/text_layout.h"
 #include "project/text_pages.h"
+#include "unit/audio/ogg_fixtures.h"
 #include "unit/project/unit_metrics.h"
 #include "test_paths.h"
 
@@ -271,7 +272,7 @@ TEST(ShowWords, EachPageMustRestInsideItsTarget)
 // file's name.
 TEST(ShowWords, AFileWhosePageLeavesTheTargetIsRefused)
 {
-    const std::string path = testing::TempDir() + "show_words_wide.vxshow";
+    const std::string path = (fixtures::freshTestDir("show-words") / "wide.vxshow").string();
     std::ofstream(path, std::ios::trunc) << replaced(invitationFile(), R"("PIXELMOOT")", R"("PIXELMOOT AND FRIENDS")");
     std::vector<uint8_t> blob;
     std::string error;

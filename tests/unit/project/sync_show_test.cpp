@@ -63,14 +63,6 @@ fs::path fixtureIn(const std::string& name)
     return dir;
 }
 
-void deleteNodes(NodeGraph& graph)
-{
-    for (Node*& n : graph.nodes) {
-        delete n;
-        n = nullptr;
-    }
-}
-
 TEST(SyncShow, TextAndKeysThroughTheBlobAndBackAreTheSameBytes)
 {
     const fs::path dir = fixtureIn("sync-round-trip");
@@ -136,7 +128,6 @@ TEST(SyncShow, TheSyncNodeGivesEachTrackAtTheMusicsRow)
     ++graph.frameCounter;
     graph.evaluateFrame();
     EXPECT_EQ(0.5f, sync->outputFloat(1));
-    deleteNodes(graph);
 }
 
 // The player asks an editor for the show's tracks in the order its
@@ -278,14 +269,12 @@ TEST(SyncShow, TheLoaderRefusesADamagedSyncSection)
         std::string error;
         EXPECT_FALSE(LoadProject(graph, c.blob, &error));
         EXPECT_NE(std::string::npos, error.find(c.message)) << error;
-        deleteNodes(graph);
     }
     // A SyncNode in a blob without the section.
     NodeGraph graph;
     std::string error;
     EXPECT_FALSE(LoadProject(graph, std::vector<uint8_t>(good.begin(), good.begin() + section), &error));
     EXPECT_NE(std::string::npos, error.find("node 0 (SyncNode) is in a project without a sync section")) << error;
-    deleteNodes(graph);
 }
 
 TEST(SyncShow, TheExportReplacesNoFileUnlessAsked)
