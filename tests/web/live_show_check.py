@@ -52,13 +52,15 @@ SLIP = 1024
 # latency (about 0.04 s here at rest, 0.1 s on a loaded machine), of at most
 # LATENCY; at each moment it is within TOLERANCE of that lag. After a key the
 # page's clock is at the new position at once, while the new source's sound
-# starts a little later, and the clock closes the gap at its smoother's
-# slew, 5 % (web/clock_smoother.h): up to 2 s for a tenth of a second. In
-# those SETTLING seconds the sound need only be within SETTLING_TOLERANCE.
+# starts later (a few hundredths of a second at rest, a quarter second and
+# more on a loaded machine). The clock then closes the gap at its smoother's
+# slew, 5 %, or holds while it is more than a quarter second ahead
+# (web/clock_smoother.h). For those SETTLING seconds the sound need only be
+# within SETTLING_TOLERANCE: a seek to the wrong place is still seconds off.
 LATENCY = 0.15
 TOLERANCE = 0.1
 SETTLING = 2.5
-SETTLING_TOLERANCE = 0.2
+SETTLING_TOLERANCE = 0.4
 # Seconds to wait for a server to answer: a bound for a failure, not a pace.
 SERVER_START = 60
 
