@@ -12,7 +12,8 @@
 #    (fuzz/show_payload_fuzz.cpp), from small payloads made here.
 # Builds with clang in build-fuzz/ (or $VANTORIX_FUZZ_DIR), apart from the
 # player's own build in build/ (or $VANTORIX_BUILD_DIR), whose tools write
-# the seeds. The fuzzers run side by side, one a core. Exits
+# the seeds. The fuzzers run side by side, each for SECONDS of processor
+# time, however busy the machine. Exits
 # non-zero on a finding; the input that caused it is left in
 # build-fuzz/findings/.
 # Usage: scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
@@ -68,30 +69,40 @@ mkdir -p "$dir/corpus" "$dir/project-corpus" "$dir/show-text-corpus" "$dir/sync-
   "$dir/findings"
 
 # fuzz NAME TARGET MAX_LEN CORPUS SEEDS [options...]: one fuzzer, its output
-# in its log; prints what it did. Each is one process on one core.
+# in its log, until it has had SECONDS of processor time. libFuzzer counts
+# time on the clock, and on a busy machine (the other fuzzers, or the test
+# run's other steps) a minute on the clock is less than a minute of fuzzing:
+# it starts again from its corpus for what is left. Prints what it did.
 fuzz() {
   local name=$1 target=$2 max_len=$3 corpus=$4 seeds=$5
   shift 5
-  local log="$dir/$target.log" status=0
-  "$dir/$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 \
-    -timeout=30 -print_final_stats=1 -artifact_prefix="$dir/findings/$target-" "$@" \
-    "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  local log="$dir/$target.log" status=0 spent=0 runs=0 TIMEFORMAT='%U %S'
+  : >"$log"
+  while [ "$status" -eq 0 ] && [ $((seconds - spent)) -ge 2 ] && [ "$runs" -lt 20 ]; do
+    { time "$dir/$target" -max_total_time=$((seconds - spent)) -max_len="$max_len" -rss_limit_mb=2048 \
+      -timeout=30 -print_final_stats=1 -artifact_prefix="$dir/findings/$target-" "$@" \
+      "$corpus" "$seeds" >>"$log" 2>&1; } 2>"$dir/$target.time" || status=$?
+    spent=$((spent + $(awk '{ printf "%d", $1 + $2 }' "$dir/$target.time")))
+    runs=$((runs + 1))
+  done
   {
-    echo "== fuzzed the ${name} for ${seconds} s"
-    grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::new_units_added|stat::peak_rss_mb)' "$log" || true
+    echo "== fuzzed the ${name} for ${spent} s of processor time, in ${runs} run(s)"
+    awk '/^stat::number_of_executed_units/ { n += $NF } /^stat::new_units_added/ { u += $NF }
+      /^stat::peak_rss_mb/ { if ($NF > m) m = $NF }
+      END { printf "inputs run: %d, new in the corpus: %d, peak memory: %d MB\n", n, u, m }' "$log"
     if [ "$status" -ne 0 ]; then
       tail -n 60 "$log"
       echo "fuzz: ${name} FAILED (status $status); inputs in $dir/findings/"
     else
-      echo "fuzz: no finding in the ${name} in ${seconds} s"
+      echo "fuzz: no finding in the ${name} in ${spent} s"
     fi
   } >"$dir/$target.summary"
   echo "$status" >"$dir/$target.status"
 }
 
-# The fuzzers run side by side, one a core ($VANTORIX_FUZZ_JOBS, else the
-# machine's cores): each still has a core of its own for its time.
-jobs=${VANTORIX_FUZZ_JOBS:-$(nproc)}
+# The fuzzers run side by side, all at once unless $VANTORIX_FUZZ_JOBS says
+# how many: each fuzzes for its processor time however many share a core.
+jobs=${VANTORIX_FUZZ_JOBS:-5}
 targets=()
 start() {  # the arguments of fuzz
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done

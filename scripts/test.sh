@@ -11,8 +11,8 @@
 # Once the native build is done (the others use its tools), the rest runs in
 # lanes side by side (scripts/test/lanes.sh): the builds and the fuzzers,
 # which keep every core busy, one after the other in one lane (side by side
-# on two cores they cost a third more processor time), at a lower priority
-# but for the fuzzers, which fuzz for a fixed time; each check lane starts
+# on two cores they cost a third more processor time), at a lower priority,
+# and the fuzzers, at the lowest, for a fixed processor time; each check lane starts
 # when its build is done, and its checks, which mostly wait on windows,
 # sound and servers, run beside the builds. Each step's output goes to
 # build-logs/STEP.log; the terminal gets a line as a step starts and ends and
@@ -53,12 +53,13 @@ builds() {
   step asan-build background scripts/sanitize.sh asan build || true
 }
 
-# The fuzzers fuzz for a fixed time, one a core: once the native tests, the
-# other checks that keep the cores busy, are done.
+# The fuzzers fuzz for a fixed amount of processor time each, so they start
+# as soon as they are built, at the lowest priority of the run: they take
+# the time the checks and the builds leave, and a busy machine makes them
+# last longer on the clock, not fuzz less.
 fuzzers() {
   if after fuzz-build; then
-    after native-tests || true
-    step fuzz scripts/fuzz.sh 60 || true
+    step fuzz nice -n 15 scripts/fuzz.sh 60 || true
   fi
 }
 
