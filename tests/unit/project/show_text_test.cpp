@@ -249,6 +249,14 @@ TEST(ShowText, TheSmallShowLoadsAndNamesAreIndices)
     EXPECT_EQ(2, project.nodes[2].clips[0].tracks[0].keys[1].flags);
 }
 
+std::string repeated(const std::string& part, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += part;
+    return s;
+}
+
 struct Malformed {
     const char* what;
     std::string text;
@@ -324,6 +332,25 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
          "show.vxshow: node 2 (ClipNode) output 1: passes through input 2, but the node has 2 inputs"},
         {"root outside the nodes", edited(R"("root": "pass")", R"("root": 7)"),
          "show.vxshow: \"root\": names node 7, outside the 4 nodes"},
+        // Nesting is refused where the 65th level opens (the file's own
+        // object is the first), however deep it goes on; a value within
+        // the limit is quoted cut short, as every long value is.
+        {"nested past the limit",
+         edited(R"("endTime": 60)", R"("endTime": )" + std::string(200000, '[') + std::string(200000, ']')),
+         "show.vxshow:4:77: lists and objects nest deeper than 64 levels"},
+        {"nested to the limit",
+         edited(R"("endTime": 60)", R"("endTime": )" + std::string(63, '[') + "60" + std::string(63, ']')),
+         "show.vxshow: \"endTime\": the end time must be a number (or a word's bits as \"0x\" and 8 hex digits), "
+         "got " + std::string(37, '[') + "..."},
+        {"a long list", edited(R"("endTime": 60)", R"("endTime": [)" + repeated("0,", 100000) + "0]"),
+         "show.vxshow: \"endTime\": the end time must be a number (or a word's bits as \"0x\" and 8 hex digits), "
+         "got [" + repeated("0,", 18) + "..."},
+        {"a long name, cut between characters",
+         edited(R"("endTime": 60,)", R"("endTime": 60, "a)" + repeated("\u00e9", 1000) + R"(": 2,)"),
+         "show.vxshow: the file: unknown field \"a" + repeated("\u00e9", 17) + "..."},
+        {"syntax: a long string cut short", edited(R"("version": 1,)", R"("version": ")" + std::string(1000, 'v')),
+         "show.vxshow:4:0: syntax error while parsing value - invalid string: control character U+000A (LF) must be "
+         "escaped to \\u000A or \\n; last read: '\"" + std::string(36, 'v') + "...'"},
     };
     for (const Malformed& c : cases) {
         std::vector<uint8_t> blob;
