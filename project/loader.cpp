@@ -8,10 +8,12 @@
 #include "graph/registry.h"
 #include "project/blob_layout.h"
 #include "project/clip_node.h"
+#include "project/page_places.h"
 #include "project/project_format.h"
 #include "project/sync_node.h"
 #include "project/sync_section.h"
 #include "project/title_section.h"
+#include "project/text_layout.h"
 #include "project/text_node.h"
 
 namespace pf = project_format;
@@ -137,6 +139,7 @@ private:
     bool readNodes();
     bool readClips(int32_t index, GrowableArray<AnimationClip>& clips);
     bool readTexts(ProjectLoadInfo* info);
+    bool readPlaces(ProjectLoadInfo* info);
     bool readSync(ProjectLoadInfo* info);
 
     NodeGraph& graph_;
@@ -144,6 +147,7 @@ private:
     BlobLayout layout_;
     Stream floats_, shorts_, ints_, bytes_;
     std::vector<int32_t> kinds_;
+    std::vector<const char*> texts_;  // per node, a TextNode's string; null for the others
     std::string error_;
 };
 
@@ -183,7 +187,7 @@ bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* inf
     std::string titleError;
     if (!titleSectionSize(blob_, layout_.byteEnd, &titleSize, &titleError))
         return fail(titleError);
-    if (!readTexts(info) || !readSync(info))
+    if (!readTexts(info) || !readPlaces(info) || !readSync(info))
         return false;
 
     if (info)
@@ -423,6 +427,7 @@ bool Loader::readClips(int32_t index, GrowableArray<AnimationClip>& clips)
 
 bool Loader::readTexts(ProjectLoadInfo* info)
 {
+    texts_.assign(static_cast<size_t>(graph_.nodeCount()), nullptr);
     for (int32_t i = 0; i < graph_.nodeCount(); ++i) {
         if (kinds_[static_cast<size_t>(i)] != static_cast<int32_t>(NodeKind::Text))
             continue;
@@ -433,12 +438,43 @@ bool Loader::readTexts(ProjectLoadInfo* info)
             return fail(at(i) + " (TextNode) has a string that runs past the end of the byte stream");
         bytes_.skip(static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) + 1);
         const char* str = reinterpret_cast<const char*>(text);
+        texts_[static_cast<size_t>(i)] = str;
         // A text kind nobody registered (as in --inspect) keeps no string.
         if (auto* textNode = dynamic_cast<TextNode*>(graph_.node(i)))
             textNode->text = str;
         if (info)
             info->texts.emplace_back(i, str);
     }
+    return true;
+}
+
+bool Loader::readPlaces(ProjectLoadInfo* info)
+{
+    std::vector<RowPlaces> rows;
+    std::string why;
+    if (!readPagePlaces(blob_, rows, &why))
+        return fail(why);
+    std::vector<bool> placed(static_cast<size_t>(graph_.nodeCount()), false);
+    for (const RowPlaces& row : rows) {
+        if (row.node >= graph_.nodeCount() || !texts_[static_cast<size_t>(row.node)])
+            return fail("the page places section places the pages of node " + std::to_string(row.node) +
+                        ", which is no TextNode");
+        if (placed[static_cast<size_t>(row.node)])
+            return fail("the page places section places the pages of node " + std::to_string(row.node) + " twice");
+        placed[static_cast<size_t>(row.node)] = true;
+        const std::string text = texts_[static_cast<size_t>(row.node)];
+        const std::vector<TextSegment> segments = textSegments(text);
+        if (segments.size() != row.at.size())
+            return fail(at(row.node) + " (TextNode) has " + std::to_string(segments.size()) + " pages, but " +
+                        std::to_string(row.at.size()) + " places");
+        if (auto* textNode = dynamic_cast<TextNode*>(graph_.node(row.node)))
+            for (size_t k = 0; k < segments.size(); ++k)
+                textNode->pages.push_back(
+                    {text.substr(static_cast<size_t>(segments[k].column), static_cast<size_t>(segments[k].length)),
+                     std::bit_cast<float>(row.at[k])});
+    }
+    if (info)
+        info->pagePlaces = std::move(rows);
     return true;
 }
 

@@ -49,6 +49,9 @@ struct NodeDesc {
     std::vector<OutputDesc> outputs;
     std::vector<ClipDesc> clips;  // ClipNode only
     std::string text;             // TextNode only; no NUL inside
+    // TextNode only: each page's place (float words, project/page_places.h)
+    // when the row's spaces cannot put the pages there exactly; else empty.
+    std::vector<uint32_t> pagePlaces;
     std::vector<std::string> tracks;  // SyncNode only: output j is track tracks[j]
 };
 

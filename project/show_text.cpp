@@ -21,6 +21,7 @@
 #include "project/latin1_text.h"
 #include "project/project_format.h"
 #include "project/sync_section.h"
+#include "project/text_layout.h"
 #include "project/text_pages.h"
 #include "project/title_section.h"
 #include "sync/sync_timeline.h"
@@ -121,10 +122,24 @@ std::string shown(const Json& v)
     return shortened(v.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-// A row of pages as its pages, at their places; any other string as it is.
-std::string textText(const std::string& text)
+// The pages of a row with places of their own.
+std::vector<TextPage> placedPages(const NodeDesc& node)
 {
-    const std::optional<std::vector<TextPage>> pages = pagesOfRow(text, showFontMetrics());
+    std::vector<TextPage> pages;
+    const std::vector<TextSegment> segments = textSegments(node.text);
+    for (size_t k = 0; k < segments.size() && k < node.pagePlaces.size(); ++k)
+        pages.push_back({std::bit_cast<float>(node.pagePlaces[k]),
+                         node.text.substr(static_cast<size_t>(segments[k].column),
+                                          static_cast<size_t>(segments[k].length))});
+    return pages;
+}
+
+// A row of pages as its pages, at their places; any other string as it is.
+std::string textText(const NodeDesc& node)
+{
+    const std::optional<std::vector<TextPage>> pages =
+        node.pagePlaces.empty() ? pagesOfRow(node.text, showFontMetrics()) : placedPages(node);
+    const std::string& text = node.text;
     if (!pages)
         return ",\n     \"text\": " + quote(utf8FromLatin1(text));
     std::string s = ",\n     \"pages\": [\n";
@@ -639,10 +654,18 @@ bool Reader::readPages(const Json& j, const Json* step, NodeDesc& node, const st
             return false;
     }
     std::string why;
-    if (!layOutPages(pages, showFontMetrics(), node.text, &why)) {
+    std::vector<float> spaced;
+    if (!layOutPages(pages, showFontMetrics(), node.text, &why, &spaced)) {
         const size_t colon = why.find(": ");
         return fail(place + " " + why.substr(0, colon), why.substr(colon + 2));
     }
+    // Places go with the row only where its spaces miss one.
+    for (size_t k = 0; k < pages.size(); ++k)
+        if (pages[k].at != spaced[k]) {
+            for (const TextPage& page : pages)
+                node.pagePlaces.push_back(std::bit_cast<uint32_t>(page.at));
+            break;
+        }
     return true;
 }
 
@@ -987,7 +1010,7 @@ std::string writeShowText(const ProjectDesc& project)
             s += "     ]";
         }
         if (n.kind == kTextKind)
-            s += textText(n.text);
+            s += textText(n);
         if (n.kind == kSyncKind)
             s += ",\n     \"tracks\": [" + joined(n.tracks, quote, ", ") + "]";
         s += std::string("}") + (i + 1 < project.nodes.size() ? ",\n" : "\n");

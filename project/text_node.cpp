@@ -5,6 +5,7 @@
 #include "graph/registry.h"
 #include "platform/gl_entry.h"
 #include "platform/outline_font.h"
+#include "project/font_metrics.h"
 
 namespace {
 
@@ -55,12 +56,36 @@ void TextNode::run()
     glScalef(size / aspect, size, 1.0f);
     glColor4f(r, g, b, 1.0f);
     gl.glUseProgram(0);
-    DrawOutlineText(text, inputFloat(kCentre) > 0.5f);
+    const bool centre = inputFloat(kCentre) > 0.5f;
+    if (pages.empty())
+        DrawOutlineText(text, centre);
+    else
+        drawPages(centre);
     glPopMatrix();
 
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
     forcedRun = true;
+}
+
+void TextNode::drawPages(bool centre) const
+{
+    // Centred, the row is one line from its start to the last page's end.
+    float shift = 0.0f;
+    if (centre) {
+        const std::span<const GlyphMetricsFloat> metrics = showFontMetrics();
+        float end = pages.back().at;
+        for (char c : pages.back().text)
+            if (static_cast<unsigned char>(c) < metrics.size())
+                end += metrics[static_cast<unsigned char>(c)].gmfCellIncX;
+        shift = -end * 0.5f;
+    }
+    for (const Page& page : pages) {
+        glPushMatrix();
+        glTranslatef(shift + page.at, 0.0f, 0.0f);
+        DrawOutlineText(page.text.c_str(), false);
+        glPopMatrix();
+    }
 }
 
 void registerTextOperator()

@@ -86,7 +86,8 @@ TEST(ShowText, ABlobExportsAsWellAsItCanOrNotAtAll)
     std::ifstream in(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(0u, written.find("// Written from a compiled show")) << written.substr(0, 200);
-    EXPECT_NE(std::string::npos, written.find(R"({"at": 18.5, "text": "it is that time"})"));
+    // Where the row's spaces put the page, exactly (A and E are as wide).
+    EXPECT_NE(std::string::npos, written.find(R"({"at": 18.50219, "text": "it is that time"})"));
     std::vector<uint8_t> back;
     ASSERT_TRUE(compileShowText(written, "back.vxshow", back, &error)) << error;
     EXPECT_EQ(blob, back);
