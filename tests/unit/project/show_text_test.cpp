@@ -308,6 +308,16 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
          "storageBuffer, program, framebuffer)"},
         {"a value and a link", edited(R"("value": 128})", R"("value": 128, "from": 0, "output": 0})"),
          "show.vxshow: node 2 (ClipNode) input 1: has \"from\" (a link) and also \"value\" or \"source\""},
+        // A constant of another type than the kind reads (an int where a
+        // multiply reads a float, an int for a group's float output).
+        {"a constant of the wrong type", edited(R"({"type": "float", "value": 0.5})", R"({"type": "int", "value": 1})"),
+         "show.vxshow: node 1 (MultiplyNode) input 1 is of type int, but its kind reads float there"},
+        {"a group's input of another type than its output",
+         edited(R"("kind": "MultiplyNode",
+     "inputs": [{"type": "float", "from": "time", "output": 0})",
+                R"("kind": "GroupNode",
+     "inputs": [{"type": "int", "value": 1})"),
+         "show.vxshow: node 1 (GroupNode) input 0 is of type int, but the output 0 it is copied to is of type float"},
         {"program out of range", edited(R"("value": 33)", R"("value": 42)"),
          "show.vxshow: node 3 (PassNode) input 0: a program number must be a whole number from 0 to 41, got 42"},
         {"fewer inputs than the kind reads",

@@ -206,6 +206,12 @@ TEST(ShowWords, PagesInTheFile)
         rowOf(textShow(b.words), &error);
         EXPECT_EQ(0u, error.find(b.message)) << b.words << "\n" << error;
     }
+    // A texture constant where the text reads its x: refused with both types.
+    std::vector<uint8_t> blob;
+    EXPECT_FALSE(compileShowText(replaced(textShow(R"("text": "A")"), R"({"type": "float", "value": -0.9})",
+                                          R"({"type": "texture", "value": 0})"),
+                                 "show.vxshow", blob, &error));
+    EXPECT_EQ("show.vxshow: node 1 (TextNode) input 0 is of type texture, but its kind reads float there", error);
     ProjectDesc project;
     EXPECT_FALSE(readShowText(replaced(textShow(R"("text": "A")"), R"("kind": "TargetNode",)",
                                        R"("kind": "TargetNode", "pages": ["A"],)"),
