@@ -155,11 +155,20 @@ std::string typeText(int32_t type)
     return name ? quote(name) : std::to_string(type);
 }
 
-std::string inputText(const InputDesc& in)
+// A node as a link or the root names it: its name when every node has one
+// (`names`), else its number.
+std::string nodeText(int32_t index, const std::vector<std::string>* names)
+{
+    return names && index >= 0 && static_cast<size_t>(index) < names->size()
+               ? quote((*names)[static_cast<size_t>(index)])
+               : std::to_string(index);
+}
+
+std::string inputText(const InputDesc& in, const std::vector<std::string>* names)
 {
     std::string s = "{\"type\": " + typeText(in.type);
     if (in.source >= 0)
-        return s + ", \"from\": " + std::to_string(in.source) + ", \"output\": " + std::to_string(in.value) + "}";
+        return s + ", \"from\": " + nodeText(in.source, names) + ", \"output\": " + std::to_string(in.value) + "}";
     if (in.source != -1)
         s += ", \"source\": " + std::to_string(in.source);
     std::string value;
@@ -363,6 +372,14 @@ private:
         std::string place;
     };
     std::vector<PendingRef> pending_;
+    // Links and the root by number, and the nodes that carry their "index":
+    // a number is checked by the "index" of the node it names.
+    struct NumberRef {
+        int32_t index;
+        std::string place;
+    };
+    std::vector<NumberRef> numbers_;
+    std::vector<bool> indexed_;
 };
 
 bool Reader::read(const Json& root)
@@ -411,6 +428,7 @@ bool Reader::read(const Json& root)
         if (!readSync(*sync))
             return false;
     project_.nodes.assign(nodes->size(), NodeDesc{});
+    indexed_.assign(nodes->size(), false);
     for (size_t i = 0; i < nodes->size(); ++i)
         if (!readNode((*nodes)[i], i))
             return false;
@@ -450,6 +468,19 @@ bool Reader::read(const Json& root)
         if (!checkClips(i))
             return false;
     }
+    // A number that no "index" checks would name another node, without a
+    // word, once a node before it is taken out.
+    for (const NumberRef& ref : numbers_) {
+        const size_t n = static_cast<size_t>(ref.index);
+        if (n >= project_.nodes.size() || indexed_[n])
+            continue;
+        const std::string& name = project_.nodes[n].name;
+        return fail(ref.place, "names node " + std::to_string(ref.index) + " by its number, but node " +
+                                   std::to_string(ref.index) + " gives no \"index\" to check it: " +
+                                   (name.empty() ? "give the node a name and use that"
+                                                 : "use its name, " + shownText(name)) +
+                                   " (or give the node its \"index\")");
+    }
     return true;
 }
 
@@ -463,6 +494,8 @@ bool Reader::nodeRef(const Json& v, int32_t* out, const std::string& place, cons
     if (!integer(v, -1, INT16_MAX, &n, place, what))
         return false;
     *out = static_cast<int32_t>(n);
+    if (n >= 0)
+        numbers_.push_back({*out, place});
     return true;
 }
 
@@ -507,6 +540,7 @@ bool Reader::readNode(const Json& j, size_t index)
         if (!given->is_number_integer() || given->get<int64_t>() != static_cast<int64_t>(index))
             return fail(place, "says \"index\": " + shown(*given) + " but is node " + std::to_string(index) +
                                    " of the list");
+        indexed_[index] = true;
     }
     if (const Json* name = field(j, "name", place, false)) {
         if (!name->is_string() || name->get_ref<const std::string&>().empty())
@@ -983,13 +1017,21 @@ std::string inFile(const std::string& file, const std::string& message)
 
 std::string writeShowText(const ProjectDesc& project)
 {
+    // With a name on every node, names link and no node needs its number
+    // (one can be taken out without renumbering the rest); otherwise every
+    // node carries its "index", which checks the numbers that link.
+    std::vector<std::string> names;
+    for (const NodeDesc& n : project.nodes)
+        names.push_back(n.name);
+    const bool named = std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.empty(); });
+    const std::vector<std::string>* linkNames = named ? &names : nullptr;
     std::string s =
         "// A Vantorix show: play it with vantorix --project FILE. Comments like this one are allowed.\n"
         "{\n"
         "  \"format\": \"" +
         std::string(kFormatName) + "\",\n  \"version\": " + std::to_string(kShowTextVersion) +
         (project.title.empty() ? "" : ",\n  \"title\": " + quote(project.title)) + ",\n  \"endTime\": " + floatText(std::bit_cast<uint32_t>(project.endTime)) +
-        ",\n  \"root\": " + std::to_string(project.rootIndex) + ",\n";
+        ",\n  \"root\": " + nodeText(project.rootIndex, linkNames) + ",\n";
     if (project.sync)
         s += "  \"sync\": {\"bpm\": " + floatText(project.sync->bpm) +
              ", \"rowsPerBeat\": " + std::to_string(project.sync->rowsPerBeat) +
@@ -997,11 +1039,15 @@ std::string writeShowText(const ProjectDesc& project)
     s += "  \"nodes\": [\n";
     for (size_t i = 0; i < project.nodes.size(); ++i) {
         const NodeDesc& n = project.nodes[i];
-        s += "    {\"index\": " + std::to_string(i) + (n.name.empty() ? "" : ", \"name\": " + quote(n.name)) +
+        s += std::string("    {") + (named ? "" : "\"index\": " + std::to_string(i)) +
+             (n.name.empty() ? "" : std::string(named ? "" : ", ") + "\"name\": " + quote(n.name)) +
              ", \"kind\": " + quote(nodeKindName(n.kind)) + ",\n";
         s += "     \"inputs\": [";
         if (!n.inputs.empty())
-            s += "\n       " + joined(n.inputs, inputText, ",\n       ") + "\n     ";
+            s += "\n       " +
+                 joined(n.inputs, [linkNames](const InputDesc& in) { return inputText(in, linkNames); },
+                        ",\n       ") +
+                 "\n     ";
         s += "],\n     \"outputs\": [" + joined(n.outputs, outputText, ", ") + "]";
         if (n.kind == kClipKind) {
             s += ",\n     \"clips\": [\n";

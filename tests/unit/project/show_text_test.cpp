@@ -65,6 +65,7 @@ TEST(ShowText, TheInvitationExportsAsItsOwnFile)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>()), text)
         << "names, comments and pages as the file has them";
     EXPECT_NE(std::string::npos, text.find(R"("from": "row-1-scroll")"));
+    EXPECT_EQ(std::string::npos, text.find(R"("index")")) << "names link: no node carries its number";
 }
 
 // A blob that is not the invitation is described: no names, its rows of text
@@ -191,6 +192,8 @@ TEST(ShowText, EveryFloatWordReadsBackBitForBit)
 
 // A small show that loads: time, a multiply, a clip node with one clip, a
 // drawing pass onto the screen. Each malformed case changes one piece of it.
+// Its links go by name, and once by number, to the one node that carries its
+// "index".
 const std::string kShow = R"({
   "format": "vantorix-show",
   "version": 1,
@@ -198,7 +201,7 @@ const std::string kShow = R"({
   "root": "pass",
   "nodes": [
     {"name": "time", "kind": "TimeNode", "outputs": ["float"]},
-    {"name": "half", "kind": "MultiplyNode",
+    {"index": 1, "name": "half", "kind": "MultiplyNode",
      "inputs": [{"type": "float", "from": "time", "output": 0}, {"type": "float", "value": 0.5}],
      "outputs": ["float"]},
     {"name": "clip", "kind": "ClipNode",
@@ -215,9 +218,8 @@ const std::string kShow = R"({
 }
 )";
 
-std::string edited(const std::string& from, const std::string& to)
+std::string edited(std::string s, const std::string& from, const std::string& to)
 {
-    std::string s = kShow;
     const size_t at = s.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos)
@@ -225,13 +227,22 @@ std::string edited(const std::string& from, const std::string& to)
     return s;
 }
 
+std::string edited(const std::string& from, const std::string& to)
+{
+    return edited(kShow, from, to);
+}
+
 TEST(ShowText, TheSmallShowLoadsAndNamesAreIndices)
 {
     std::vector<uint8_t> byName, byIndex;
     std::string error;
     ASSERT_TRUE(compileShowText(kShow, "show.vxshow", byName, &error)) << error;
-    // The same graph written with indices only (names dropped).
+    // The same graph linked by numbers, each node carrying its "index".
     std::string indexed = edited(R"("root": "pass")", R"("root": 3)");
+    for (const auto& [name, index] : {std::pair{"time", "0"}, {"clip", "2"}, {"pass", "3"}}) {
+        const std::string node = std::string(R"({"name": ")") + name + "\"";
+        indexed.replace(indexed.find(node), node.size(), std::string(R"({"index": )") + index + ", " + node.substr(1));
+    }
     for (const auto& [name, index] : {std::pair{"\"time\"", "0"}, {"\"clip\"", "2"}}) {
         const std::string link = std::string("\"from\": ") + name;
         for (size_t at; (at = indexed.find(link)) != std::string::npos;)
@@ -248,6 +259,24 @@ TEST(ShowText, TheSmallShowLoadsAndNamesAreIndices)
     EXPECT_EQ(-31337, project.nodes[3].inputs[2].source);
     EXPECT_EQ(33u, project.nodes[3].inputs[0].value);  // the integer, not the float 33
     EXPECT_EQ(2, project.nodes[2].clips[0].tracks[0].keys[1].flags);
+
+    // Written out with a name on every node, names link and no node carries
+    // its number: one can be taken out without renumbering the others. With
+    // a node unnamed, every node carries its "index" and numbers link.
+    const std::string written = writeShowText(project);
+    EXPECT_EQ(std::string::npos, written.find("\"index\"")) << written;
+    EXPECT_NE(std::string::npos, written.find(R"({"type": "float", "from": "half", "output": 0})")) << written;
+    EXPECT_NE(std::string::npos, written.find(R"("root": "pass")")) << written;
+    std::vector<uint8_t> rewritten;
+    ASSERT_TRUE(compileShowText(written, "written.vxshow", rewritten, &error)) << error;
+    EXPECT_EQ(byName, rewritten);
+    project.nodes[0].name.clear();
+    const std::string numbered = writeShowText(project);
+    EXPECT_NE(std::string::npos, numbered.find(R"({"index": 0, "kind": "TimeNode")")) << numbered;
+    EXPECT_NE(std::string::npos, numbered.find(R"({"index": 3, "name": "pass", "kind": "PassNode")")) << numbered;
+    EXPECT_NE(std::string::npos, numbered.find(R"("root": 3)")) << numbered;
+    ASSERT_TRUE(compileShowText(numbered, "numbered.vxshow", rewritten, &error)) << error;
+    EXPECT_EQ(byName, rewritten);
 }
 
 std::string repeated(const std::string& part, int times)
@@ -287,7 +316,7 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
          "TargetNode, PassNode, TargetPassNode, TextNode, AttachmentNode, MultiplyNode, TimeNode, ClipNode, SyncNode)"},
         {"misspelt node field", edited(R"("outputs": ["float", "float"])", R"("ouputs": ["float", "float"])"),
          "show.vxshow: node 2 (ClipNode): unknown field \"ouputs\""},
-        {"index that is not the position", edited(R"({"name": "half",)", R"({"index": 4, "name": "half",)"),
+        {"index that is not the position", edited(R"({"index": 1, "name": "half",)", R"({"index": 4, "name": "half",)"),
          "show.vxshow: node 1 (MultiplyNode): says \"index\": 4 but is node 1 of the list"},
         {"two nodes of one name", edited(R"("name": "half")", R"("name": "time")"),
          "show.vxshow: node 1 (MultiplyNode): is called \"time\" like node 0"},
@@ -335,14 +364,26 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
          "show.vxshow: node 2 (ClipNode) clip 0: unknown interpolation \"smooth\" (known: step, linear, catmull-rom, "
          "cosine, hermite)"},
         {"clips on another kind", edited(R"("outputs": ["float"]},
-    {"name": "half")", R"("outputs": ["float"], "clips": []},
-    {"name": "half")"),
+    {"index": 1, "name": "half")", R"("outputs": ["float"], "clips": []},
+    {"index": 1, "name": "half")"),
          "show.vxshow: node 0 (TimeNode): has \"clips\", which only a ClipNode has"},
         {"pass-through of a missing input", edited(R"("outputs": ["float", "float"])",
                                                    R"("outputs": ["float", {"type": "float", "passThrough": 2}])"),
          "show.vxshow: node 2 (ClipNode) output 1: passes through input 2, but the node has 2 inputs"},
         {"root outside the nodes", edited(R"("root": "pass")", R"("root": 7)"),
          "show.vxshow: \"root\": names node 7, outside the 4 nodes"},
+        // A number that no "index" checks: taking out a node before it
+        // would make it name another without a word.
+        {"a link by a number no index checks", edited(R"("from": "clip")", R"("from": 2)"),
+         "show.vxshow: node 3 (PassNode) input 1: names node 2 by its number, but node 2 gives no \"index\" to "
+         "check it: use its name, \"clip\" (or give the node its \"index\")"},
+        {"the root by a number no index checks", edited(R"("root": "pass")", R"("root": 3)"),
+         "show.vxshow: \"root\": names node 3 by its number, but node 3 gives no \"index\" to check it: use its "
+         "name, \"pass\" (or give the node its \"index\")"},
+        {"a link by number to a node without a name",
+         edited(edited(R"({"name": "time", )", "{"), R"("from": "time")", R"("from": 0)"),
+         "show.vxshow: node 1 (MultiplyNode) input 0: names node 0 by its number, but node 0 gives no \"index\" to "
+         "check it: give the node a name and use that (or give the node its \"index\")"},
         // Nesting is refused where the 65th level opens (the file's own
         // object is the first), however deep it goes on; a value within
         // the limit is quoted cut short, as every long value is.
