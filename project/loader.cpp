@@ -510,11 +510,13 @@ bool Loader::readPlaces(ProjectLoadInfo* info)
         if (segments.size() != row.at.size())
             return fail(at(row.node) + " (TextNode) has " + std::to_string(segments.size()) + " pages, but " +
                         std::to_string(row.at.size()) + " places");
-        if (auto* textNode = dynamic_cast<TextNode*>(graph_.node(row.node)))
+        if (auto* textNode = dynamic_cast<TextNode*>(graph_.node(row.node))) {
             for (size_t k = 0; k < segments.size(); ++k)
                 textNode->pages.push_back(
                     {text.substr(static_cast<size_t>(segments[k].column), static_cast<size_t>(segments[k].length)),
                      std::bit_cast<float>(row.at[k])});
+            textNode->pagesEnd = std::bit_cast<float>(row.end);
+        }
     }
     if (info)
         info->pagePlaces = std::move(rows);

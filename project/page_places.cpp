@@ -61,7 +61,8 @@ bool parse(std::span<const uint8_t> blob, size_t at, size_t* size, std::vector<R
         row.node = static_cast<int32_t>(u32At(body, p));
         const uint32_t pages = u32At(body, p + 4);
         p += 8;
-        if (row.node < 0 || !room(pages))
+        const size_t words = (body.size() - p) / 4;  // room for the places and the end
+        if (row.node < 0 || words == 0 || pages > words - 1)
             return failWith(error, cut + "rows");
         for (uint32_t k = 0; k < pages; ++k, p += 4) {
             row.at.push_back(u32At(body, p));
@@ -69,6 +70,11 @@ bool parse(std::span<const uint8_t> blob, size_t at, size_t* size, std::vector<R
                 return failWith(error, "the page places section places page " + std::to_string(k + 1) + " of node " +
                                            std::to_string(row.node) + " at no finite number");
         }
+        row.end = u32At(body, p);
+        p += 4;
+        if (!std::isfinite(std::bit_cast<float>(row.end)))
+            return failWith(error, "the page places section ends the row of node " + std::to_string(row.node) +
+                                       " at no finite number");
         if (rows)
             rows->push_back(std::move(row));
     }
@@ -94,6 +100,7 @@ void appendPagePlacesSection(const ProjectDesc& project, std::vector<uint8_t>& b
         appendU32(body, static_cast<uint32_t>(at.size()));
         for (uint32_t word : at)
             appendU32(body, word);
+        appendU32(body, project.nodes[i].pageRowEnd);
     }
     if (rows == 0)
         return;

@@ -4,8 +4,10 @@
 // before it hold. They travel in the ProjectBlob as a section after the
 // streams and the title section, before any sync section: the 8 bytes
 // "VXPAGES1" (kPagePlacesMagic), a u32 byte count of what follows, a u32
-// row count and per row a u32 node index, a u32 page count and one f32
-// place a page. A show whose pages all stand where their spaces put them
+// row count and per row a u32 node index, a u32 page count, one f32 place a
+// page and an f32 for where the row ends (its last page's end, measured
+// with the show font's metrics when the show was compiled: a centred row is
+// centred on it). A show whose pages all stand where their spaces put them
 // has no section, so its blob is what it was before places existed (the
 // invitation's is).
 // Not here: which nodes are text rows and how many pages each has (the
@@ -22,6 +24,7 @@
 struct RowPlaces {
     int32_t node = 0;
     std::vector<uint32_t> at;  // float words, one a page
+    uint32_t end = 0;          // float word: where the row ends
 };
 
 // Appends the section of the rows of `project` that have places; nothing

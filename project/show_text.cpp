@@ -698,6 +698,10 @@ bool Reader::readPages(const Json& j, const Json* step, NodeDesc& node, const st
         if (pages[k].at != spaced[k]) {
             for (const TextPage& page : pages)
                 node.pagePlaces.push_back(std::bit_cast<uint32_t>(page.at));
+            float end = pages.back().at;
+            for (char c : pages.back().text)
+                end += showFontMetrics()[static_cast<unsigned char>(c)].gmfCellIncX;
+            node.pageRowEnd = std::bit_cast<uint32_t>(end);
             break;
         }
     return true;

@@ -5,7 +5,6 @@
 #include "graph/registry.h"
 #include "platform/gl_entry.h"
 #include "platform/outline_font.h"
-#include "project/font_metrics.h"
 
 namespace {
 
@@ -71,15 +70,7 @@ void TextNode::run()
 void TextNode::drawPages(bool centre) const
 {
     // Centred, the row is one line from its start to the last page's end.
-    float shift = 0.0f;
-    if (centre) {
-        const std::span<const GlyphMetricsFloat> metrics = showFontMetrics();
-        float end = pages.back().at;
-        for (char c : pages.back().text)
-            if (static_cast<unsigned char>(c) < metrics.size())
-                end += metrics[static_cast<unsigned char>(c)].gmfCellIncX;
-        shift = -end * 0.5f;
-    }
+    const float shift = centre ? -pagesEnd * 0.5f : 0.0f;
     for (const Page& page : pages) {
         glPushMatrix();
         glTranslatef(shift + page.at, 0.0f, 0.0f);

@@ -31,6 +31,7 @@ public:
         float at = 0.0f;
     };
     std::vector<Page> pages;
+    float pagesEnd = 0.0f;  // where such a row ends, for centring
 };
 
 // Makes NodeKind::Text create TextNodes.

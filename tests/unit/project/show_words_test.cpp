@@ -313,14 +313,14 @@ TEST(ShowWords, PlacesTravelWithTheRow)
     EXPECT_EQ(described.nodes[1].pagePlaces, syncDescribed.nodes[1].pagePlaces);
 
     const size_t section = 6400, rows = section + 12;
-    ASSERT_EQ(section + 32, blob.size());
+    ASSERT_EQ(section + 36, blob.size());
     const auto damaged = [&](size_t at, uint32_t v) {
         std::vector<uint8_t> b = blob;
         for (int i = 0; i < 4; ++i)
             b[at + size_t(i)] = uint8_t(v >> (8 * i));
         return b;
     };
-    std::vector<uint8_t> twice = damaged(section + 8, 4 + 2 * 16);
+    std::vector<uint8_t> twice = damaged(section + 8, 4 + 2 * 20);
     twice.insert(twice.end(), blob.begin() + rows + 4, blob.end());
     twice[rows] = 2;
     const struct {
@@ -328,13 +328,15 @@ TEST(ShowWords, PlacesTravelWithTheRow)
         std::vector<uint8_t> blob;
         const char* message;
     } cases[] = {
-        {"cut short", std::vector<uint8_t>(blob.begin(), blob.end() - 3), "says it holds 20 bytes, but 17 follow"},
+        {"cut short", std::vector<uint8_t>(blob.begin(), blob.end() - 3), "says it holds 24 bytes, but 21 follow"},
         {"a row past its size", damaged(rows, 2), "ends inside its rows"},
         {"a huge row count", damaged(rows, 0x7fffffff), "more than it holds"},
         {"another node", damaged(rows + 4, 0), "places the pages of node 0, which is no TextNode"},
         {"a node past the list", damaged(rows + 4, 9), "places the pages of node 9, which is no TextNode"},
         {"one place too few", damaged(rows + 8, 1), "bytes after its rows"},
         {"a NaN place", damaged(rows + 16, 0x7fc00000), "places page 2 of node 1 at no finite number"},
+        {"a NaN end", damaged(rows + 20, 0x7fc00000), "ends the row of node 1 at no finite number"},
+        {"a huge page count", damaged(rows + 8, 0xffffffff), "ends inside its rows"},
         {"a row placed twice", twice, "places the pages of node 1 twice"},
     };
     for (const auto& c : cases) {
@@ -344,7 +346,7 @@ TEST(ShowWords, PlacesTravelWithTheRow)
     }
     std::vector<uint8_t> fewer = damaged(rows + 8, 1);
     fewer.resize(fewer.size() - 4);
-    fewer[section + 8] = 16;
+    fewer[section + 8] = 20;
     std::string why;
     EXPECT_FALSE(checkProjectBlob(fewer, &why));
     EXPECT_EQ("node 1 (TextNode) has 2 pages, but 1 places", why);
