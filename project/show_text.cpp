@@ -907,12 +907,15 @@ std::string syntaxError(const std::string& message)
         place = message.substr(line + 8, column - line - 8) + ":" + message.substr(column + 9, colon - column - 9);
         what = message.substr(colon + 2);
     }
-    // "...; last read: 'TOKEN'", perhaps followed by "; expected ...".
-    const std::string lastRead = "; last read: '";
+    // "...; last read: 'TOKEN'", perhaps followed by "; expected " and the
+    // name of a token, a few words (at most 22 bytes). The token may hold
+    // those words itself: what follows them then is longer than a name.
+    const std::string lastRead = "; last read: '", expected = "'; expected ";
+    constexpr size_t kLongestExpected = 32;
     if (const size_t token = what.find(lastRead); token != std::string::npos) {
         const size_t from = token + lastRead.size();
-        size_t end = what.rfind("'; expected ");
-        if (end == std::string::npos || end < from)
+        size_t end = what.rfind(expected);
+        if (end == std::string::npos || end < from || what.size() - end > expected.size() + kLongestExpected)
             end = what.back() == '\'' ? what.size() - 1 : std::string::npos;
         if (end != std::string::npos && end >= from)
             what = what.substr(0, from) + shortened(what.substr(from, end - from)) + what.substr(end);

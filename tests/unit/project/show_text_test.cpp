@@ -403,6 +403,10 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
         {"syntax: a long string cut short", edited(R"("version": 1,)", R"("version": ")" + std::string(1000, 'v')),
          "show.vxshow:4:0: syntax error while parsing value - invalid string: control character U+000A (LF) must be "
          "escaped to \\u000A or \\n; last read: '\"" + std::string(36, 'v') + "...'"},
+        {"syntax: a long string that reads like the end of the message",
+         edited(R"("version": 1,)", R"("version": "v'; expected )" + std::string(1000, 'v')),
+         "show.vxshow:4:0: syntax error while parsing value - invalid string: control character U+000A (LF) must be "
+         "escaped to \\u000A or \\n; last read: '\"v'; expected " + std::string(23, 'v') + "...'"},
     };
     for (const Malformed& c : cases) {
         std::vector<uint8_t> blob;
