@@ -10,6 +10,7 @@ namespace {
 constexpr float kLinePixels = 18.0f;
 constexpr float kMinLinePixels = 8.0f;
 constexpr float kLinePitch = 1.3f;
+constexpr float kMargin = 8.0f;
 
 }  // namespace
 
@@ -40,23 +41,49 @@ std::vector<std::string> wrapText(const std::string& text, std::span<const Glyph
     return lines;
 }
 
-void drawErrorPanel(const Screen& s, const std::string& text)
+ErrorPanelLayout layOutErrorPanel(const std::string& text, std::span<const GlyphMetricsFloat> metrics,
+                                  int32_t screenWidth, int32_t screenHeight)
 {
-    const OutlineFont* font = outlineFont();
-    if (text.empty() || !font)
-        return;
-    const Viewport picture = letterboxViewport(s);
-    const float margin = 8.0f;
-    float size = kLinePixels;
-    std::vector<std::string> lines;
+    ErrorPanelLayout layout;
+    layout.linePixels = kLinePixels;
     // Smaller text only when the whole message would not fit the screen.
     for (;;) {
-        lines = wrapText(text, font->glyphMetrics, (float(s.screenWidth) - 2 * margin) / size);
-        if (size <= kMinLinePixels || float(lines.size()) * size * kLinePitch + 2 * margin <= float(s.screenHeight))
-            break;
-        size = std::max(kMinLinePixels, size * 0.8f);
+        layout.lines = wrapText(text, metrics, (float(screenWidth) - 2 * kMargin) / layout.linePixels);
+        if (layout.linePixels <= kMinLinePixels ||
+            float(layout.lines.size()) * layout.linePixels * kLinePitch + 2 * kMargin <= float(screenHeight))
+            return layout;
+        layout.linePixels = std::max(kMinLinePixels, layout.linePixels * 0.8f);
     }
-    const float panelHeight = std::min(float(s.screenHeight), float(lines.size()) * size * kLinePitch + 2 * margin);
+}
+
+void ErrorPanel::setText(std::string text)
+{
+    if (text == text_)
+        return;
+    text_ = std::move(text);
+    laidOutWidth_ = laidOutHeight_ = -1;
+}
+
+const ErrorPanelLayout& ErrorPanel::layout(const Screen& s, std::span<const GlyphMetricsFloat> metrics)
+{
+    if (s.screenWidth != laidOutWidth_ || s.screenHeight != laidOutHeight_) {
+        layout_ = layOutErrorPanel(text_, metrics, s.screenWidth, s.screenHeight);
+        laidOutWidth_ = s.screenWidth;
+        laidOutHeight_ = s.screenHeight;
+        ++layoutsMade_;
+    }
+    return layout_;
+}
+
+void ErrorPanel::draw(const Screen& s)
+{
+    const OutlineFont* font = outlineFont();
+    if (text_.empty() || !font)
+        return;
+    const ErrorPanelLayout& l = layout(s, font->glyphMetrics);
+    const float size = l.linePixels;
+    const Viewport picture = letterboxViewport(s);
+    const float panelHeight = std::min(float(s.screenHeight), float(l.lines.size()) * size * kLinePitch + 2 * kMargin);
     // The panel's foot on the picture's, or the screen's when it is taller.
     const float bottom = std::max(0.0f, std::min(float(picture.y), float(s.screenHeight) - panelHeight));
 
@@ -77,12 +104,14 @@ void drawErrorPanel(const Screen& s, const std::string& text)
     glDisable(GL_BLEND);
 
     glColor3f(1.0f, 1.0f, 1.0f);
-    float y = bottom + panelHeight - margin - size;
-    for (const std::string& line : lines) {
+    float y = bottom + panelHeight - kMargin - size;
+    // Lines past the screen's foot (a message too long even for the
+    // smallest text) are not drawn.
+    for (size_t i = 0; i < l.lines.size() && y + size > 0.0f; ++i) {
         glPushMatrix();
-        glTranslatef(margin, y + size * 0.25f, 0.0f);
+        glTranslatef(kMargin, y + size * 0.25f, 0.0f);
         glScalef(size, size, 1.0f);
-        font->draw(line.c_str(), false);
+        font->draw(l.lines[i].c_str(), false);
         glPopMatrix();
         y -= size * kLinePitch;
     }

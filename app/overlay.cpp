@@ -41,7 +41,7 @@ void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowS
         if (isLetterboxBar(s))
             drawOverlayText(s, "");
     }
-    drawErrorPanel(s, problem_);
+    problem_.draw(s);
 }
 
 void drawOverlayText(const Screen& s, const std::string& text)

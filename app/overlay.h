@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/error_panel.h"
 #include "render/screen.h"
 #include "sync/sync_timeline.h"
 
@@ -40,9 +41,9 @@ public:
     // until it is set back to "" (live reload: a file that does not load).
     void setProblem(std::string text)
     {
-        if (text.empty() && !problem_.empty())
+        if (text.empty() && !problem_.text().empty())
             clearFrames_ = 2;
-        problem_ = std::move(text);
+        problem_.setText(std::move(text));
     }
     // Once per presented frame, before present; `nowSeconds` is steady time.
     void draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs = 0,
@@ -50,7 +51,7 @@ public:
 
 private:
     bool shown_ = false;
-    std::string problem_;
+    ErrorPanel problem_;
     int clearFrames_ = 0;
     double lastFrameSeconds_ = -1.0;
     double frameMs_ = 0.0;

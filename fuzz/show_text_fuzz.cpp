@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as a .vxshow file through the text
 // reader, the blob writer and the loader, as --project takes them. Whatever
-// the text, it is either refused with one line or compiles to a blob that
+// the text, it is either refused with one short line or compiles to a blob that
 // loads; a compiled blob written back as text compiles to the same bytes,
 // and a few frames of its graph evaluate without reading or writing outside
 // its nodes (ASan, UBSan).
@@ -21,6 +21,13 @@
 #include "project/show_compile.h"
 #include "project/show_text.h"
 
+namespace {
+
+// The longest refusal the reader words, with room to spare.
+constexpr size_t kMaxRefusalBytes = 400;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool registered = (registerAnimationOperators(), true);
@@ -34,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!compileShowText(text, "fuzz.vxshow", blob, &error, nullptr, &noKeys)) {
         if (error.rfind("fuzz.vxshow:", 0) != 0 || error.find('\n') != std::string::npos)
             fuzzFinding("a refusal that is not one line naming the file:", error);
+        // The values a message quotes are cut to a few dozen bytes.
+        if (error.size() > kMaxRefusalBytes)
+            fuzzFinding("a refusal longer than a line should be:", error.substr(0, 200) + "...");
         return 0;
     }
 

@@ -38,6 +38,9 @@ enum class NodeKind : int32_t {
 };
 inline constexpr int kNodeKindCount = 13;
 const char* nodeKindName(int32_t kind);
+// "int", "float", ... as the readable form names the types; null for a
+// number that is none.
+const char* paramTypeName(int32_t type);
 // The kinds whose run draws (a clear, a pass, a pyramid, text); the
 // per-node timings and the first frame's bar steps go by them.
 bool isDrawingKind(int32_t kind);

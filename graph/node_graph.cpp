@@ -82,9 +82,6 @@ void NodeGraph::evaluateNode(int32_t index)
     bool changed = false;
 
     for (int i = 0; i < n->inputCount; ++i) {
-        // The change test sees the linked value before its source is pulled.
-        if (recordChange(*n, i, *n->resolveInput(i)))
-            changed = true;
         const NodeInput& in = n->inputs[i];
         if (in.source >= 0) {
             Node* source = node(in.source);
@@ -93,6 +90,11 @@ void NodeGraph::evaluateNode(int32_t index)
             if (source && isResource(in.type) && source->lastRunFrame == frameCounter)
                 changed = true;
         }
+        // Tested once its source is pulled: the value this run would read. A
+        // test before the pull would see a change one frame late, and a frame
+        // after a seek or an edit while paused would show the old values.
+        if (recordChange(*n, i, *n->resolveInput(i)))
+            changed = true;
     }
     if (n->forcedRun || n->inputCount == 0)
         changed = true;

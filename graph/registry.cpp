@@ -33,6 +33,27 @@ const char* nodeKindName(int32_t kind)
     return kind >= 0 && kind < kNodeKindCount ? kKindNames[kind] : "?";
 }
 
+const char* paramTypeName(int32_t type)
+{
+    switch (static_cast<ParamType>(type)) {
+    case ParamType::Int:
+        return "int";
+    case ParamType::Float:
+        return "float";
+    case ParamType::Texture:
+        return "texture";
+    case ParamType::Image:
+        return "image";
+    case ParamType::StorageBuffer:
+        return "storageBuffer";
+    case ParamType::Program:
+        return "program";
+    case ParamType::Framebuffer:
+        return "framebuffer";
+    }
+    return nullptr;
+}
+
 bool isDrawingKind(int32_t kind)
 {
     switch (static_cast<NodeKind>(kind)) {

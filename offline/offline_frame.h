@@ -11,12 +11,10 @@
 #include "show/fixed_clock.h"
 
 // Evaluates one frame that is not kept (frameCounter -1), at a clock one
-// frame interval after frame 0. Call once before frame 0. Change detection
-// compares an input with the value its source had before it was pulled, so
-// a value that starts out equal to a node's initial memory (graph time 0 at
-// a capture from 0 s) would reach its consumers one frame late; after this
-// evaluation every time-driven value changes from frame to frame, and frame
-// k shows exactly the moment start + k / fps.
+// frame interval after frame 0. Call once before frame 0: every target is
+// made and every node has run once before the frames that are kept (and
+// timed). Frame k shows exactly the moment start + k / fps either way, as a
+// frame does not depend on the frames before it.
 void primeOfflineClock(NodeGraph& graph, FixedClock& clock, double startSeconds, double fps);
 
 // Draws frame k: the clock at offlineClockFrames, frameCounter at

@@ -54,6 +54,11 @@ bool describeProjectBlob(std::span<const uint8_t> blob, ProjectDesc& project, st
         }
         for (const auto& [index, text] : info.texts)
             project.nodes[static_cast<size_t>(index)].text = text;
+        for (const RowPlaces& row : info.pagePlaces)
+        {
+            project.nodes[static_cast<size_t>(row.node)].pagePlaces = row.at;
+            project.nodes[static_cast<size_t>(row.node)].pageRowEnd = row.end;
+        }
         if (hasSyncSection(blob)) {
             // The loader has checked the section already.
             SyncSection section;

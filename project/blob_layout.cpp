@@ -65,13 +65,14 @@ bool readBlobLayout(std::span<const uint8_t> blob, BlobLayout& layout, std::stri
     l.shortBegin = pf::kShortStreamOffset;
     l.shortEnd = l.intBegin = pf::kShortStreamEnd;
     l.intEnd = l.byteBegin = pf::kByteStreamOffset;
-    // The byte stream runs to the end, or to a title or sync section after
-    // the fixed size.
+    // The byte stream runs to the end, or to a title, page places or sync
+    // section after the fixed size.
     const auto sectionAtEnd = [&](std::string_view magic) {
         return blob.size() >= pf::kBlobSize + magic.size() &&
                std::equal(magic.begin(), magic.end(), blob.begin() + pf::kBlobSize);
     };
-    const bool section = sectionAtEnd(pf::kSyncSectionMagic) || sectionAtEnd(pf::kTitleSectionMagic);
+    const bool section = sectionAtEnd(pf::kSyncSectionMagic) || sectionAtEnd(pf::kTitleSectionMagic) ||
+                         sectionAtEnd(pf::kPagePlacesMagic);
     l.byteEnd = section ? pf::kBlobSize : blob.size();
     layout = l;
     return true;

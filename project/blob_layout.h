@@ -1,6 +1,6 @@
 // Where the sections of a ProjectBlob lie: the fixed layout of
 // project/project_format.h, or a sized layout's own table. After the
-// sections a blob may carry its sync section (project/sync_section.h).
+// sections a blob may carry its title, page places and sync sections.
 #pragma once
 #include <cstddef>
 #include <cstdint>

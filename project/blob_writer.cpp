@@ -6,7 +6,9 @@
 
 #include "project/blob_layout.h"
 #include "project/project_format.h"
+#include "project/page_places.h"
 #include "project/sync_section.h"
+#include "project/text_layout.h"
 #include "project/title_section.h"
 
 namespace pf = project_format;
@@ -165,6 +167,8 @@ bool writeProjectBlob(const ProjectDesc& project, std::vector<uint8_t>& blob, St
             w.fail("a SyncNode in a project without a sync section");
         if (n.text.find('\0') != std::string::npos)
             w.fail("a text holds a NUL byte");
+        if (!n.pagePlaces.empty() && (n.kind != kTextKind || n.pagePlaces.size() != textSegments(n.text).size()))
+            w.fail("page places that are not one a page of a TextNode's row");
         for (size_t j = n.inputs.size(); j < n.outputs.size(); ++j)
             if (n.outputs[j].passThrough != -1)
                 w.fail("a pass-through on output " + std::to_string(j) + " beyond the input count cannot be stored");
@@ -209,5 +213,6 @@ bool writeProjectBlob(const ProjectDesc& project, std::vector<uint8_t>& blob, St
         return false;
     if (!project.title.empty())
         appendTitleSection(project.title, blob);
+    appendPagePlacesSection(project, blob);
     return !project.sync || appendSyncSection(project, blob, error);
 }

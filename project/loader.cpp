@@ -1,6 +1,8 @@
 #include "project/loader.h"
 
 #include <algorithm>
+#include <optional>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -8,10 +10,12 @@
 #include "graph/registry.h"
 #include "project/blob_layout.h"
 #include "project/clip_node.h"
+#include "project/page_places.h"
 #include "project/project_format.h"
 #include "project/sync_node.h"
 #include "project/sync_section.h"
 #include "project/title_section.h"
+#include "project/text_layout.h"
 #include "project/text_node.h"
 
 namespace pf = project_format;
@@ -75,29 +79,54 @@ private:
     bool failed_ = false;
 };
 
-// The fewest inputs and outputs each kind's operator reads and writes by
-// position (the drawing kinds read their framebuffer, width and height as the
-// last three inputs, after their own leading ones). A node with fewer would
-// read or write outside its slots, or read one slot as two things.
-struct SlotMinimum {
-    int32_t inputs;
+// What each kind's operator reads and writes by position: the types of its
+// leading inputs, whether its last three inputs are the framebuffer it draws
+// into with that one's width and height (after its own leading ones), and
+// the fewest outputs it writes. A node with fewer inputs would read or write
+// outside its slots, or read one slot as two things; an input of another
+// type would be read as what it is not (a texture name as a float). The
+// inputs between (a pass's program parameters, extra terms) take any type.
+using P = ParamType;
+struct KindSlots {
+    std::array<ParamType, 10> leading;
+    int32_t leadingCount;
+    bool drawsIntoLastThree;
     int32_t outputs;
+    int32_t inputs() const { return leadingCount + (drawsIntoLastThree ? 3 : 0); }
 };
-constexpr SlotMinimum kSlotMinimum[kNodeKindCount] = {
-    {4, 1},   // Pyramid: program, width, height, source texture; the result
-    {2, 1},   // Add: two terms; the sum
-    {7, 0},   // Clear: red, green, blue, depth flag, framebuffer, width, height
-    {0, 0},   // Group: any number, but no more outputs than inputs (see below)
-    {4, 3},   // Target: width, height, colour count, depth; framebuffer, width, height
-    {4, 0},   // Pass: program, framebuffer, width, height
-    {3, 0},   // TargetPass: program, width, height
-    {10, 0},  // Text: x, y, size, colour, centre, framebuffer, width, height
-    {4, 1},   // Attachment: index, framebuffer, width, height; the texture
-    {2, 1},   // Multiply: two factors; the product
-    {0, 1},   // Time: the graph time
-    {2, 0},   // Clip: clip time, loop length
-    {0, 0},   // Sync: one output per track it names
+constexpr ParamType kF = P::Float;
+constexpr KindSlots kKindSlots[kNodeKindCount] = {
+    {{P::Program, P::Int, P::Int, P::Texture}, 4, false, 1},  // Pyramid: program, width, height, source; the result
+    {{kF, kF}, 2, false, 1},                                   // Add: two terms; the sum
+    {{kF, kF, kF, P::Int}, 4, true, 0},                        // Clear: red, green, blue, depth flag
+    {{}, 0, false, 0},                   // Group: any number, input j as output j (see below)
+    {{P::Int, P::Int, P::Int, P::Int}, 4, false, 3},  // Target: width, height, colour count, depth; framebuffer, size
+    {{P::Program}, 1, true, 0},                       // Pass: program, parameters
+    {{P::Program, P::Int, P::Int}, 3, false, 0},      // TargetPass: program, width, height, parameters
+    {{kF, kF, kF, kF, kF, kF, kF, P::Framebuffer, P::Int, P::Int}, 10, false,
+     0},                              // Text: x, y, size, colour, centre, framebuffer, width, height
+    {{P::Int}, 1, true, 1},           // Attachment: index; the texture
+    {{kF, kF}, 2, false, 1},          // Multiply: two factors; the product
+    {{}, 0, false, 1},                // Time: the graph time
+    {{kF, kF}, 2, false, 0},          // Clip: clip time, loop length
+    {{}, 0, false, 0},                // Sync: one output per track it names
 };
+
+// The type the kind reads input j as, or nothing when it takes any.
+std::optional<int32_t> typeTaken(const KindSlots& slots, int32_t j, int32_t inputCount)
+{
+    if (j < slots.leadingCount)
+        return static_cast<int32_t>(slots.leading[static_cast<size_t>(j)]);
+    if (slots.drawsIntoLastThree && j >= inputCount - 3)
+        return static_cast<int32_t>(j == inputCount - 3 ? P::Framebuffer : P::Int);
+    return std::nullopt;
+}
+
+std::string typeName(int32_t type)
+{
+    const char* name = paramTypeName(type);
+    return name ? name : "number " + std::to_string(type);
+}
 
 class Loader {
 public:
@@ -137,6 +166,7 @@ private:
     bool readNodes();
     bool readClips(int32_t index, GrowableArray<AnimationClip>& clips);
     bool readTexts(ProjectLoadInfo* info);
+    bool readPlaces(ProjectLoadInfo* info);
     bool readSync(ProjectLoadInfo* info);
 
     NodeGraph& graph_;
@@ -144,6 +174,7 @@ private:
     BlobLayout layout_;
     Stream floats_, shorts_, ints_, bytes_;
     std::vector<int32_t> kinds_;
+    std::vector<const char*> texts_;  // per node, a TextNode's string; null for the others
     std::string error_;
 };
 
@@ -183,7 +214,7 @@ bool Loader::load(const OutlineFontHook& createOutlineFont, ProjectLoadInfo* inf
     std::string titleError;
     if (!titleSectionSize(blob_, layout_.byteEnd, &titleSize, &titleError))
         return fail(titleError);
-    if (!readTexts(info) || !readSync(info))
+    if (!readTexts(info) || !readPlaces(info) || !readSync(info))
         return false;
 
     if (info)
@@ -234,11 +265,11 @@ bool Loader::readNodes()
     for (int32_t i = 0; i < n; ++i) {
         const Node* node = graph_.node(i);
         const int32_t kind = kinds_[static_cast<size_t>(i)];
-        const SlotMinimum& least = kSlotMinimum[kind];
+        const KindSlots& least = kKindSlots[kind];
         const std::string what = at(i) + " (" + nodeKindName(kind) + ")";
-        if (node->inputCount < least.inputs)
+        if (node->inputCount < least.inputs())
             return fail(what + " has " + std::to_string(node->inputCount) + " inputs, fewer than the " +
-                        std::to_string(least.inputs) + " its kind reads");
+                        std::to_string(least.inputs()) + " its kind reads");
         if (node->outputCount < least.outputs)
             return fail(what + " has " + std::to_string(node->outputCount) + " outputs, fewer than the " +
                         std::to_string(least.outputs) + " its kind writes");
@@ -260,6 +291,22 @@ bool Loader::readNodes()
     }
     if (!streamsOk("slot types"))
         return false;
+    for (int32_t i = 0; i < n; ++i) {
+        const Node* node = graph_.node(i);
+        const int32_t kind = kinds_[static_cast<size_t>(i)];
+        const std::string what = at(i) + " (" + nodeKindName(kind) + ") input ";
+        for (int j = 0; j < node->inputCount; ++j) {
+            const int32_t type = node->inputs[j].type;
+            if (const std::optional<int32_t> taken = typeTaken(kKindSlots[kind], j, node->inputCount);
+                taken && type != *taken)
+                return fail(what + std::to_string(j) + " is of type " + typeName(type) + ", but its kind reads " +
+                            typeName(*taken) + " there");
+            if (kind == static_cast<int32_t>(NodeKind::Group) && j < node->outputCount &&
+                type != node->outputs[j].type)
+                return fail(what + std::to_string(j) + " is of type " + typeName(type) + ", but the output " +
+                            std::to_string(j) + " it is copied to is of type " + typeName(node->outputs[j].type));
+        }
+    }
 
     for (int32_t i = 0; i < n; ++i) {
         Node* node = graph_.node(i);
@@ -313,9 +360,9 @@ bool Loader::readNodes()
                             std::to_string(in.source) + ", which has " + std::to_string(from->outputCount) +
                             " outputs");
             if (from->outputs[in.value].type != in.type)
-                return fail(at(i) + " input " + std::to_string(j) + " is of type " + std::to_string(in.type) +
+                return fail(at(i) + " input " + std::to_string(j) + " is of type " + typeName(in.type) +
                             " but output " + std::to_string(in.value) + " of node " + std::to_string(in.source) +
-                            " is of type " + std::to_string(from->outputs[in.value].type));
+                            " is of type " + typeName(from->outputs[in.value].type));
         }
     }
     return streamsOk("input values");
@@ -423,6 +470,7 @@ bool Loader::readClips(int32_t index, GrowableArray<AnimationClip>& clips)
 
 bool Loader::readTexts(ProjectLoadInfo* info)
 {
+    texts_.assign(static_cast<size_t>(graph_.nodeCount()), nullptr);
     for (int32_t i = 0; i < graph_.nodeCount(); ++i) {
         if (kinds_[static_cast<size_t>(i)] != static_cast<int32_t>(NodeKind::Text))
             continue;
@@ -433,12 +481,45 @@ bool Loader::readTexts(ProjectLoadInfo* info)
             return fail(at(i) + " (TextNode) has a string that runs past the end of the byte stream");
         bytes_.skip(static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) + 1);
         const char* str = reinterpret_cast<const char*>(text);
+        texts_[static_cast<size_t>(i)] = str;
         // A text kind nobody registered (as in --inspect) keeps no string.
         if (auto* textNode = dynamic_cast<TextNode*>(graph_.node(i)))
             textNode->text = str;
         if (info)
             info->texts.emplace_back(i, str);
     }
+    return true;
+}
+
+bool Loader::readPlaces(ProjectLoadInfo* info)
+{
+    std::vector<RowPlaces> rows;
+    std::string why;
+    if (!readPagePlaces(blob_, rows, &why))
+        return fail(why);
+    std::vector<bool> placed(static_cast<size_t>(graph_.nodeCount()), false);
+    for (const RowPlaces& row : rows) {
+        if (row.node >= graph_.nodeCount() || !texts_[static_cast<size_t>(row.node)])
+            return fail("the page places section places the pages of node " + std::to_string(row.node) +
+                        ", which is no TextNode");
+        if (placed[static_cast<size_t>(row.node)])
+            return fail("the page places section places the pages of node " + std::to_string(row.node) + " twice");
+        placed[static_cast<size_t>(row.node)] = true;
+        const std::string text = texts_[static_cast<size_t>(row.node)];
+        const std::vector<TextSegment> segments = textSegments(text);
+        if (segments.size() != row.at.size())
+            return fail(at(row.node) + " (TextNode) has " + std::to_string(segments.size()) + " pages, but " +
+                        std::to_string(row.at.size()) + " places");
+        if (auto* textNode = dynamic_cast<TextNode*>(graph_.node(row.node))) {
+            for (size_t k = 0; k < segments.size(); ++k)
+                textNode->pages.push_back(
+                    {text.substr(static_cast<size_t>(segments[k].column), static_cast<size_t>(segments[k].length)),
+                     std::bit_cast<float>(row.at[k])});
+            textNode->pagesEnd = std::bit_cast<float>(row.end);
+        }
+    }
+    if (info)
+        info->pagePlaces = std::move(rows);
     return true;
 }
 

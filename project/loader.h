@@ -2,7 +2,7 @@
 // project/project_format.h) into an empty NodeGraph, creating every node
 // through the operator registry, filling its slots, links, constants,
 // pass-throughs and clips, pointing each TextNode at its string inside the
-// blob, giving each SyncNode the show's sync timeline and its tracks (from
+// blob (and giving it its pages, when their places are given), giving each SyncNode the show's sync timeline and its tracks (from
 // the sync section, project/sync_section.h), and setting the graph's
 // endTime and rootIndex.
 //
@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "project/page_places.h"
 #include "project/project_description.h"
 #include "sync/sync_timeline.h"
 
@@ -36,6 +37,7 @@ using OutlineFontHook = std::function<bool(std::string* error)>;
 struct ProjectLoadInfo {
     StreamUse used;
     std::vector<std::pair<int32_t, const char*>> texts;  // text node index, its string in the blob
+    std::vector<RowPlaces> pagePlaces;                   // rows whose pages have places of their own
     // A show with sync tracks: the timeline its SyncNodes read, and its
     // .rocket file's name (relative to the show file); null and "" without.
     std::shared_ptr<SyncTimeline> sync;

@@ -1,6 +1,7 @@
 #include "project/page_rests.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -72,6 +73,7 @@ struct Row {
     int32_t node = 0;
     std::string text;
     std::vector<TextSegment> pages;
+    std::vector<float> places;  // empty: where the row's spaces put the pages
     float aspect = 1.0f;
     std::vector<float> x, size;
 };
@@ -89,7 +91,7 @@ int pageOf(const Row& row, int c)
 // the margin, or two pages in view together.
 std::string restProblem(const Row& row, float x, float size, std::span<const GlyphMetricsFloat> metrics, double seconds)
 {
-    const std::vector<GlyphSpan> spans = layoutRow(row.text, metrics, x, size, row.aspect);
+    const std::vector<GlyphSpan> spans = layoutRow(row.text, metrics, x, size, row.aspect, row.places);
     std::set<int> inView;
     for (const GlyphSpan& g : spans)
         if (g.right > -1.0f && g.left < 1.0f)
@@ -146,6 +148,10 @@ std::string pageRestProblem(std::span<const uint8_t> blob, std::span<const Glyph
         row.node = index;
         row.text = text;
         row.pages = textSegments(row.text);
+        for (const RowPlaces& placed : info.pagePlaces)
+            if (placed.node == index)
+                for (uint32_t word : placed.at)
+                    row.places.push_back(std::bit_cast<float>(word));
         row.aspect = static_cast<float>(width) / static_cast<float>(height);
         rows.push_back(std::move(row));
     }

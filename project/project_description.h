@@ -49,6 +49,11 @@ struct NodeDesc {
     std::vector<OutputDesc> outputs;
     std::vector<ClipDesc> clips;  // ClipNode only
     std::string text;             // TextNode only; no NUL inside
+    // TextNode only: each page's place (float words, project/page_places.h)
+    // when the row's spaces cannot put the pages there exactly, else empty;
+    // and with them where the row ends, the last page's end (a float word).
+    std::vector<uint32_t> pagePlaces;
+    uint32_t pageRowEnd = 0;
     std::vector<std::string> tracks;  // SyncNode only: output j is track tracks[j]
 };
 

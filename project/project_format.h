@@ -56,4 +56,8 @@ inline constexpr std::string_view kSyncSectionMagic = "VXSYNC01";
 // section (project/title_section.h).
 inline constexpr std::string_view kTitleSectionMagic = "VXTITLE1";
 
+// What begins the section of page places, after the title section and before
+// any sync section (project/page_places.h).
+inline constexpr std::string_view kPagePlacesMagic = "VXPAGES1";
+
 }  // namespace project_format

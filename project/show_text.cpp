@@ -1,11 +1,13 @@
 #include "project/show_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -19,6 +21,7 @@
 #include "project/latin1_text.h"
 #include "project/project_format.h"
 #include "project/sync_section.h"
+#include "project/text_layout.h"
 #include "project/text_pages.h"
 #include "project/title_section.h"
 #include "sync/sync_timeline.h"
@@ -94,10 +97,49 @@ std::string quote(const std::string& s)
     return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// A row of pages as its pages, at their places; any other string as it is.
-std::string textText(const std::string& text)
+// A value quoted in a message: a file may hold one of any size, and a
+// message is one line.
+constexpr size_t kShownBytes = 40;
+
+std::string shortened(std::string s)
 {
-    const std::optional<std::vector<TextPage>> pages = pagesOfRow(text, showFontMetrics());
+    if (s.size() <= kShownBytes)
+        return s;
+    size_t cut = kShownBytes - 3;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xc0) == 0x80)
+        --cut;
+    return s.substr(0, cut) + "...";
+}
+
+std::string shownText(const std::string& s)
+{
+    return shortened(quote(s));
+}
+
+std::string shown(const Json& v)
+{
+    return shortened(v.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// The pages of a row with places of their own.
+std::vector<TextPage> placedPages(const NodeDesc& node)
+{
+    std::vector<TextPage> pages;
+    const std::vector<TextSegment> segments = textSegments(node.text);
+    for (size_t k = 0; k < segments.size() && k < node.pagePlaces.size(); ++k)
+        pages.push_back({std::bit_cast<float>(node.pagePlaces[k]),
+                         node.text.substr(static_cast<size_t>(segments[k].column),
+                                          static_cast<size_t>(segments[k].length))});
+    return pages;
+}
+
+// A row of pages as its pages, at their places; any other string as it is.
+std::string textText(const NodeDesc& node)
+{
+    const std::optional<std::vector<TextPage>> pages =
+        node.pagePlaces.empty() ? pagesOfRow(node.text, showFontMetrics()) : placedPages(node);
+    const std::string& text = node.text;
     if (!pages)
         return ",\n     \"text\": " + quote(utf8FromLatin1(text));
     std::string s = ",\n     \"pages\": [\n";
@@ -113,11 +155,20 @@ std::string typeText(int32_t type)
     return name ? quote(name) : std::to_string(type);
 }
 
-std::string inputText(const InputDesc& in)
+// A node as a link or the root names it: its name when every node has one
+// (`names`), else its number.
+std::string nodeText(int32_t index, const std::vector<std::string>* names)
+{
+    return names && index >= 0 && static_cast<size_t>(index) < names->size()
+               ? quote((*names)[static_cast<size_t>(index)])
+               : std::to_string(index);
+}
+
+std::string inputText(const InputDesc& in, const std::vector<std::string>* names)
 {
     std::string s = "{\"type\": " + typeText(in.type);
     if (in.source >= 0)
-        return s + ", \"from\": " + std::to_string(in.source) + ", \"output\": " + std::to_string(in.value) + "}";
+        return s + ", \"from\": " + nodeText(in.source, names) + ", \"output\": " + std::to_string(in.value) + "}";
     if (in.source != -1)
         s += ", \"source\": " + std::to_string(in.source);
     std::string value;
@@ -198,7 +249,7 @@ private:
             for (const char* k : known)
                 found = found || key == k;
             if (!found)
-                return fail(place, "unknown field " + quote(key));
+                return fail(place, "unknown field " + shownText(key));
         }
         return true;
     }
@@ -223,7 +274,7 @@ private:
             }
         }
         return fail(place, std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
-                               std::to_string(hi) + ", got " + v.dump());
+                               std::to_string(hi) + ", got " + shown(v));
     }
     bool floatWord(const Json& v, uint32_t* out, const std::string& place, const char* what)
     {
@@ -251,7 +302,7 @@ private:
             }
         }
         return fail(place, std::string(what) + " must be a number (or a word's bits as \"0x\" and 8 hex digits), got " +
-                               v.dump());
+                               shown(v));
     }
     template <size_t N>
     bool named(const Json& v, const NamedValue (&table)[N], int64_t lo, int64_t hi, int32_t* out,
@@ -263,7 +314,7 @@ private:
                     *out = e.value;
                     return true;
                 }
-            return fail(place, std::string("unknown ") + what + " " + v.dump() + " (known: " + listOf(table) + ")");
+            return fail(place, std::string("unknown ") + what + " " + shown(v) + " (known: " + listOf(table) + ")");
         }
         int64_t n = 0;
         if (!integer(v, lo, hi, &n, place, what))
@@ -273,7 +324,7 @@ private:
     }
     bool array(const Json& v, const std::string& place, const char* what)
     {
-        return v.is_array() || fail(place, std::string(what) + " must be a list, got " + v.dump());
+        return v.is_array() || fail(place, std::string(what) + " must be a list, got " + shown(v));
     }
     // The list `v` holds under "name", at most `limit` items: `out` gets as
     // many default items, for the caller to fill.
@@ -290,7 +341,7 @@ private:
     }
     bool object(const Json& v, const std::string& place)
     {
-        return v.is_object() || fail(place, "must be an object {...}, got " + v.dump());
+        return v.is_object() || fail(place, "must be an object {...}, got " + shown(v));
     }
 
     bool readNode(const Json& j, size_t index);
@@ -321,6 +372,14 @@ private:
         std::string place;
     };
     std::vector<PendingRef> pending_;
+    // Links and the root by number, and the nodes that carry their "index":
+    // a number is checked by the "index" of the node it names.
+    struct NumberRef {
+        int32_t index;
+        std::string place;
+    };
+    std::vector<NumberRef> numbers_;
+    std::vector<bool> indexed_;
 };
 
 bool Reader::read(const Json& root)
@@ -333,7 +392,7 @@ bool Reader::read(const Json& root)
     if (!format)
         return false;
     if (!format->is_string() || format->get_ref<const std::string&>() != kFormatName)
-        return fail("\"format\"", std::string("must be \"") + kFormatName + "\", got " + format->dump());
+        return fail("\"format\"", std::string("must be \"") + kFormatName + "\", got " + shown(*format));
     const Json* version = field(root, "version", "the file");
     if (!version)
         return false;
@@ -346,7 +405,7 @@ bool Reader::read(const Json& root)
 
     if (const Json* title = field(root, "title", "the file", false)) {
         if (!title->is_string())
-            return fail("\"title\"", "must be a string, got " + title->dump());
+            return fail("\"title\"", "must be a string, got " + shown(*title));
         project_.title = title->get<std::string>();
         if (const std::string p = titleProblem(project_.title); !p.empty())
             return fail("\"title\"", p);
@@ -369,6 +428,7 @@ bool Reader::read(const Json& root)
         if (!readSync(*sync))
             return false;
     project_.nodes.assign(nodes->size(), NodeDesc{});
+    indexed_.assign(nodes->size(), false);
     for (size_t i = 0; i < nodes->size(); ++i)
         if (!readNode((*nodes)[i], i))
             return false;
@@ -408,6 +468,19 @@ bool Reader::read(const Json& root)
         if (!checkClips(i))
             return false;
     }
+    // A number that no "index" checks would name another node, without a
+    // word, once a node before it is taken out.
+    for (const NumberRef& ref : numbers_) {
+        const size_t n = static_cast<size_t>(ref.index);
+        if (n >= project_.nodes.size() || indexed_[n])
+            continue;
+        const std::string& name = project_.nodes[n].name;
+        return fail(ref.place, "names node " + std::to_string(ref.index) + " by its number, but node " +
+                                   std::to_string(ref.index) + " gives no \"index\" to check it: " +
+                                   (name.empty() ? "give the node a name and use that"
+                                                 : "use its name, " + shownText(name)) +
+                                   " (or give the node its \"index\")");
+    }
     return true;
 }
 
@@ -421,6 +494,8 @@ bool Reader::nodeRef(const Json& v, int32_t* out, const std::string& place, cons
     if (!integer(v, -1, INT16_MAX, &n, place, what))
         return false;
     *out = static_cast<int32_t>(n);
+    if (n >= 0)
+        numbers_.push_back({*out, place});
     return true;
 }
 
@@ -429,7 +504,7 @@ bool Reader::resolve()
     for (const PendingRef& ref : pending_) {
         auto it = names_.find(ref.name);
         if (it == names_.end())
-            return fail(ref.place, "names node " + quote(ref.name) + ", which no node is called");
+            return fail(ref.place, "names node " + shownText(ref.name) + ", which no node is called");
         *ref.target = it->second;
     }
     return true;
@@ -455,7 +530,7 @@ bool Reader::readNode(const Json& j, size_t index)
         std::string kinds;
         for (int32_t k = 0; k < kNodeKindCount; ++k)
             kinds += (k ? ", " : "") + std::string(nodeKindName(k));
-        return fail(place, "unknown kind " + kind->dump() + " (known: " + kinds + ")");
+        return fail(place, "unknown kind " + shown(*kind) + " (known: " + kinds + ")");
     }
     place = nodePlace(index);
     if (!onlyFields(j, {"index", "name", "kind", "inputs", "outputs", "clips", "text", "pages", "pageStep", "tracks"},
@@ -463,14 +538,15 @@ bool Reader::readNode(const Json& j, size_t index)
         return false;
     if (const Json* given = field(j, "index", place, false)) {
         if (!given->is_number_integer() || given->get<int64_t>() != static_cast<int64_t>(index))
-            return fail(place, "says \"index\": " + given->dump() + " but is node " + std::to_string(index) +
+            return fail(place, "says \"index\": " + shown(*given) + " but is node " + std::to_string(index) +
                                    " of the list");
+        indexed_[index] = true;
     }
     if (const Json* name = field(j, "name", place, false)) {
         if (!name->is_string() || name->get_ref<const std::string&>().empty())
-            return fail(place, "\"name\" must be a non-empty string, got " + name->dump());
+            return fail(place, "\"name\" must be a non-empty string, got " + shown(*name));
         if (!names_.emplace(name->get<std::string>(), static_cast<int32_t>(index)).second)
-            return fail(place, "is called " + name->dump() + " like node " +
+            return fail(place, "is called " + shown(*name) + " like node " +
                                    std::to_string(names_[name->get<std::string>()]));
         node.name = name->get<std::string>();
     }
@@ -526,7 +602,7 @@ bool Reader::readNode(const Json& j, size_t index)
         return fail(place, "has \"pageStep\" without \"pages\"");
     if (text) {
         if (!text->is_string())
-            return fail(place, "\"text\" must be a string, got " + text->dump());
+            return fail(place, "\"text\" must be a string, got " + shown(*text));
         if (!fontText(text->get_ref<const std::string&>(), node.text, place, "\"text\""))
             return false;
     }
@@ -558,12 +634,12 @@ bool Reader::readSync(const Json& j)
         return false;
     sync.rowsPerBeat = static_cast<int32_t>(rows);
     if (const std::string p = syncTempoProblem(double(std::bit_cast<float>(sync.bpm)), rows); !p.empty())
-        return fail(place, p + ", got " + bpm->dump());
+        return fail(place, p + ", got " + shown(*bpm));
     if (!file->is_string())
-        return fail(place, "\"file\" must be a string, got " + file->dump());
+        return fail(place, "\"file\" must be a string, got " + shown(*file));
     sync.file = file->get<std::string>();
     if (const std::string p = syncFileProblem(sync.file); !p.empty())
-        return fail(place, "\"file\" " + quote(sync.file) + " " + p);
+        return fail(place, "\"file\" " + shownText(sync.file) + " " + p);
     project_.sync = std::move(sync);
     return true;
 }
@@ -607,15 +683,27 @@ bool Reader::readPages(const Json& j, const Json* step, NodeDesc& node, const st
             pages[k].at = std::bit_cast<float>(word);
         }
         if (!words->is_string())
-            return fail(at, "must be a page's words or {\"at\": PLACE, \"text\": WORDS}, got " + item.dump());
+            return fail(at, "must be a page's words or {\"at\": PLACE, \"text\": WORDS}, got " + shown(item));
         if (!fontText(words->get_ref<const std::string&>(), pages[k].text, at, "the page"))
             return false;
     }
     std::string why;
-    if (!layOutPages(pages, showFontMetrics(), node.text, &why)) {
+    std::vector<float> spaced;
+    if (!layOutPages(pages, showFontMetrics(), node.text, &why, &spaced)) {
         const size_t colon = why.find(": ");
         return fail(place + " " + why.substr(0, colon), why.substr(colon + 2));
     }
+    // Places go with the row only where its spaces miss one.
+    for (size_t k = 0; k < pages.size(); ++k)
+        if (pages[k].at != spaced[k]) {
+            for (const TextPage& page : pages)
+                node.pagePlaces.push_back(std::bit_cast<uint32_t>(page.at));
+            float end = pages.back().at;
+            for (char c : pages.back().text)
+                end += showFontMetrics()[static_cast<unsigned char>(c)].gmfCellIncX;
+            node.pageRowEnd = std::bit_cast<uint32_t>(end);
+            break;
+        }
     return true;
 }
 
@@ -629,7 +717,7 @@ bool Reader::readSyncTracks(const Json& j, NodeDesc& node, const std::string& pl
         const Json& name = j[k];
         const std::string at = place + " track " + std::to_string(k);
         if (!name.is_string())
-            return fail(at, "must be a track's name, got " + name.dump());
+            return fail(at, "must be a track's name, got " + shown(name));
         node.tracks[k] = name.get<std::string>();
         if (const std::string p = syncTrackNameProblem(node.tracks[k]); !p.empty())
             return fail(at, p);
@@ -640,7 +728,7 @@ bool Reader::readSyncTracks(const Json& j, NodeDesc& node, const std::string& pl
     for (size_t k = 0; k < node.outputs.size(); ++k)
         if (node.outputs[k].type != kFloat || node.outputs[k].passThrough != -1)
             return fail(place + " output " + std::to_string(k), "must be a plain \"float\": it carries track " +
-                                                                    quote(node.tracks[k]));
+                                                                    shownText(node.tracks[k]));
     return true;
 }
 
@@ -661,7 +749,7 @@ bool Reader::readInput(const Json& j, InputDesc& in, const std::string& place)
         if (!output || !nodeRef(*from, &in.source, place, "\"from\""))
             return false;
         if (!from->is_string() && in.source < 0)
-            return fail(place, "\"from\" must name a node, got " + from->dump());
+            return fail(place, "\"from\" must name a node, got " + shown(*from));
         int64_t o = 0;
         if (!integer(*output, 0, kMaxSlots - 1, &o, place, "\"output\""))
             return false;
@@ -808,7 +896,7 @@ bool Reader::checkClips(size_t index)
 }
 
 // "LINE:COLUMN: what" from the library's "[json.exception.parse_error.101]
-// parse error at line 3, column 5: what".
+// parse error at line 3, column 5: what", the token it quotes shortened.
 std::string syntaxError(const std::string& message)
 {
     std::string place, what = message;
@@ -819,7 +907,67 @@ std::string syntaxError(const std::string& message)
         place = message.substr(line + 8, column - line - 8) + ":" + message.substr(column + 9, colon - column - 9);
         what = message.substr(colon + 2);
     }
+    // "...; last read: 'TOKEN'", perhaps followed by "; expected " and the
+    // name of a token, a few words (at most 22 bytes). The token may hold
+    // those words itself: what follows them then is longer than a name.
+    const std::string lastRead = "; last read: '", expected = "'; expected ";
+    constexpr size_t kLongestExpected = 32;
+    if (const size_t token = what.find(lastRead); token != std::string::npos) {
+        const size_t from = token + lastRead.size();
+        size_t end = what.rfind(expected);
+        if (end == std::string::npos || end < from || what.size() - end > expected.size() + kLongestExpected)
+            end = what.back() == '\'' ? what.size() - 1 : std::string::npos;
+        if (end != std::string::npos && end >= from)
+            what = what.substr(0, from) + shortened(what.substr(from, end - from)) + what.substr(end);
+    }
     return (place.empty() ? "" : place + ": ") + what;
+}
+
+// Lists and objects nested deeper are refused as the file is read: the
+// library parses any depth, but a value is printed (for a message) level
+// by level on the stack.
+constexpr int kMaxNesting = 64;
+
+// The text as the library reads it, one character at a time, leaving in
+// `*read` how far it has got, so that a refusal during the parse has a place.
+class TrackedText {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrackedText(const char* at, const char** read) : at_(at), read_(read) {}
+    reference operator*() const { return *at_; }
+    TrackedText& operator++()
+    {
+        *read_ = ++at_;
+        return *this;
+    }
+    TrackedText operator++(int)
+    {
+        TrackedText before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrackedText& other) const { return at_ == other.at_; }
+
+private:
+    const char* at_;
+    const char** read_;
+};
+
+struct TooDeep {};
+
+// "LINE:COLUMN" of the byte at `offset`, counted as the library counts.
+std::string placeOf(std::string_view text, size_t offset)
+{
+    const std::string_view before = text.substr(0, offset);
+    const size_t lineStart = before.rfind('\n');
+    const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+    const size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    return std::to_string(line) + ":" + std::to_string(column);
 }
 
 }  // namespace
@@ -827,8 +975,22 @@ std::string syntaxError(const std::string& message)
 bool readShowText(std::string_view text, ProjectDesc& project, std::string* error)
 {
     Json root;
+    const char* readUpTo = text.data();
+    const auto limitNesting = [](int depth, Json::parse_event_t event, Json&) {
+        if (depth >= kMaxNesting &&
+            (event == Json::parse_event_t::array_start || event == Json::parse_event_t::object_start))
+            throw TooDeep{};
+        return true;
+    };
     try {
-        root = Json::parse(text.begin(), text.end(), nullptr, true, true);
+        root = Json::parse(TrackedText(text.data(), &readUpTo), TrackedText(text.data() + text.size(), &readUpTo),
+                           limitNesting, true, true);
+    } catch (const TooDeep&) {
+        // The library has just read the bracket that opens one level too many.
+        if (error)
+            *error = placeOf(text, static_cast<size_t>(readUpTo - text.data()) - 1) +
+                     ": lists and objects nest deeper than " + std::to_string(kMaxNesting) + " levels";
+        return false;
     } catch (const Json::parse_error& e) {
         if (error)
             *error = syntaxError(e.what());
@@ -862,13 +1024,21 @@ std::string inFile(const std::string& file, const std::string& message)
 
 std::string writeShowText(const ProjectDesc& project)
 {
+    // With a name on every node, names link and no node needs its number
+    // (one can be taken out without renumbering the rest); otherwise every
+    // node carries its "index", which checks the numbers that link.
+    std::vector<std::string> names;
+    for (const NodeDesc& n : project.nodes)
+        names.push_back(n.name);
+    const bool named = std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.empty(); });
+    const std::vector<std::string>* linkNames = named ? &names : nullptr;
     std::string s =
         "// A Vantorix show: play it with vantorix --project FILE. Comments like this one are allowed.\n"
         "{\n"
         "  \"format\": \"" +
         std::string(kFormatName) + "\",\n  \"version\": " + std::to_string(kShowTextVersion) +
         (project.title.empty() ? "" : ",\n  \"title\": " + quote(project.title)) + ",\n  \"endTime\": " + floatText(std::bit_cast<uint32_t>(project.endTime)) +
-        ",\n  \"root\": " + std::to_string(project.rootIndex) + ",\n";
+        ",\n  \"root\": " + nodeText(project.rootIndex, linkNames) + ",\n";
     if (project.sync)
         s += "  \"sync\": {\"bpm\": " + floatText(project.sync->bpm) +
              ", \"rowsPerBeat\": " + std::to_string(project.sync->rowsPerBeat) +
@@ -876,11 +1046,15 @@ std::string writeShowText(const ProjectDesc& project)
     s += "  \"nodes\": [\n";
     for (size_t i = 0; i < project.nodes.size(); ++i) {
         const NodeDesc& n = project.nodes[i];
-        s += "    {\"index\": " + std::to_string(i) + (n.name.empty() ? "" : ", \"name\": " + quote(n.name)) +
+        s += std::string("    {") + (named ? "" : "\"index\": " + std::to_string(i)) +
+             (n.name.empty() ? "" : std::string(named ? "" : ", ") + "\"name\": " + quote(n.name)) +
              ", \"kind\": " + quote(nodeKindName(n.kind)) + ",\n";
         s += "     \"inputs\": [";
         if (!n.inputs.empty())
-            s += "\n       " + joined(n.inputs, inputText, ",\n       ") + "\n     ";
+            s += "\n       " +
+                 joined(n.inputs, [linkNames](const InputDesc& in) { return inputText(in, linkNames); },
+                        ",\n       ") +
+                 "\n     ";
         s += "],\n     \"outputs\": [" + joined(n.outputs, outputText, ", ") + "]";
         if (n.kind == kClipKind) {
             s += ",\n     \"clips\": [\n";
@@ -889,7 +1063,7 @@ std::string writeShowText(const ProjectDesc& project)
             s += "     ]";
         }
         if (n.kind == kTextKind)
-            s += textText(n.text);
+            s += textText(n);
         if (n.kind == kSyncKind)
             s += ",\n     \"tracks\": [" + joined(n.tracks, quote, ", ") + "]";
         s += std::string("}") + (i + 1 < project.nodes.size() ? ",\n" : "\n");

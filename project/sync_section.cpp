@@ -7,8 +7,8 @@
 #include "graph/node.h"
 #include "project/blob_layout.h"
 #include "project/fail_with.h"
+#include "project/page_places.h"
 #include "project/project_format.h"
-#include "project/title_section.h"
 #include "sync/sync_timeline.h"
 
 namespace {
@@ -78,16 +78,16 @@ constexpr size_t kMaxFileNameBytes = 4096;
 
 namespace {
 
-// Where the sync section begins (after the title section, when the show
-// has one), or 0 when there is none.
+// Where the sync section begins (after the title section and the page
+// places, when the show has them), or 0 when there is none.
 size_t sectionAt(std::span<const uint8_t> blob)
 {
     const std::string_view magic = project_format::kSyncSectionMagic;
-    BlobLayout layout;
-    size_t title = 0;
-    if (!readBlobLayout(blob, layout, nullptr) || !titleSectionSize(blob, layout.byteEnd, &title, nullptr))
+    const size_t places = pagePlacesAt(blob);
+    size_t placesSize = 0;
+    if (places == 0 || !pagePlacesSectionSize(blob, places, &placesSize, nullptr))
         return 0;
-    const size_t at = layout.byteEnd + title;
+    const size_t at = places + placesSize;
     if (blob.size() < at + kHeaderSize ||
         !std::equal(magic.begin(), magic.end(), blob.begin() + static_cast<std::ptrdiff_t>(at)))
         return 0;

@@ -1,5 +1,6 @@
 // The sync section of a ProjectBlob: a show with sync tracks carries, after
-// the streams (project/blob_layout.h) and the title section if any, its tempo, the name of its
+// the streams (project/blob_layout.h) and the title and page places sections
+// if any, its tempo, the name of its
 // .rocket file, that file's tracks and keys, and which tracks each SyncNode
 // reads. A blob without one is exactly what it was before sync tracks
 // existed (the invitation's is).

@@ -4,12 +4,16 @@
 #include <cmath>
 
 std::vector<GlyphSpan> layoutRow(const std::string& s, std::span<const GlyphMetricsFloat> metrics, float x,
-                                 float size, float aspect)
+                                 float size, float aspect, std::span<const float> places)
 {
     std::vector<GlyphSpan> spans;
     const float unit = size / aspect;
+    const std::vector<TextSegment> pages = places.empty() ? std::vector<TextSegment>{} : textSegments(s);
+    size_t page = 0;
     float pen = 0.0f;
     for (size_t i = 0; i < s.size(); ++i) {
+        if (page < pages.size() && page < places.size() && static_cast<int>(i) == pages[page].column)
+            pen = places[page++];
         const auto c = static_cast<unsigned char>(s[i]);
         if (c == '\n') {  // a new line starts again at x
             pen = 0.0f;

@@ -19,10 +19,11 @@ struct GlyphSpan {
 
 // The glyphs of `s` drawn as the TextNode draws it, uncentred: pen at x, one
 // glyph unit = size / aspect in x (aspect = target width / height), each
-// character advancing by its cell increment. Characters with an empty black
-// box (spaces) give no span.
+// character advancing by its cell increment; with `places` (one a page of
+// textSegments(s), project/page_places.h) each page's first character at its
+// place. Characters with an empty black box (spaces) give no span.
 std::vector<GlyphSpan> layoutRow(const std::string& s, std::span<const GlyphMetricsFloat> metrics, float x,
-                                 float size, float aspect);
+                                 float size, float aspect, std::span<const float> places = {});
 
 // A row's text segments: runs of characters separated by three or more
 // spaces (a segment may hold single or double spaces).

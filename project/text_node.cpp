@@ -55,12 +55,28 @@ void TextNode::run()
     glScalef(size / aspect, size, 1.0f);
     glColor4f(r, g, b, 1.0f);
     gl.glUseProgram(0);
-    DrawOutlineText(text, inputFloat(kCentre) > 0.5f);
+    const bool centre = inputFloat(kCentre) > 0.5f;
+    if (pages.empty())
+        DrawOutlineText(text, centre);
+    else
+        drawPages(centre);
     glPopMatrix();
 
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
     forcedRun = true;
+}
+
+void TextNode::drawPages(bool centre) const
+{
+    // Centred, the row is one line from its start to the last page's end.
+    const float shift = centre ? -pagesEnd * 0.5f : 0.0f;
+    for (const Page& page : pages) {
+        glPushMatrix();
+        glTranslatef(shift + page.at, 0.0f, 0.0f);
+        DrawOutlineText(page.text.c_str(), false);
+        glPopMatrix();
+    }
 }
 
 void registerTextOperator()

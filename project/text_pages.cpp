@@ -36,10 +36,11 @@ bool fail(std::string* error, size_t page, const std::string& what)
 }  // namespace
 
 bool layOutPages(const std::vector<TextPage>& pages, std::span<const GlyphMetricsFloat> metrics, std::string& row,
-                 std::string* error)
+                 std::string* error, std::vector<float>* spaced)
 {
     const float space = advance(metrics, ' ');
     std::string out;
+    std::vector<float> starts;
     float pen = 0.0f;
     for (size_t k = 0; k < pages.size(); ++k) {
         const std::string& text = pages[k].text;
@@ -68,12 +69,15 @@ bool layOutPages(const std::vector<TextPage>& pages, std::span<const GlyphMetric
             out += ' ';
             pen += space;
         }
+        starts.push_back(pen);
         for (char c : text) {
             out += c;
             pen += advance(metrics, c);
         }
     }
     row = std::move(out);
+    if (spaced)
+        *spaced = std::move(starts);
     return true;
 }
 
@@ -84,19 +88,14 @@ std::optional<std::vector<TextPage>> pagesOfRow(const std::string& row, std::spa
     const std::vector<TextSegment> segments = textSegments(row);
     if (segments.size() < 2)
         return std::nullopt;
-    const float space = advance(metrics, ' ');
     std::vector<TextPage> pages;
     float pen = 0.0f;
     size_t column = 0;
     for (const TextSegment& segment : segments) {
-        const float end = pen;  // where the previous page ended
-        const long spaces = static_cast<long>(segment.column) - static_cast<long>(column);
         for (; column < static_cast<size_t>(segment.column); ++column)
             pen += advance(metrics, row[column]);
-        // Two decimals read better, where they give the same spaces.
-        const float rounded = std::round(pen * 100.0f) / 100.0f;
         TextPage page;
-        page.at = spacesTo(end, rounded, space) == spaces ? rounded : pen;
+        page.at = pen;
         page.text = row.substr(static_cast<size_t>(segment.column), static_cast<size_t>(segment.length));
         for (; column < static_cast<size_t>(segment.column + segment.length); ++column)
             pen += advance(metrics, row[column]);

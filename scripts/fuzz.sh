@@ -46,6 +46,13 @@ cp "$dir/invitation.blob" "$dir/project-seeds/invitation"
 cp "$dir/clear_show.blob" "$dir/project-seeds/clear_show"
 cp project/invitation.vxshow "$dir/show-text-seeds/invitation"
 cp tests/sync/clear_show.vxshow "$dir/show-text-seeds/clear_show"
+# A value nested 200,000 lists deep, which once overflowed the stack.
+{
+  printf '{"format": "vantorix-show", "version": 1, "endTime": '
+  head -c 200000 /dev/zero | tr '\0' '['
+  head -c 200000 /dev/zero | tr '\0' ']'
+  printf ', "nodes": []}'
+} >"$dir/show-text-seeds/deep"
 # Editors' sessions: the greeting, keys on each track, a delete, rows, a
 # pause and a save; and one that ends in half a command.
 greeting='hello, demo!'
@@ -114,8 +121,10 @@ start() {  # the arguments of fuzz
 start "music loader" music_loader_fuzz 65536 "$dir/corpus" "$dir/seeds" "$@"
 # A little more than the invitation's 6400 bytes: room for longer streams.
 start "project loader" project_loader_fuzz 8192 "$dir/project-corpus" "$dir/project-seeds" "$@"
-# Room for the whole invitation file and a little more.
-start "show text reader" show_text_fuzz 65536 "$dir/show-text-corpus" "$dir/show-text-seeds" "$@"
+# Room for the whole invitation file, and for values a level a byte deep far
+# past the reader's limit (200,000 "[" once overflowed the stack) or long
+# enough to make a message huge.
+start "show text reader" show_text_fuzz 1048576 "$dir/show-text-corpus" "$dir/show-text-seeds" "$@"
 # Enough for a few thousand commands.
 start "sync command reader" sync_commands_fuzz 65536 "$dir/sync-corpus" "$dir/sync-seeds" "$@"
 # The invitation's payload seed and room for longer parts.

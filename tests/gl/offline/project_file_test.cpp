@@ -51,8 +51,9 @@ protected:
     }
     void TearDown() override { chooseShowProject({}); }
 
-    // Plays `text` as --project does and reads the text target at page 1.
-    TextPixels textOf(const std::string& text)
+    // Plays `text` as --project does and reads the text target (RGBA floats)
+    // at `seconds`.
+    std::vector<float> textTarget(const std::string& text, double seconds)
     {
         const std::string path = (dir_ / "edited.vxshow").string();
         std::ofstream(path, std::ios::trunc) << text;
@@ -64,16 +65,22 @@ protected:
         std::unique_ptr<ShowSession> session = ShowSession::start(kWidth, kHeight, {}, &error);
         EXPECT_TRUE(session) << error;
         if (!session)
-            return {};
+            return std::vector<float>(size_t(kTargetWidth) * kTargetHeight * 4);
         NodeGraph& graph = session->graph();
         EXPECT_GE(shrinkShowTargets(graph, kTargetWidth, kTargetHeight), 10);
         FixedClock clock;
-        primeOfflineClock(graph, clock, kPageOne, 60.0);
-        renderOfflineFrame(graph, clock, kPageOne, 60.0, 0);
+        primeOfflineClock(graph, clock, seconds, 60.0);
+        renderOfflineFrame(graph, clock, seconds, 60.0, 0);
         std::vector<float> rgba(size_t(kTargetWidth) * kTargetHeight * 4);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(graph.node(kTextTargetNode)->outputInt(0)));
         glReadPixels(0, 0, kTargetWidth, kTargetHeight, GL_RGBA, GL_FLOAT, rgba.data());
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return rgba;
+    }
+    // The text target's pixels at page 1.
+    TextPixels textOf(const std::string& text)
+    {
+        const std::vector<float> rgba = textTarget(text, kPageOne);
         TextPixels p;
         for (size_t i = 0; i < rgba.size(); i += 4) {
             p.lit += rgba[i] > 0.3f || rgba[i + 1] > 0.3f;
@@ -139,6 +146,24 @@ TEST_F(ProjectFile, TheEditedWordsAreTheWordsDrawn)
     const TextPixels first = textOf(blankRows(exported_, {1, 2}));
     EXPECT_GT(first.lit, 10);
     EXPECT_LT(first.lit, original.lit);
+}
+
+// Other words on page 1 of row 1 leave its page 2, resting at 58 s, where
+// it was: each page is drawn from its own place, not as many whole spaces
+// after the words before it as come nearest.
+TEST_F(ProjectFile, AnEarlierPagesWordsMoveNoOtherPage)
+{
+    constexpr double kRowOnePageTwo = 58.0;
+    const std::vector<float> original = textTarget(exported_, kRowOnePageTwo);
+    const std::vector<float> longer =
+        textTarget(edited(R"("text": "DEAR CODERS,")", R"("text": "DEAR DEMOSCENERS,")"), kRowOnePageTwo);
+    int lit = 0, differing = 0;
+    for (size_t i = 0; i < original.size(); i += 4) {
+        lit += original[i] > 0.3f;
+        differing += original[i] != longer[i] || original[i + 1] != longer[i + 1] || original[i + 2] != longer[i + 2];
+    }
+    ASSERT_GT(lit, 100) << "page 2 rests in view";
+    EXPECT_EQ(0, differing) << "pixels of the text target differ";
 }
 
 // --shader-dir serves the offline modes from their first frame: a grading

@@ -257,4 +257,31 @@ TEST_F(TextNodeTest, ScalesByAspectAndCentresAboveOneHalf)
     }
 }
 
+// A row with places of its own draws each page with its first character at
+// its place, whatever the spaces of its string say; centred, the row moves
+// left by half of where it ends.
+TEST_F(TextNodeTest, PagesAreDrawnFromTheirPlaces)
+{
+    TestFramebuffer target(16, 16);
+    const int32_t fb = static_cast<int32_t>(target.name());
+    const float perUnit = 0.262f * 405.0f;
+    const float place = 5.5f;  // no whole number of spaces after "A"
+    const float end = place + metrics('B').gmfCellIncX;
+    for (const float centre : {0.0f, 1.0f}) {
+        SCOPED_TRACE(centre);
+        TextGraph tg(fb, 1920, 810, "A    B", TextParams{0.0f, 0.0f, 0.262f, 1, 1, 1, centre});
+        ASSERT_TRUE(tg.text);
+        tg.text->pages = {{"A", 0.0f}, {"B", place}};
+        tg.text->pagesEnd = end;
+        const std::vector<Vertex> v = captureVertices([&] { tg.evaluate(); });
+        const float start = 960.0f - (centre > 0.5f ? end * 0.5f * perUnit : 0.0f);
+        const float half = start + place * 0.5f * perUnit;  // between the two pages
+        float a = 1e9f, b = 1e9f;
+        for (const Vertex& p : v)
+            (p.x < half ? a : b) = std::min(p.x < half ? a : b, p.x);
+        EXPECT_NEAR(a, start + metrics('A').gmfptGlyphOrigin.x * perUnit, 0.05f);
+        EXPECT_NEAR(b, start + (place + metrics('B').gmfptGlyphOrigin.x) * perUnit, 0.05f);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The error panel's lines: the whole message, wrapped at spaces to the
-// panel's width, its own new lines kept, a word wider than the panel cut.
+// panel's width, its own new lines kept, a word wider than the panel cut;
+// a message laid out once for a screen, not every frame it is drawn.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +46,37 @@ TEST(ErrorPanel, WrapsTheWholeMessage)
         joined += (joined.empty() ? "" : " ") + line;
     }
     EXPECT_EQ(longMessage, joined);
+}
+
+TEST(ErrorPanel, LaysOutAMessageOncePerTextAndScreen)
+{
+    const auto m = unitMetrics();
+    // 100 KB of words: at the smallest text still thousands of lines.
+    std::string huge;
+    while (huge.size() < 100000)
+        huge += "word" + std::to_string(huge.size() % 7) + " ";
+    ErrorPanel panel;
+    panel.setText(huge);
+    const Screen small{640, 360, 270};
+    const ErrorPanelLayout* first = &panel.layout(small, m);
+    EXPECT_EQ(8.0f, first->linePixels);  // made smaller, down to the least
+    EXPECT_GT(first->lines.size(), 1000u);
+    for (int frame = 0; frame < 100; ++frame)
+        panel.layout(small, m);
+    panel.setText(huge);  // the same message again, as a reload's poll says it
+    EXPECT_EQ(first->lines, panel.layout(small, m).lines);
+    EXPECT_EQ(1, panel.layoutsMade());
+
+    // Another screen or another message: laid out again, once.
+    const Screen large{1920, 1080, 810};
+    for (int frame = 0; frame < 3; ++frame)
+        panel.layout(large, m);
+    EXPECT_EQ(2, panel.layoutsMade());
+    panel.setText("short");
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(std::vector<std::string>{"short"}, panel.layout(large, m).lines);
+    EXPECT_EQ(18.0f, panel.layout(large, m).linePixels);
+    EXPECT_EQ(3, panel.layoutsMade());
 }
 
 }  // namespace

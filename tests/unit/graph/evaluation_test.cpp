@@ -147,23 +147,28 @@ TEST_F(Evaluation, ResourceInputPropagatesItsSourceRunEvenWithTheSameName)
     EXPECT_EQ(scalarUser.runs, 1);  // an int link only propagates changes
 }
 
-TEST_F(Evaluation, ScalarChangeSeenAfterItsSourceRanReachesTheConsumerOneFrameLater)
+// The consumer pulls its source before it tests the input, so a value the
+// source changes while being pulled is seen in the same frame, and the
+// consumer does not run again in the next one.
+TEST_F(Evaluation, ScalarChangeMadeWhileTheSourceIsPulledReachesTheConsumerInThatFrame)
 {
     Probe& source = add("source", 1);  // steered through its input
     Probe& consumer = add("consumer", 1);
     link(consumer, 0, 0, 0, kFloat);
     source.onRun = [](Probe& p) { p.setOutputFloat(0, p.inputFloat(0)); };
+    float seen = 0.0f;
+    consumer.onRun = [&seen](Probe& p) { seen = p.inputFloat(0); };
     graph.rootIndex = 1;
     settle();
     ASSERT_EQ(consumer.runs, 1);
 
     source.inputs[0].value = floatToWord(3.0f);
-    frame();  // source runs and changes its output after the consumer looked
-    EXPECT_EQ(source.runs, 2);
-    EXPECT_EQ(consumer.runs, 1);
-    frame();
-    EXPECT_EQ(consumer.runs, 2);
+    frame();  // source runs and changes its output while the consumer pulls it
+    EXPECT_EQ(log, (std::vector<std::string>{"source", "consumer"}));
+    EXPECT_EQ(seen, 3.0f);
     EXPECT_EQ(wordToFloat(consumer.lastSeen[0]), 3.0f);
+    frame();
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(Evaluation, ChangeIsSeenInTheSameFrameWhenTheSourceWasEvaluatedEarlier)
@@ -263,28 +268,27 @@ TEST_F(Evaluation, NullNodesAreSkipped)
     EXPECT_EQ(a.runs, 1);
 }
 
-// The change test reads a linked value before its source is pulled, so a
-// source that changes its int output while being pulled does not make the
-// consumer run in that frame; the consumer's pass-through still hands the
-// new value on, as the text rows hand on the target's size.
+// A float output turning from +0 to -0 is no change to the test, so the sink
+// does not run; its pass-through still hands on the word its input holds
+// now, as the text rows hand on the target's size.
 TEST_F(Evaluation, PassThroughsShowTheCurrentInputEvenWithoutARun)
 {
     Probe& source = add("source", 1);
-    source.inputs[0] = {-1, 11, kInt};
-    source.onRun = [](Probe& p) { p.setOutputInt(0, p.inputInt(0)); };
+    source.inputs[0] = {-1, floatToWord(0.0f), kInt};  // an int input: the new word makes it run
+    source.onRun = [](Probe& p) { p.outputs[0].value = *p.resolveInput(0); };
     Probe& sink = add("sink", 1);
-    link(sink, 0, 0, 0, kInt);
+    link(sink, 0, 0, 0, kFloat);
     sink.outputs[0].passThrough = 0;
     graph.rootIndex = 1;
     settle();
-    ASSERT_EQ(sink.outputInt(0), 11);
+    ASSERT_EQ(sink.outputs[0].value, floatToWord(0.0f));
     const int sinkRuns = sink.runs;
 
-    source.inputs[0].value = 12;
+    source.inputs[0].value = floatToWord(-0.0f);
     frame();
     EXPECT_EQ(log, (std::vector<std::string>{"source"}));  // the sink did not run
     EXPECT_EQ(sink.runs, sinkRuns);
-    EXPECT_EQ(sink.outputInt(0), 12);
+    EXPECT_EQ(sink.outputs[0].value, floatToWord(-0.0f));
 }
 
 // The graph owns its nodes: it deletes them when asked (and is then empty,

@@ -134,13 +134,13 @@ TEST(InvitationAnimation, ColoursFollowTheirKeys)
 
 TEST(InvitationAnimation, LaterFramesFollowTheClock)
 {
-    // One graph over many frames, as the player runs it. The seconds node is
-    // not forced, so it sees a jump of the clock one frame late; each
-    // position is held for two frames.
+    // One graph over many frames, as the player runs it: each jump of the
+    // clock (a seek) shows in the first frame drawn after it, as the seconds
+    // node, which is not forced, pulls the time node before it tests the
+    // time it gives.
     LoadedInvitation show;
     ASSERT_TRUE(show.loaded) << show.error;
-    for (double s : {0.0, 1.0, 8.5, 42.0, 127.5, 128.5}) {
-        show.evaluateAt(s);
+    for (double s : {0.0, 1.0, 8.5, 42.0, 127.5, 128.5, 8.5}) {
         show.evaluateAt(s);
         const float clipTime = static_cast<float>(std::fmod(s, 128.0));
         EXPECT_FLOAT_EQ(show.output(kSeconds, 0), static_cast<float>(s)) << s;

@@ -321,10 +321,13 @@ constexpr int32_t kI = static_cast<int32_t>(ParamType::Int);
 constexpr int32_t kFb = static_cast<int32_t>(ParamType::Framebuffer);
 constexpr int32_t kProg = static_cast<int32_t>(ParamType::Program);
 
-// A TextNode with its ten inputs (constants) and an empty string.
+// A TextNode with its ten inputs (constants: seven floats, the framebuffer,
+// its size) and an empty string.
 NodeDesc textNode()
 {
-    return nodeOf(NodeKind::Text, std::vector<InputDesc>(10, InputDesc{kF, -1, 0}), {});
+    std::vector<InputDesc> inputs(7, InputDesc{kF, -1, 0});
+    inputs.insert(inputs.end(), {{kFb, -1, 0}, {kI, -1, 0}, {kI, -1, 0}});
+    return nodeOf(NodeKind::Text, inputs, {});
 }
 
 struct Written {
@@ -357,8 +360,9 @@ TEST(WrittenProject, EachNodeConsumesExactlyItsEntries)
         {"time", nodeOf(NodeKind::Time, {}, {{kF, -1}}), {0, 1, 0, 3}},
         // A ClipNode without clips reads one short (the clip count) in the clip step.
         {"clip_without_clips", clipless, {2, 1 + 2 + 2 + 1, 0, 2 + 2 + 3}},
-        // An empty string is a lone NUL after the ten inputs' entries.
-        {"empty_text", text, {10, 1 + 10 + 10, 0, 1 + 1 + 10 + 1}},
+        // An empty string is a lone NUL after the ten inputs' entries (the
+        // framebuffer's word from the float stream, the size's from the int stream).
+        {"empty_text", text, {8, 1 + 10 + 10, 2, 1 + 1 + 10 + 1}},
         // The screen input: unlinked with a source other than -1 takes its
         // value from the int stream, and so do the int constants; the program
         // word goes to the float stream.
@@ -450,47 +454,96 @@ TEST(WrittenProject, ClipsOfAnUnregisteredClipKindAreReadAndDropped)
 // Each kind's operator reads its leading inputs by position and its
 // framebuffer, width and height as the last three, and writes its leading
 // outputs: a node with fewer slots is refused, one with exactly as many loads.
+// Each input is of the type the kind reads there (a pass's parameters and a
+// group's inputs, which take any, as ints here).
+struct KindSlotsCase {
+    NodeKind kind;
+    std::vector<int32_t> inputs;  // their types
+    int outputs;
+};
+const int32_t kTex = static_cast<int32_t>(ParamType::Texture);
+const KindSlotsCase kKindSlotsCases[] = {
+    {NodeKind::Pyramid, {kProg, kI, kI, kTex}, 1},
+    {NodeKind::Add, {kF, kF}, 1},
+    {NodeKind::Clear, {kF, kF, kF, kI, kFb, kI, kI}, 0},
+    {NodeKind::Group, {}, 0},
+    {NodeKind::Target, {kI, kI, kI, kI}, 3},
+    {NodeKind::Pass, {kProg, kFb, kI, kI}, 0},
+    {NodeKind::TargetPass, {kProg, kI, kI}, 0},
+    {NodeKind::Text, {kF, kF, kF, kF, kF, kF, kF, kFb, kI, kI}, 0},
+    {NodeKind::Attachment, {kI, kFb, kI, kI}, 1},
+    {NodeKind::Multiply, {kF, kF}, 1},
+    {NodeKind::Time, {}, 1},
+    {NodeKind::Clip, {kF, kF}, 0},
+};
+
+bool loadOne(NodeKind kind, const std::vector<int32_t>& inputs, int outputs, std::string* error,
+             int32_t outputType = kI)
+{
+    ProjectDesc project;
+    std::vector<InputDesc> in;
+    for (int32_t type : inputs)
+        in.push_back({type, -1, 0});
+    project.nodes = {nodeOf(kind, in, std::vector<OutputDesc>(size_t(outputs), OutputDesc{outputType, -1}))};
+    std::vector<uint8_t> blob;
+    EXPECT_TRUE(writeProjectBlob(project, blob, nullptr, nullptr));
+    NodeGraph graph;
+    return LoadProject(graph, blob, error);
+}
+
 TEST(WrittenProject, EachKindNeedsTheSlotsItsOperatorUses)
 {
-    struct Case {
-        NodeKind kind;
-        int inputs, outputs;
-    };
-    const Case cases[] = {
-        {NodeKind::Pyramid, 4, 1}, {NodeKind::Add, 2, 1},    {NodeKind::Clear, 7, 0},     {NodeKind::Group, 0, 0},
-        {NodeKind::Target, 4, 3},  {NodeKind::Pass, 4, 0},   {NodeKind::TargetPass, 3, 0}, {NodeKind::Text, 10, 0},
-        {NodeKind::Attachment, 4, 1}, {NodeKind::Multiply, 2, 1}, {NodeKind::Time, 0, 1}, {NodeKind::Clip, 2, 0},
-    };
-    const auto load = [](NodeKind kind, int inputs, int outputs, std::string* error) {
-        ProjectDesc project;
-        project.nodes = {nodeOf(kind, std::vector<InputDesc>(size_t(inputs), InputDesc{kI, -1, 0}),
-                                std::vector<OutputDesc>(size_t(outputs), OutputDesc{kI, -1}))};
-        std::vector<uint8_t> blob;
-        EXPECT_TRUE(writeProjectBlob(project, blob, nullptr, nullptr));
-        NodeGraph graph;
-        return LoadProject(graph, blob, error);
-    };
-    for (const Case& c : cases) {
+    for (const KindSlotsCase& c : kKindSlotsCases) {
         const std::string name = nodeKindName(static_cast<int32_t>(c.kind));
+        const int count = static_cast<int>(c.inputs.size());
         std::string error;
-        EXPECT_TRUE(load(c.kind, c.inputs, c.outputs, &error)) << name << ": " << error;
-        if (c.inputs > 0) {
-            EXPECT_FALSE(load(c.kind, c.inputs - 1, c.outputs, &error)) << name;
-            EXPECT_NE(error.find("node 0 (" + name + ") has " + std::to_string(c.inputs - 1) +
-                                 " inputs, fewer than the " + std::to_string(c.inputs)),
+        EXPECT_TRUE(loadOne(c.kind, c.inputs, c.outputs, &error)) << name << ": " << error;
+        if (count > 0) {
+            EXPECT_FALSE(loadOne(c.kind, {c.inputs.begin(), c.inputs.end() - 1}, c.outputs, &error)) << name;
+            EXPECT_NE(error.find("node 0 (" + name + ") has " + std::to_string(count - 1) + " inputs, fewer than the " +
+                                 std::to_string(count)),
                       std::string::npos)
                 << error;
         }
         if (c.outputs > 0) {
-            EXPECT_FALSE(load(c.kind, c.inputs, c.outputs - 1, &error)) << name;
+            EXPECT_FALSE(loadOne(c.kind, c.inputs, c.outputs - 1, &error)) << name;
             EXPECT_NE(error.find("outputs, fewer than the " + std::to_string(c.outputs)), std::string::npos) << error;
         }
     }
     // A group copies input j to output j, so it needs an input per output.
     std::string error;
-    EXPECT_TRUE(load(NodeKind::Group, 3, 3, &error)) << error;
-    EXPECT_FALSE(load(NodeKind::Group, 2, 3, &error));
+    EXPECT_TRUE(loadOne(NodeKind::Group, {kI, kI, kI}, 3, &error)) << error;
+    EXPECT_FALSE(loadOne(NodeKind::Group, {kI, kI}, 3, &error));
     EXPECT_NE(error.find("3 outputs but only 2 inputs"), std::string::npos) << error;
+}
+
+// An input of another type than the kind reads there is refused with the
+// node, the input and both types: every typed input of every kind, given an
+// int (or, where an int is read, a float); a group's input of another type
+// than the output it is copied to, too. The slots that take any type take
+// any: a pass's parameter, a clear's and a text's extra inputs.
+TEST(WrittenProject, EachInputIsOfTheTypeItsKindReads)
+{
+    const auto name = [](int32_t type) { return std::string(paramTypeName(type)); };
+    for (const KindSlotsCase& c : kKindSlotsCases) {
+        const std::string kind = nodeKindName(static_cast<int32_t>(c.kind));
+        for (size_t j = 0; j < c.inputs.size(); ++j) {
+            std::vector<int32_t> inputs = c.inputs;
+            inputs[j] = c.inputs[j] == kI ? kF : kI;
+            std::string error;
+            EXPECT_FALSE(loadOne(c.kind, inputs, c.outputs, &error)) << kind << " input " << j;
+            EXPECT_EQ("node 0 (" + kind + ") input " + std::to_string(j) + " is of type " + name(inputs[j]) +
+                          ", but its kind reads " + name(c.inputs[j]) + " there",
+                      error);
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(loadOne(NodeKind::Group, {kF, kTex}, 2, &error, kF));
+    EXPECT_EQ("node 0 (GroupNode) input 1 is of type texture, but the output 1 it is copied to is of type float", error);
+    EXPECT_TRUE(loadOne(NodeKind::Group, {kF, kF, kTex}, 2, &error, kF)) << "an input past the outputs: " << error;
+    EXPECT_TRUE(loadOne(NodeKind::Pass, {kProg, kTex, kF, kI, kFb, kI, kI}, 0, &error)) << error;
+    EXPECT_TRUE(loadOne(NodeKind::Clear, {kF, kF, kF, kI, kTex, kFb, kI, kI}, 0, &error)) << error;
+    EXPECT_TRUE(loadOne(NodeKind::Text, {kF, kF, kF, kF, kF, kF, kF, kFb, kI, kI, kTex}, 0, &error)) << error;
 }
 
 TEST(WrittenProject, WriterRefusesWhatCannotBeStored)
@@ -655,8 +708,9 @@ INSTANTIATE_TEST_SUITE_P(
         // rules for both.
         Corruption{"linked_output_past_the_sources_outputs", [](auto& b) { putInt(b, pf::kIntStreamOffset + 4 * 9, 5); },
                    "node 2 input 4 reads output 5 of node 1, which has 3 outputs"},
-        Corruption{"link_of_another_type", [](auto& b) { b[byteAt(kInputTypes + 15)] = 1; },
-                   "node 2 input 4 is of type 1 but output 0 of node 1 is of type 9"},
+        // Node 4's input 1 (the 24th input), a pass's parameter, which takes any type.
+        Corruption{"link_of_another_type", [](auto& b) { b[byteAt(kInputTypes + 23)] = 1; },
+                   "node 4 input 1 is of type float but output 0 of node 3 is of type texture"},
         Corruption{"root_past_the_nodes", [](auto& b) { putShort(b, pf::kRootOffset, 30); },
                    "the root is node 30, outside the 30 nodes"},
         Corruption{"root_below_minus_one", [](auto& b) { putShort(b, pf::kRootOffset, -2); },
@@ -706,8 +760,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 100 clips need 100 track counts; 35 shorts are left.
         Corruption{"short_stream_overrun", [](auto& b) { putShort(b, shortAt(kClipCount), 100); },
                    "the short stream ends before the track counts are complete"},
-        // The last input (node 29's constant 0.5) retyped as int reads one int too many.
-        Corruption{"int_stream_overrun", [](auto& b) { b[byteAt(kInputTypes + kInputs - 1)] = 0; },
+        // The last input (node 29's constant 0.5) linked (to the time, node 19)
+        // reads its output index as one int too many.
+        Corruption{"int_stream_overrun", [](auto& b) { putShort(b, shortAt(kSources + kInputs - 1), 20); },
                    "the int stream ends before the input values"},
         // The last string loses its NUL when the blob is cut short.
         Corruption{"text_past_the_end", [](auto& b) { b.resize(pf::kByteStreamOffset + 2000); },

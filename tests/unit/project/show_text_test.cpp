@@ -68,6 +68,7 @@ TEST(ShowText, TheInvitationExportsAsItsOwnFile)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>()), text)
         << "names, comments and pages as the file has them";
     EXPECT_NE(std::string::npos, text.find(R"("from": "row-1-scroll")"));
+    EXPECT_EQ(std::string::npos, text.find(R"("index")")) << "names link: no node carries its number";
 }
 
 // A blob that is not the invitation is described: no names, its rows of text
@@ -89,7 +90,8 @@ TEST(ShowText, ABlobExportsAsWellAsItCanOrNotAtAll)
     std::ifstream in(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(0u, written.find("// Written from a compiled show")) << written.substr(0, 200);
-    EXPECT_NE(std::string::npos, written.find(R"({"at": 18.5, "text": "it is that time"})"));
+    // Where the row's spaces put the page, exactly (A and E are as wide).
+    EXPECT_NE(std::string::npos, written.find(R"({"at": 18.50219, "text": "it is that time"})"));
     std::vector<uint8_t> back;
     ASSERT_TRUE(compileShowText(written, "back.vxshow", back, &error)) << error;
     EXPECT_EQ(blob, back);
@@ -192,6 +194,8 @@ TEST(ShowText, EveryFloatWordReadsBackBitForBit)
 
 // A small show that loads: time, a multiply, a clip node with one clip, a
 // drawing pass onto the screen. Each malformed case changes one piece of it.
+// Its links go by name, and once by number, to the one node that carries its
+// "index".
 const std::string kShow = R"({
   "format": "vantorix-show",
   "version": 1,
@@ -199,7 +203,7 @@ const std::string kShow = R"({
   "root": "pass",
   "nodes": [
     {"name": "time", "kind": "TimeNode", "outputs": ["float"]},
-    {"name": "half", "kind": "MultiplyNode",
+    {"index": 1, "name": "half", "kind": "MultiplyNode",
      "inputs": [{"type": "float", "from": "time", "output": 0}, {"type": "float", "value": 0.5}],
      "outputs": ["float"]},
     {"name": "clip", "kind": "ClipNode",
@@ -216,9 +220,8 @@ const std::string kShow = R"({
 }
 )";
 
-std::string edited(const std::string& from, const std::string& to)
+std::string edited(std::string s, const std::string& from, const std::string& to)
 {
-    std::string s = kShow;
     const size_t at = s.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos)
@@ -226,13 +229,22 @@ std::string edited(const std::string& from, const std::string& to)
     return s;
 }
 
+std::string edited(const std::string& from, const std::string& to)
+{
+    return edited(kShow, from, to);
+}
+
 TEST(ShowText, TheSmallShowLoadsAndNamesAreIndices)
 {
     std::vector<uint8_t> byName, byIndex;
     std::string error;
     ASSERT_TRUE(compileShowText(kShow, "show.vxshow", byName, &error)) << error;
-    // The same graph written with indices only (names dropped).
+    // The same graph linked by numbers, each node carrying its "index".
     std::string indexed = edited(R"("root": "pass")", R"("root": 3)");
+    for (const auto& [name, index] : {std::pair{"time", "0"}, {"clip", "2"}, {"pass", "3"}}) {
+        const std::string node = std::string(R"({"name": ")") + name + "\"";
+        indexed.replace(indexed.find(node), node.size(), std::string(R"({"index": )") + index + ", " + node.substr(1));
+    }
     for (const auto& [name, index] : {std::pair{"\"time\"", "0"}, {"\"clip\"", "2"}}) {
         const std::string link = std::string("\"from\": ") + name;
         for (size_t at; (at = indexed.find(link)) != std::string::npos;)
@@ -249,6 +261,32 @@ TEST(ShowText, TheSmallShowLoadsAndNamesAreIndices)
     EXPECT_EQ(-31337, project.nodes[3].inputs[2].source);
     EXPECT_EQ(33u, project.nodes[3].inputs[0].value);  // the integer, not the float 33
     EXPECT_EQ(2, project.nodes[2].clips[0].tracks[0].keys[1].flags);
+
+    // Written out with a name on every node, names link and no node carries
+    // its number: one can be taken out without renumbering the others. With
+    // a node unnamed, every node carries its "index" and numbers link.
+    const std::string written = writeShowText(project);
+    EXPECT_EQ(std::string::npos, written.find("\"index\"")) << written;
+    EXPECT_NE(std::string::npos, written.find(R"({"type": "float", "from": "half", "output": 0})")) << written;
+    EXPECT_NE(std::string::npos, written.find(R"("root": "pass")")) << written;
+    std::vector<uint8_t> rewritten;
+    ASSERT_TRUE(compileShowText(written, "written.vxshow", rewritten, &error)) << error;
+    EXPECT_EQ(byName, rewritten);
+    project.nodes[0].name.clear();
+    const std::string numbered = writeShowText(project);
+    EXPECT_NE(std::string::npos, numbered.find(R"({"index": 0, "kind": "TimeNode")")) << numbered;
+    EXPECT_NE(std::string::npos, numbered.find(R"({"index": 3, "name": "pass", "kind": "PassNode")")) << numbered;
+    EXPECT_NE(std::string::npos, numbered.find(R"("root": 3)")) << numbered;
+    ASSERT_TRUE(compileShowText(numbered, "numbered.vxshow", rewritten, &error)) << error;
+    EXPECT_EQ(byName, rewritten);
+}
+
+std::string repeated(const std::string& part, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += part;
+    return s;
 }
 
 struct Malformed {
@@ -280,7 +318,7 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
          "TargetNode, PassNode, TargetPassNode, TextNode, AttachmentNode, MultiplyNode, TimeNode, ClipNode, SyncNode)"},
         {"misspelt node field", edited(R"("outputs": ["float", "float"])", R"("ouputs": ["float", "float"])"),
          "show.vxshow: node 2 (ClipNode): unknown field \"ouputs\""},
-        {"index that is not the position", edited(R"({"name": "half",)", R"({"index": 4, "name": "half",)"),
+        {"index that is not the position", edited(R"({"index": 1, "name": "half",)", R"({"index": 4, "name": "half",)"),
          "show.vxshow: node 1 (MultiplyNode): says \"index\": 4 but is node 1 of the list"},
         {"two nodes of one name", edited(R"("name": "half")", R"("name": "time")"),
          "show.vxshow: node 1 (MultiplyNode): is called \"time\" like node 0"},
@@ -301,6 +339,16 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
          "storageBuffer, program, framebuffer)"},
         {"a value and a link", edited(R"("value": 128})", R"("value": 128, "from": 0, "output": 0})"),
          "show.vxshow: node 2 (ClipNode) input 1: has \"from\" (a link) and also \"value\" or \"source\""},
+        // A constant of another type than the kind reads (an int where a
+        // multiply reads a float, an int for a group's float output).
+        {"a constant of the wrong type", edited(R"({"type": "float", "value": 0.5})", R"({"type": "int", "value": 1})"),
+         "show.vxshow: node 1 (MultiplyNode) input 1 is of type int, but its kind reads float there"},
+        {"a group's input of another type than its output",
+         edited(R"("kind": "MultiplyNode",
+     "inputs": [{"type": "float", "from": "time", "output": 0})",
+                R"("kind": "GroupNode",
+     "inputs": [{"type": "int", "value": 1})"),
+         "show.vxshow: node 1 (GroupNode) input 0 is of type int, but the output 0 it is copied to is of type float"},
         {"program out of range", edited(R"("value": 33)", R"("value": 42)"),
          "show.vxshow: node 3 (PassNode) input 0: a program number must be a whole number from 0 to 41, got 42"},
         {"fewer inputs than the kind reads",
@@ -318,14 +366,49 @@ TEST(ShowText, AMalformedFileGetsOneLineWithItsPlace)
          "show.vxshow: node 2 (ClipNode) clip 0: unknown interpolation \"smooth\" (known: step, linear, catmull-rom, "
          "cosine, hermite)"},
         {"clips on another kind", edited(R"("outputs": ["float"]},
-    {"name": "half")", R"("outputs": ["float"], "clips": []},
-    {"name": "half")"),
+    {"index": 1, "name": "half")", R"("outputs": ["float"], "clips": []},
+    {"index": 1, "name": "half")"),
          "show.vxshow: node 0 (TimeNode): has \"clips\", which only a ClipNode has"},
         {"pass-through of a missing input", edited(R"("outputs": ["float", "float"])",
                                                    R"("outputs": ["float", {"type": "float", "passThrough": 2}])"),
          "show.vxshow: node 2 (ClipNode) output 1: passes through input 2, but the node has 2 inputs"},
         {"root outside the nodes", edited(R"("root": "pass")", R"("root": 7)"),
          "show.vxshow: \"root\": names node 7, outside the 4 nodes"},
+        // A number that no "index" checks: taking out a node before it
+        // would make it name another without a word.
+        {"a link by a number no index checks", edited(R"("from": "clip")", R"("from": 2)"),
+         "show.vxshow: node 3 (PassNode) input 1: names node 2 by its number, but node 2 gives no \"index\" to "
+         "check it: use its name, \"clip\" (or give the node its \"index\")"},
+        {"the root by a number no index checks", edited(R"("root": "pass")", R"("root": 3)"),
+         "show.vxshow: \"root\": names node 3 by its number, but node 3 gives no \"index\" to check it: use its "
+         "name, \"pass\" (or give the node its \"index\")"},
+        {"a link by number to a node without a name",
+         edited(edited(R"({"name": "time", )", "{"), R"("from": "time")", R"("from": 0)"),
+         "show.vxshow: node 1 (MultiplyNode) input 0: names node 0 by its number, but node 0 gives no \"index\" to "
+         "check it: give the node a name and use that (or give the node its \"index\")"},
+        // Nesting is refused where the 65th level opens (the file's own
+        // object is the first), however deep it goes on; a value within
+        // the limit is quoted cut short, as every long value is.
+        {"nested past the limit",
+         edited(R"("endTime": 60)", R"("endTime": )" + std::string(200000, '[') + std::string(200000, ']')),
+         "show.vxshow:4:77: lists and objects nest deeper than 64 levels"},
+        {"nested to the limit",
+         edited(R"("endTime": 60)", R"("endTime": )" + std::string(63, '[') + "60" + std::string(63, ']')),
+         "show.vxshow: \"endTime\": the end time must be a number (or a word's bits as \"0x\" and 8 hex digits), "
+         "got " + std::string(37, '[') + "..."},
+        {"a long list", edited(R"("endTime": 60)", R"("endTime": [)" + repeated("0,", 100000) + "0]"),
+         "show.vxshow: \"endTime\": the end time must be a number (or a word's bits as \"0x\" and 8 hex digits), "
+         "got [" + repeated("0,", 18) + "..."},
+        {"a long name, cut between characters",
+         edited(R"("endTime": 60,)", R"("endTime": 60, "a)" + repeated("\u00e9", 1000) + R"(": 2,)"),
+         "show.vxshow: the file: unknown field \"a" + repeated("\u00e9", 17) + "..."},
+        {"syntax: a long string cut short", edited(R"("version": 1,)", R"("version": ")" + std::string(1000, 'v')),
+         "show.vxshow:4:0: syntax error while parsing value - invalid string: control character U+000A (LF) must be "
+         "escaped to \\u000A or \\n; last read: '\"" + std::string(36, 'v') + "...'"},
+        {"syntax: a long string that reads like the end of the message",
+         edited(R"("version": 1,)", R"("version": "v'; expected )" + std::string(1000, 'v')),
+         "show.vxshow:4:0: syntax error while parsing value - invalid string: control character U+000A (LF) must be "
+         "escaped to \\u000A or \\n; last read: '\"v'; expected " + std::string(23, 'v') + "...'"},
     };
     for (const Malformed& c : cases) {
         std::vector<uint8_t> blob;

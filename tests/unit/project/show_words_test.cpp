@@ -3,6 +3,9 @@
 // length never moves; and the check that each page rests inside its target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -13,6 +16,7 @@
 #include "project/blob_writer.h"
 #include "project/embedded_project.h"
 #include "project/font_metrics.h"
+#include "project/loader.h"
 #include "project/page_rests.h"
 #include "project/show_compile.h"
 #include "project/show_export.h"
@@ -203,6 +207,12 @@ TEST(ShowWords, PagesInTheFile)
         rowOf(textShow(b.words), &error);
         EXPECT_EQ(0u, error.find(b.message)) << b.words << "\n" << error;
     }
+    // A texture constant where the text reads its x: refused with both types.
+    std::vector<uint8_t> blob;
+    EXPECT_FALSE(compileShowText(replaced(textShow(R"("text": "A")"), R"({"type": "float", "value": -0.9})",
+                                          R"({"type": "texture", "value": 0})"),
+                                 "show.vxshow", blob, &error));
+    EXPECT_EQ("show.vxshow: node 1 (TextNode) input 0 is of type texture, but its kind reads float there", error);
     ProjectDesc project;
     EXPECT_FALSE(readShowText(replaced(textShow(R"("text": "A")"), R"("kind": "TargetNode",)",
                                        R"("kind": "TargetNode", "pages": ["A"],)"),
@@ -212,7 +222,9 @@ TEST(ShowWords, PagesInTheFile)
 
 // The invitation's rows are pages in its file, and compile to the bytes the
 // player embeds (the source test holds them to the generator's own
-// description). Longer words on a page leave every other page where it was.
+// description): its pages stand exactly where its spaces put them, so it
+// needs no places of its own. Longer words on a page leave every other page
+// exactly where it was: the row takes its places along.
 TEST(ShowWords, ALongerPageMovesNoOtherPage)
 {
     const std::string file = invitationFile();
@@ -229,19 +241,116 @@ TEST(ShowWords, ALongerPageMovesNoOtherPage)
     ASSERT_TRUE(describeProjectBlob(blob, before, &error)) << error;
     ASSERT_TRUE(describeProjectBlob(longer, after, &error)) << error;
     const auto m = showFontMetrics();
-    const auto start = [&](const std::string& row, int page) {
+    // Where page `page` of node 10 starts: its place, or where the spaces put it.
+    const auto start = [&](const NodeDesc& row, int page) {
+        if (!row.pagePlaces.empty())
+            return std::bit_cast<float>(row.pagePlaces[static_cast<size_t>(page)]);
         float pen = 0;
-        const TextSegment s = textSegments(row)[static_cast<size_t>(page)];
+        const TextSegment s = textSegments(row.text)[static_cast<size_t>(page)];
         for (int c = 0; c < s.column; ++c)
-            pen += m[static_cast<unsigned char>(row[static_cast<size_t>(c)])].gmfCellIncX;
+            pen += m[static_cast<unsigned char>(row.text[static_cast<size_t>(c)])].gmfCellIncX;
         return pen;
     };
-    const std::string& was = before.nodes[10].text;
-    const std::string& is = after.nodes[10].text;
-    ASSERT_EQ(0u, is.find("DEAR CODERS AND ALL,"));
-    const float halfSpace = m[' '].gmfCellIncX / 2;
+    const NodeDesc& was = before.nodes[10];
+    const NodeDesc& is = after.nodes[10];
+    EXPECT_TRUE(was.pagePlaces.empty());
+    ASSERT_EQ(0u, is.text.find("DEAR CODERS AND ALL,"));
     for (int page = 1; page < 6; ++page)
-        EXPECT_NEAR(start(was, page), start(is, page), halfSpace) << "page " << page + 1;
+        EXPECT_EQ(start(was, page), start(is, page)) << "page " << page + 1;
+    // The layout the page check measures with puts them there too.
+    std::vector<float> places;
+    for (uint32_t word : is.pagePlaces)
+        places.push_back(std::bit_cast<float>(word));
+    const int second = textSegments(is.text)[1].column;
+    const std::vector<GlyphSpan> spans = layoutRow(is.text, m, 0.0f, 1.0f, 1.0f, places);
+    const auto first = std::find_if(spans.begin(), spans.end(), [&](const GlyphSpan& g) { return g.column == second; });
+    ASSERT_NE(spans.end(), first);
+    EXPECT_EQ(start(was, 1) + m[static_cast<unsigned char>(is.text[size_t(second)])].gmfptGlyphOrigin.x, first->left);
+}
+
+// A row whose page stands off its spaces carries its places through the
+// blob and back, a sync section after them still reads, and the loader
+// refuses a damaged section of places.
+TEST(ShowWords, PlacesTravelWithTheRow)
+{
+    const std::string show = textShow(R"("pages": [{"at": 0, "text": "A"}, {"at": 5.5, "text": "B"}])");
+    std::vector<uint8_t> blob, again;
+    std::string error;
+    ASSERT_TRUE(compileShowText(show, "placed.vxshow", blob, &error)) << error;
+    ProjectDesc described;
+    ASSERT_TRUE(describeProjectBlob(blob, described, &error)) << error;
+    EXPECT_EQ((std::vector<uint32_t>{std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(5.5f)}),
+              described.nodes[1].pagePlaces);
+    const std::string text = writeShowText(described);
+    EXPECT_NE(std::string::npos, text.find(R"({"at": 5.5, "text": "B"})")) << text;
+    ASSERT_TRUE(compileShowText(text, "again.vxshow", again, &error)) << error;
+    EXPECT_EQ(blob, again);
+
+    // A page on the place its spaces give it needs none.
+    std::vector<float> spaced;
+    std::string row;
+    ASSERT_TRUE(layOutPages({{0.0f, "A"}, {5.5f, "B"}}, showFontMetrics(), row, &error, &spaced));
+    ASSERT_NE(5.5f, spaced[1]);
+    char onSpaces[32];
+    *std::to_chars(onSpaces, onSpaces + sizeof onSpaces - 1, spaced[1]).ptr = '\0';
+    ProjectDesc back;
+    ASSERT_TRUE(readShowText(textShow(std::string(R"("pages": [{"at": 0, "text": "A"}, {"at": )") + onSpaces +
+                                      R"(, "text": "B"}])"),
+                             back, &error))
+        << error;
+    EXPECT_EQ(row, back.nodes[1].text);
+    EXPECT_TRUE(back.nodes[1].pagePlaces.empty()) << onSpaces;
+
+    // With a sync section after the places.
+    std::string synced = show;
+    synced.replace(synced.find(R"("nodes": [)"), 10,
+                   R"("sync": {"bpm": 120, "rowsPerBeat": 4, "file": "keys.rocket"}, "nodes": [)");
+    std::vector<uint8_t> syncBlob;
+    const RocketFile noKeys;
+    ASSERT_TRUE(compileShowText(synced, "synced.vxshow", syncBlob, &error, nullptr, &noKeys)) << error;
+    ProjectDesc syncDescribed;
+    ASSERT_TRUE(describeProjectBlob(syncBlob, syncDescribed, &error)) << error;
+    EXPECT_TRUE(syncDescribed.sync);
+    EXPECT_EQ(described.nodes[1].pagePlaces, syncDescribed.nodes[1].pagePlaces);
+
+    const size_t section = 6400, rows = section + 12;
+    ASSERT_EQ(section + 36, blob.size());
+    const auto damaged = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> b = blob;
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = uint8_t(v >> (8 * i));
+        return b;
+    };
+    std::vector<uint8_t> twice = damaged(section + 8, 4 + 2 * 20);
+    twice.insert(twice.end(), blob.begin() + rows + 4, blob.end());
+    twice[rows] = 2;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> blob;
+        const char* message;
+    } cases[] = {
+        {"cut short", std::vector<uint8_t>(blob.begin(), blob.end() - 3), "says it holds 24 bytes, but 21 follow"},
+        {"a row past its size", damaged(rows, 2), "ends inside its rows"},
+        {"a huge row count", damaged(rows, 0x7fffffff), "more than it holds"},
+        {"another node", damaged(rows + 4, 0), "places the pages of node 0, which is no TextNode"},
+        {"a node past the list", damaged(rows + 4, 9), "places the pages of node 9, which is no TextNode"},
+        {"one place too few", damaged(rows + 8, 1), "bytes after its rows"},
+        {"a NaN place", damaged(rows + 16, 0x7fc00000), "places page 2 of node 1 at no finite number"},
+        {"a NaN end", damaged(rows + 20, 0x7fc00000), "ends the row of node 1 at no finite number"},
+        {"a huge page count", damaged(rows + 8, 0xffffffff), "ends inside its rows"},
+        {"a row placed twice", twice, "places the pages of node 1 twice"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(checkProjectBlob(c.blob, &why)) << c.what;
+        EXPECT_NE(std::string::npos, why.find(c.message)) << c.what << ": " << why;
+    }
+    std::vector<uint8_t> fewer = damaged(rows + 8, 1);
+    fewer.resize(fewer.size() - 4);
+    fewer[section + 8] = 20;
+    std::string why;
+    EXPECT_FALSE(checkProjectBlob(fewer, &why));
+    EXPECT_EQ("node 1 (TextNode) has 2 pages, but 1 places", why);
 }
 
 TEST(ShowWords, EachPageMustRestInsideItsTarget)
@@ -255,7 +364,7 @@ TEST(ShowWords, EachPageMustRestInsideItsTarget)
     } cases[] = {
         {"the event's name runs past the right edge", R"("PIXELMOOT")", R"("PIXELMOOT AND FRIENDS")",
          "node 10 (TextNode) page 3 at "},
-        {"the next page pulled into view", R"({"at": 91.32, "text": "all are welcome"})",
+        {"the next page pulled into view", R"({"at": 91.32066, "text": "all are welcome"})",
          R"({"at": 77, "text": "all are welcome"})", "node 10 (TextNode) page "},
     };
     for (const auto& c : cases) {

@@ -130,6 +130,45 @@ TEST(SyncShow, TheSyncNodeGivesEachTrackAtTheMusicsRow)
     EXPECT_EQ(0.5f, sync->outputFloat(1));
 }
 
+// An editor's key, with the show paused, reaches the nodes that take the
+// track in the next frame, also those pulled before the SyncNode runs.
+TEST(SyncShow, AnEditShowsInTheNextFrameThroughTheNodesThatTakeTheTrack)
+{
+    registerAnimationOperators();
+    const fs::path dir = fixtureIn("sync-edit");
+    writeFile(dir / "edit.vxshow", R"({
+      "format": "vantorix-show", "version": 1, "endTime": 99999, "root": "shown",
+      "sync": {"bpm": 120, "rowsPerBeat": 4, "file": "clear_keys.rocket"},
+      "nodes": [
+        {"name": "shown", "kind": "GroupNode", "inputs": [{"type": "float", "from": "sum", "output": 0}],
+         "outputs": ["float"]},
+        {"name": "sum", "kind": "AddNode",
+         "inputs": [{"type": "float", "from": "sync", "output": 0}, {"type": "float", "value": 0.25}],
+         "outputs": ["float"]},
+        {"name": "sync", "kind": "SyncNode", "tracks": ["clear:red"], "inputs": [], "outputs": ["float"]}
+      ]})");
+    const std::vector<uint8_t> blob = compiled(dir / "edit.vxshow");
+    NodeGraph graph;
+    FixedClock clock(441000);
+    graph.clock = &clock;
+    std::string error;
+    ProjectLoadInfo info;
+    ASSERT_TRUE(LoadProject(graph, blob, &error, {}, &info)) << error;
+    ASSERT_TRUE(info.sync);
+    const int32_t red = info.sync->find("clear:red");
+    ASSERT_GE(red, 0);
+    auto frame = [&graph] {
+        graph.evaluateFrame();
+        ++graph.frameCounter;
+        return graph.node(0)->outputFloat(0);
+    };
+    EXPECT_EQ(1.25f, frame());
+    EXPECT_EQ(1.25f, frame());  // paused: the same time again
+    info.sync->tracks[size_t(red)].setKey({0, 0.5f, SyncInterpolation::Step});
+    EXPECT_EQ(0.75f, frame());
+    deleteNodes(graph);
+}
+
 // The player asks an editor for the show's tracks in the order its
 // SyncNodes name them, whatever order the keys file has them in.
 TEST(SyncShow, TheShowsTracksComeFirstInItsOrderThenTheFilesOthers)
