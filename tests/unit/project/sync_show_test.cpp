@@ -166,7 +166,6 @@ TEST(SyncShow, AnEditShowsInTheNextFrameThroughTheNodesThatTakeTheTrack)
     EXPECT_EQ(1.25f, frame());  // paused: the same time again
     info.sync->tracks[size_t(red)].setKey({0, 0.5f, SyncInterpolation::Step});
     EXPECT_EQ(0.75f, frame());
-    deleteNodes(graph);
 }
 
 // The player asks an editor for the show's tracks in the order its
