@@ -340,6 +340,24 @@ TEST(SyncShow, SavingTheKeysStaysInTheShowsFolder)
     ASSERT_TRUE(saveSyncKeys(show, "clear_keys.rocket", tracks, &error)) << error;
     EXPECT_EQ("kept", readFile(outside / "victim"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "clear_keys.rocket.partial")));
+
+    // The .rocket file a link in the show's folder: its target inside the
+    // folder takes the keys (and keeps its permissions), the link stays.
+    fs::create_directory(dir / "takes");
+    writeFile(dir / "takes" / "k.rocket", "<sync rows=\"64\"><tracks/></sync>");
+    fs::permissions(dir / "takes" / "k.rocket", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(fs::path("takes") / "k.rocket", dir / "linked.rocket");
+    ASSERT_TRUE(saveSyncKeys(show, "linked.rocket", tracks, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "linked.rocket"));
+    EXPECT_NE(std::string::npos, readFile(dir / "takes" / "k.rocket").find(R"(<key row="4")"));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(dir / "takes" / "k.rocket").permissions());
+    // A link out of the folder: refused, its target untouched.
+    fs::create_symlink(outside / "victim", dir / "out.rocket");
+    EXPECT_FALSE(saveSyncKeys(show, "out.rocket", tracks, &error));
+    EXPECT_NE(std::string::npos, error.find("(a link to " + (outside / "victim").string() + ") lies outside"))
+        << error;
+    EXPECT_EQ("kept", readFile(outside / "victim"));
+    EXPECT_TRUE(fs::is_symlink(dir / "out.rocket"));
 }
 
 TEST(SyncShow, InspectPrintsEachTracksRowAndValue)
