@@ -111,19 +111,23 @@ EditorRequests EditorSync::poll(double nowSeconds)
 
 void EditorSync::save()
 {
-    if (syncFile_.empty()) {
-        logLine("SYNC: the editor asked to save, but the show names no .rocket file; nothing written");
-        return;
-    }
-    const std::filesystem::path path = syncKeysPath(showFile_, syncFile_);
+    logLine(saveEditorKeys(showFile_, syncFile_, *timeline_));
+}
+
+std::string saveEditorKeys(const std::string& showFile, const std::string& syncFile, const SyncTimeline& timeline)
+{
+    if (syncFile.empty())
+        return "SYNC: the editor asked to save, but the show names no .rocket file; nothing written";
+    if (showFile.empty())
+        return "SYNC: the editor asked to save, but a packed show has no .rocket file to write; the keys stay in "
+               "the editor (save them there, into the show's own .rocket file, and pack the show again)";
+    const std::filesystem::path path = syncKeysPath(showFile, syncFile);
     std::string error;
-    if (!saveSyncKeys(showFile_, syncFile_, timeline_->tracks, &error)) {
-        logLine("SYNC: the editor asked to save: " + error);
-        return;
-    }
+    if (!saveSyncKeys(showFile, syncFile, timeline.tracks, &error))
+        return "SYNC: the editor asked to save: " + error;
     size_t keys = 0;
-    for (const SyncTrack& track : timeline_->tracks)
+    for (const SyncTrack& track : timeline.tracks)
         keys += track.keys.size();
-    logLine("SYNC: saved " + std::to_string(keys) + " keys of " + std::to_string(timeline_->tracks.size()) +
-            " tracks to " + path.string());
+    return "SYNC: saved " + std::to_string(keys) + " keys of " + std::to_string(timeline.tracks.size()) +
+           " tracks to " + path.string();
 }

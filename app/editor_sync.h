@@ -40,6 +40,12 @@ private:
     std::string syncFile_;
 };
 
+// The editor's SAVE_TRACKS: the timeline's keys into the .rocket file
+// `syncFile` names beside `showFile`, and the one SYNC line that says what
+// was written or why nothing was. A packed show has no show file beside
+// which a .rocket file lies: nothing is written, and the show plays on.
+std::string saveEditorKeys(const std::string& showFile, const std::string& syncFile, const SyncTimeline& timeline);
+
 // "HOST:PORT", "[IPV6]:PORT" or "" (127.0.0.1:1338) into its parts; false
 // when it is none of these.
 bool parseSyncAddress(const std::string& text, std::string* host, uint16_t* port);
