@@ -46,7 +46,7 @@ bool readSyncKeys(const fs::path& path, RocketFile& file, bool* missing, std::st
 }
 
 bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, const std::vector<SyncTrack>& tracks,
-                  std::string* error)
+                  uint32_t showRows, std::string* error)
 {
     const fs::path path = syncKeysPath(showFile, syncFile);
     // The file the name ends at once its own links are followed: that is
@@ -71,10 +71,11 @@ bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, cons
         if (!in.good() && !in.eof())
             return failWith(error, path.string() + ": cannot be read, so not replaced");
         std::string why;
-        if (!updateRocketText(old, tracks, text, &why))
+        if (!updateRocketText(old, tracks, showRows, text, &why))
             return failWith(error, path.string() + ": " + why + "; not replaced");
     } else {
         RocketFile fresh;
+        fresh.rows = rocketRowsFor(tracks, showRows);
         fresh.tracks = tracks;
         text = writeRocketText(fresh);
     }

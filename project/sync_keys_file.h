@@ -21,6 +21,8 @@ bool readSyncKeys(const std::filesystem::path& path, RocketFile& file, bool* mis
 // Saves into the .rocket file `syncFile` names beside `showFile`, or into
 // the file it links to; refused when that lies outside the show's folder
 // once links are followed (the file a link of that name points at, or a
-// folder of the path that links elsewhere).
+// folder of the path that links elsewhere). `showRows`: the rows the show
+// spans, which a new file gives (sync/rocket_file.h, rocketRowsFor), as an
+// old one whose rows would hide a key does.
 bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, const std::vector<SyncTrack>& tracks,
-                  std::string* error);
+                  uint32_t showRows, std::string* error);

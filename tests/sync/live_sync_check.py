@@ -249,6 +249,16 @@ def run(editor, player, folder):
     time.sleep(QUIET)
     check(len(connection.rows()) == before, "paused, the player sends no rows",
           repr(connection.rows()[before:]))
+    # The cursor past the show's end (49999.5 s, row 399996), and then the
+    # player's own seek past it: the show stays, at its last row.
+    lines = len(player.sync_lines())
+    connection.send(te.set_row(500000))
+    line = player.wait_for_line("SYNC: row ", lines)
+    check(line is not None and line.startswith("SYNC: row 399995 at 49999.") and player.process.poll() is None,
+          "SET_ROW past the end: the show stays, at its last row", repr(line))
+    press(window, "Up")
+    time.sleep(QUIET)
+    check(player.process.poll() is None, "Up past the end: the show stays")
     connection.send(te.set_row(64))
     ok, colour = wait_for_colour(window, (0, 255, 255))
     check(ok, "SET_ROW 64 shows the key at row 64 (cyan)", repr(colour))

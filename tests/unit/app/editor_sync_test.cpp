@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/editor_sync.h"
@@ -36,17 +38,22 @@ TEST(EditorSave, SaysInOneLineWhatWasWrittenOrWhyNothingWas)
          "editor (save them there, into the show's own .rocket file, and pack the show again)",
          nullptr},
         {"a .rocket file out of the show's folder", show, "../keys.rocket",
-         "SYNC: the editor asked to save: " + (dir / ".." / "keys.rocket").string() + " lies outside the show's folder",
+         "SYNC: the editor asked to save: " + (dir / "../keys.rocket").string() + " lies outside the show's folder",
          nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(dir / "keys.rocket");
         std::string line;
-        ASSERT_NO_THROW(line = saveEditorKeys(c.showFile, c.syncFile, timeline));
+        ASSERT_NO_THROW(line = saveEditorKeys(c.showFile, c.syncFile, timeline, 400));
         EXPECT_EQ(0u, line.find(c.line)) << line;
         EXPECT_EQ(std::string::npos, line.find('\n')) << line;
         EXPECT_EQ(c.written != nullptr, fs::exists(dir / "keys.rocket"));
+        if (c.written) {
+            std::ifstream in(dir / c.written);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(std::string::npos, text.find("<sync rows=\"400\">")) << "the show's rows: " << text;
+        }
         EXPECT_FALSE(fs::exists("keys.rocket")) << "written in the working directory";
     }
 }

@@ -1,0 +1,13 @@
+// The live show's connection to a sync editor over TCP (platform/tcp_client)
+// as SyncLink drives it: what platform/webgl/web_socket_channel is in the
+// page, natively.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/tcp_client.h"
+#include "sync/sync_link.h"
+
+// Starts connecting to `address`; null with a message when no socket can
+// be made.
+std::unique_ptr<SyncChannel> openTcpChannel(const TcpAddress& address, std::string* error);
