@@ -76,8 +76,8 @@ bool SyncClient::apply(const EditorCommand& c)
             return fail("the editor sent a key for track " + std::to_string(c.track) + ", but only " +
                         std::to_string(asked_.size()) + " were asked for");
         if (c.row > lastRow())
-            return fail("the editor sent a key at row " + std::to_string(c.row) + ", past the show's last row " +
-                        std::to_string(lastRow()));
+            return fail("the editor sent a key at row " + std::to_string(c.row) +
+                        ", past the last row of the show's clock, " + std::to_string(lastRow()));
         // The connection's copy and the show's track change alike, key by
         // key: never a whole track copied per command.
         SyncTrack& remote = asked_[c.track];
@@ -101,8 +101,8 @@ bool SyncClient::apply(const EditorCommand& c)
     }
     case Command::SetRow:
         if (c.row > lastRow())
-            return fail("the editor asked for row " + std::to_string(c.row) + ", past the show's last row " +
-                        std::to_string(lastRow()));
+            return fail("the editor asked for row " + std::to_string(c.row) +
+                        ", past the last row of the show's clock, " + std::to_string(lastRow()));
         requests_.row = c.row;
         lastSent_ = c.row;
         return true;

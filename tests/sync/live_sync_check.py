@@ -318,7 +318,7 @@ def run(editor, player, folder):
     nan, inf = 0x7FC00000, 0x7F800000
     hostile = [
         ("an unknown command", b"\x09", "command 9"),
-        ("a row past the clock", te.set_row(0xFFFFFFFF), "past the show's last row"),
+        ("a row past the clock", te.set_row(0xFFFFFFFF), "past the last row of the show's clock"),
         ("a track never asked for", te.set_key(99, 0, 1.0), "track 99"),
         ("a NaN value", te.set_key_bits(RED, 0, nan), "not a finite number"),
         ("an infinite value", te.set_key_bits(BLUE, 0, inf), "not a finite number"),

@@ -130,8 +130,8 @@ TEST_F(SyncClientTest, NumbersOutsideTheConnectionEndIt)
     } cases[] = {
         {"a track never asked for", setKey(2, 0, 1.0f), "track 2, but only 2 were asked for"},
         {"a deleted key on such a track", deleteKey(7, 0), "track 7"},
-        {"a row past the clock", setRow(lastRow + 1), "past the show's last row"},
-        {"a key past the clock", setKey(0, 0xffffffffu, 1.0f), "past the show's last row"},
+        {"a row past the clock", setRow(lastRow + 1), "past the last row of the show's clock"},
+        {"a key past the clock", setKey(0, 0xffffffffu, 1.0f), "past the last row of the show's clock"},
         {"an unknown command", "\x07", "command 7"},
     };
     for (const auto& c : cases) {
