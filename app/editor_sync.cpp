@@ -53,15 +53,16 @@ std::unique_ptr<EditorSync> EditorSync::start(const std::string& address, const 
         *error = "--sync needs HOST:PORT, got '" + address + "'";
         return nullptr;
     }
-    std::optional<TcpAddress> resolved = TcpConnection::resolve(host, port, error);
-    if (!resolved)
+    std::vector<TcpAddress> resolved = TcpConnection::resolve(host, port, error);
+    if (resolved.empty())
         return nullptr;
     std::unique_ptr<EditorSync> sync(new EditorSync);
     sync->timeline_ = timeline;
     sync->showFile_ = showFile;
     sync->syncFile_ = syncFile;
-    auto open = [where = *resolved](std::string* why) { return openTcpChannel(where, why); };
-    sync->link_ = std::make_unique<SyncLink>(resolved->text, open, logLine, std::move(timeline), kMaxShowSeconds);
+    const std::string where = resolved.front().text;
+    auto open = [addresses = std::move(resolved)](std::string*) { return openTcpChannel(addresses); };
+    sync->link_ = std::make_unique<SyncLink>(where, open, logLine, std::move(timeline), kMaxShowSeconds);
     return sync;
 }
 

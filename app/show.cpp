@@ -309,7 +309,8 @@ int runShow(const Options& options)
         }
         std::string host;
         uint16_t port = 0;
-        if (parseSyncAddress(*options.syncAddress, &host, &port) && !TcpConnection::resolve(host, port, &error)) {
+        if (parseSyncAddress(*options.syncAddress, &host, &port) &&
+            TcpConnection::resolve(host, port, &error).empty()) {
             std::fprintf(stderr, "SYNC: %s\n", error.c_str());
             return 2;
         }

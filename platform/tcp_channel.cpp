@@ -28,10 +28,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SyncChannel> openTcpChannel(const TcpAddress& address, std::string* error)
+std::unique_ptr<SyncChannel> openTcpChannel(const std::vector<TcpAddress>& addresses)
 {
-    std::unique_ptr<TcpConnection> c = TcpConnection::open(address, error);
-    if (!c)
-        return nullptr;
-    return std::make_unique<TcpChannel>(std::move(c));
+    return std::make_unique<TcpChannel>(TcpConnection::open(addresses));
 }

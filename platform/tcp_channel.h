@@ -4,10 +4,11 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/tcp_client.h"
 #include "sync/sync_link.h"
 
-// Starts connecting to `address`; null with a message when no socket can
-// be made.
-std::unique_ptr<SyncChannel> openTcpChannel(const TcpAddress& address, std::string* error);
+// Starts connecting to `addresses` (TcpConnection::resolve's, not empty),
+// each in turn.
+std::unique_ptr<SyncChannel> openTcpChannel(const std::vector<TcpAddress>& addresses);
