@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The live show driven by the project's own test editor (test_editor.py),
+"""The live show driven by the project's own sync editor (tools/sync_editor/editor_server.py),
 under an X server (run it under xvfb-run). The show is tests/sync/
 clear_show.vxshow: the screen cleared to three sync tracks, so each frame's
 colour tells the tracks' values. Checks, in one run of the player:
@@ -34,8 +34,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import test_editor as te  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "sync_editor"))
+import editor_server as te  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 320, 240

@@ -17,7 +17,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import live_sync_check as live  # noqa: E402
-import test_editor as te  # noqa: E402
+import editor_server as te  # noqa: E402
 
 TABLE = {"clear:red": [(0, 0.0, 0)], "clear:green": [(0, 1.0, 0)], "clear:blue": [(0, 0.0, 0)]}
 

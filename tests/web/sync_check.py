@@ -48,6 +48,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "sync"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "sync_editor"))
 import editor_wire as wire  # noqa: E402
 import track_values as tv  # noqa: E402
 from frame_psnr import read_png  # noqa: E402
