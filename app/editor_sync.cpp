@@ -3,37 +3,13 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/tcp_client.h"
+#include "platform/tcp_channel.h"
 #include "project/sync_keys_file.h"
 
 // The longest show time the clock counts (show/options.h's bound).
 #include "app/command_line.h"
 
 namespace {
-
-class TcpChannel final : public SyncChannel {
-public:
-    explicit TcpChannel(std::unique_ptr<TcpConnection> c) : c_(std::move(c)) {}
-    State state() override
-    {
-        switch (c_->state()) {
-        case TcpConnection::State::Connecting:
-            return State::Connecting;
-        case TcpConnection::State::Open:
-            return State::Open;
-        case TcpConnection::State::Closed:
-            break;
-        }
-        return State::Closed;
-    }
-    void send(std::string_view bytes) override { c_->send(bytes); }
-    size_t unsent() const override { return c_->unsent(); }
-    size_t receive(uint8_t* buffer, size_t size) override { return c_->receive(buffer, size); }
-    std::string closeReason() const override { return c_->closeReason(); }
-
-private:
-    std::unique_ptr<TcpConnection> c_;
-};
 
 void logLine(const std::string& line)
 {
@@ -77,20 +53,16 @@ std::unique_ptr<EditorSync> EditorSync::start(const std::string& address, const 
         *error = "--sync needs HOST:PORT, got '" + address + "'";
         return nullptr;
     }
-    std::optional<TcpAddress> resolved = TcpConnection::resolve(host, port, error);
-    if (!resolved)
+    std::vector<TcpAddress> resolved = TcpConnection::resolve(host, port, error);
+    if (resolved.empty())
         return nullptr;
     std::unique_ptr<EditorSync> sync(new EditorSync);
     sync->timeline_ = timeline;
     sync->showFile_ = showFile;
     sync->syncFile_ = syncFile;
-    auto open = [where = *resolved](std::string* why) -> std::unique_ptr<SyncChannel> {
-        std::unique_ptr<TcpConnection> c = TcpConnection::open(where, why);
-        if (!c)
-            return nullptr;
-        return std::make_unique<TcpChannel>(std::move(c));
-    };
-    sync->link_ = std::make_unique<SyncLink>(resolved->text, open, logLine, std::move(timeline), kMaxShowSeconds);
+    const std::string where = resolved.front().text;
+    auto open = [addresses = std::move(resolved)](std::string*) { return openTcpChannel(addresses); };
+    sync->link_ = std::make_unique<SyncLink>(where, open, logLine, std::move(timeline), kMaxShowSeconds);
     return sync;
 }
 
@@ -101,29 +73,29 @@ void EditorSync::replaceTimeline(std::shared_ptr<SyncTimeline> timeline, const s
     link_->replaceTimeline(std::move(timeline));
 }
 
-EditorRequests EditorSync::poll(double nowSeconds)
+EditorRequests EditorSync::poll(double nowSeconds, uint32_t showRows)
 {
     EditorRequests requests = link_->poll(nowSeconds);
     if (requests.save)
-        save();
+        logLine(saveEditorKeys(showFile_, syncFile_, *timeline_, showRows));
     return requests;
 }
 
-void EditorSync::save()
+std::string saveEditorKeys(const std::string& showFile, const std::string& syncFile, const SyncTimeline& timeline,
+                           uint32_t showRows)
 {
-    if (syncFile_.empty()) {
-        logLine("SYNC: the editor asked to save, but the show names no .rocket file; nothing written");
-        return;
-    }
-    const std::filesystem::path path = syncKeysPath(showFile_, syncFile_);
+    if (syncFile.empty())
+        return "SYNC: the editor asked to save, but the show names no .rocket file; nothing written";
+    if (showFile.empty())
+        return "SYNC: the editor asked to save, but a packed show has no .rocket file to write; the keys stay in "
+               "the editor (save them there, into the show's own .rocket file, and pack the show again)";
+    const std::filesystem::path path = syncKeysPath(showFile, syncFile);
     std::string error;
-    if (!saveSyncKeys(showFile_, syncFile_, timeline_->tracks, &error)) {
-        logLine("SYNC: the editor asked to save: " + error);
-        return;
-    }
+    if (!saveSyncKeys(showFile, syncFile, timeline.tracks, showRows, &error))
+        return "SYNC: the editor asked to save: " + error;
     size_t keys = 0;
-    for (const SyncTrack& track : timeline_->tracks)
+    for (const SyncTrack& track : timeline.tracks)
         keys += track.keys.size();
-    logLine("SYNC: saved " + std::to_string(keys) + " keys of " + std::to_string(timeline_->tracks.size()) +
-            " tracks to " + path.string());
+    return "SYNC: saved " + std::to_string(keys) + " keys of " + std::to_string(timeline.tracks.size()) +
+           " tracks to " + path.string();
 }

@@ -20,8 +20,9 @@ public:
                                              std::string* error);
 
     // What the editor asked for since the last call (keys are in the
-    // timeline already); SAVE_TRACKS has been carried out.
-    EditorRequests poll(double nowSeconds);
+    // timeline already); SAVE_TRACKS has been carried out, for a show of
+    // `showRows` rows.
+    EditorRequests poll(double nowSeconds, uint32_t showRows);
     void playing(double row) { link_->playing(row); }
     void moved(double row) { link_->moved(row); }
     // After a reload: the show's new timeline and .rocket file name.
@@ -32,13 +33,20 @@ public:
 
 private:
     EditorSync() = default;
-    void save();
 
     std::unique_ptr<SyncLink> link_;
     std::shared_ptr<SyncTimeline> timeline_;
     std::string showFile_;
     std::string syncFile_;
 };
+
+// The editor's SAVE_TRACKS: the timeline's keys into the .rocket file
+// `syncFile` names beside `showFile`, and the one SYNC line that says what
+// was written or why nothing was. A packed show has no show file beside
+// which a .rocket file lies: nothing is written, and the show plays on.
+// `showRows`: the rows the show spans (project/sync_keys_file.h).
+std::string saveEditorKeys(const std::string& showFile, const std::string& syncFile, const SyncTimeline& timeline,
+                           uint32_t showRows);
 
 // "HOST:PORT", "[IPV6]:PORT" or "" (127.0.0.1:1338) into its parts; false
 // when it is none of these.

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "app/packed_program.h"
 #include "audio/music_loader.h"
 #include "audio/music_location.h"
-#include "project/show_project.h"
+#include "platform/file_replace.h"
 #include "platform/process.h"
+#include "project/show_project.h"
 #include "project/title_section.h"
 
 namespace fs = std::filesystem;
@@ -44,36 +44,16 @@ bool musicPaths(const Options& options, std::string* intro, std::string* loop, s
     return true;
 }
 
-// Written beside OUT and renamed over it, so a failed pack leaves no half a
-// program under OUT's name; executable for everyone who may read it.
+// Replaced whole (platform/file_replace.h), so a failed pack leaves no half
+// a program under OUT's name; executable for everyone who may read it.
 bool writeProgram(const fs::path& out, const std::vector<uint8_t>& program, const std::vector<uint8_t>& payload,
                   std::string* error)
 {
-    fs::path partial = out;
-    partial += ".partial";
-    std::error_code ec;
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
-        file.write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
-        if (!file.flush()) {
-            fs::remove(partial, ec);
-            *error = out.string() + ": cannot be written";
-            return false;
-        }
-    }
-    fs::permissions(partial,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                        fs::perms::others_exec,
-                    ec);
-    fs::rename(partial, out, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        *error = out.string() + ": cannot be replaced (" + ec.message() + ")";
-        return false;
-    }
-    return true;
+    std::string bytes(program.begin(), program.end());
+    bytes.append(payload.begin(), payload.end());
+    return replaceFile(out, bytes, error,
+                       fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
 }
 
 }  // namespace

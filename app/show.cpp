@@ -34,6 +34,7 @@
 #include "project/title_section.h"
 #include "render/screen.h"
 #include "show/show_session.h"
+#include "sync/sync_player.h"
 
 namespace {
 
@@ -144,9 +145,11 @@ private:
             std::fprintf(stderr, "%s: %s at %.2f s%s\n", tag, paused ? "paused" : "playing", pictureSeconds(),
                          offsetNote().c_str());
     }
+    // Clamped to the show's last frame: the show ends only by playing to
+    // its end.
     void seekTo(double seconds)
     {
-        music_.seek(showFrameAt(seconds));
+        music_.seek(std::min(showFrameAt(seconds), musicFrameOf(lastFrameBefore(session_.graph().endTime))));
         if (verbose_)
             std::fprintf(stderr, "KEYS: seek to %.2f s%s\n", pictureSeconds(), offsetNote().c_str());
         if (sync_)
@@ -163,21 +166,36 @@ private:
                                    session_.syncFile());
         return true;
     }
+    // The music's frame while the picture, --av-offset behind it, shows
+    // `pictureFrame`.
+    uint64_t musicFrameOf(uint64_t pictureFrame) const
+    {
+        return uint64_t(std::max<int64_t>(0, int64_t(pictureFrame) + avOffsetFrames(music_.clock().avOffsetMs())));
+    }
+    // The show as the editor moves it.
+    class EditedShow final : public SyncPlayer {
+    public:
+        explicit EditedShow(ShowHost& host) : host_(host) {}
+        bool paused() const override { return host_.music_.paused(); }
+        void setPaused(bool paused) override { host_.pause(paused, "SYNC"); }
+        void seekToRow(uint32_t row) override
+        {
+            // The picture's first frame of that row.
+            host_.music_.seek(host_.musicFrameOf(firstFrameOfRow(tempo(), row, kMusicFramesPerSecond)));
+            if (host_.verbose_)
+                std::fprintf(stderr, "SYNC: row %u at %.4f s\n", row, host_.pictureSeconds());
+        }
+        uint32_t lastRow() const override { return lastShowRow(tempo(), host_.session_.graph().endTime); }
+
+    private:
+        const SyncTempo& tempo() const { return host_.sync_->timeline()->tempo; }
+        ShowHost& host_;
+    };
     // Carries out what the editor asked; true when the picture changes.
     bool followEditor()
     {
-        const EditorRequests r = sync_->poll(steadySeconds());
-        if (r.pause && *r.pause != music_.paused())
-            pause(*r.pause, "SYNC");
-        if (r.row) {
-            // The picture's first frame of that row: the music goes where
-            // the picture, --av-offset behind it, shows the row.
-            const uint64_t frame = firstFrameOfRow(sync_->timeline()->tempo, *r.row, kMusicFramesPerSecond);
-            music_.seek(uint64_t(std::max<int64_t>(0, int64_t(frame) + avOffsetFrames(music_.clock().avOffsetMs()))));
-            if (verbose_)
-                std::fprintf(stderr, "SYNC: row %u at %.4f s\n", *r.row, pictureSeconds());
-        }
-        const bool changed = r.pause || r.row || r.keysChanged;
+        EditedShow show(*this);
+        const bool changed = carryOutEditorRequests(sync_->poll(steadySeconds(), show.lastRow() + 1), show);
         if (changed && traceSync_ && commandAt_ < 0)
             commandAt_ = steadySeconds();
         return changed;
@@ -291,7 +309,8 @@ int runShow(const Options& options)
         }
         std::string host;
         uint16_t port = 0;
-        if (parseSyncAddress(*options.syncAddress, &host, &port) && !TcpConnection::resolve(host, port, &error)) {
+        if (parseSyncAddress(*options.syncAddress, &host, &port) &&
+            TcpConnection::resolve(host, port, &error).empty()) {
             std::fprintf(stderr, "SYNC: %s\n", error.c_str());
             return 2;
         }

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The latency from a sync editor's command to the first frame drawn with it,
-in the live show: the project's own test editor (tests/sync/test_editor.py)
+in the live show: the project's own sync editor (tools/sync_editor/editor_server.py)
 sends SET_KEY and SET_ROW at uneven moments to a player showing
 tests/sync/clear_show.vxshow, playing and paused; the player, with
 VANTORIX_SYNC_TRACE=1, says on stderr when it took each command and when the
@@ -25,8 +25,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "tests", "sync"))
-import test_editor as te  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tools", "sync_editor"))
+import editor_server as te  # noqa: E402
 
 TRACE = re.compile(r"SYNC: trace: command taken at ([0-9.]+) s, frame presented at ([0-9.]+) s, "
                    r"the one before at ([0-9.]+) s")

@@ -68,9 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t at = 0;
     bool open = true;
     while (open && at < size) {
-        // Each piece: its size from the next byte, then that many bytes.
+        // Each piece: its size from the next byte, then that many bytes, in
+        // a poll of its own (whose work may leave commands to the next).
         const size_t piece = std::min<size_t>(size - at, 1 + data[at] % 64);
-        open = client.received({data + at, piece});
+        open = client.startPoll() && client.received({data + at, piece});
         at += piece;
         if (open) {
             client.playing(double(at) * 0.7);

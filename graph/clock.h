@@ -20,6 +20,27 @@ inline float graphTimeFromFrames(uint32_t frames)
     return static_cast<float>(static_cast<double>(static_cast<float>(frames)) / kGraphFramesPerUnit);
 }
 
+// The show's last frame: the latest count whose graph time is before
+// `endTime` (the frame loop ends at the first that is not). 0 when even
+// the first is not; the clock's last count when every one is.
+inline uint32_t lastFrameBefore(float endTime)
+{
+    if (!(graphTimeFromFrames(0) < endTime))
+        return 0;
+    uint32_t before = 0, notBefore = UINT32_MAX;
+    if (graphTimeFromFrames(notBefore) < endTime)
+        return notBefore;
+    // Graph time never falls as the count rises.
+    while (notBefore - before > 1) {
+        const uint32_t middle = before + (notBefore - before) / 2;
+        if (graphTimeFromFrames(middle) < endTime)
+            before = middle;
+        else
+            notBefore = middle;
+    }
+    return before;
+}
+
 // A clock that reports whatever it is told; used by tests, --inspect and capture.
 class FixedClock final : public Clock {
 public:

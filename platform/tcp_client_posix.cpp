@@ -1,79 +1,63 @@
 #include "platform/tcp_client.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <algorithm>
 #include <cstring>
 
-std::optional<TcpAddress> TcpConnection::resolve(const std::string& host, uint16_t port, std::string* error)
+#include "platform/tcp_system.h"
+
+namespace tcp_system {
+
+bool start(std::string*)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (const int e = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); e != 0) {
-        if (error)
-            *error = "cannot find the address of " + host + ": " + gai_strerror(e);
-        return std::nullopt;
-    }
-    TcpAddress address = tcpAddress(host, port, found->ai_addr, size_t(found->ai_addrlen), found->ai_family);
-    freeaddrinfo(found);
-    return address;
+    return true;
 }
 
-std::unique_ptr<TcpConnection> TcpConnection::open(const TcpAddress& address, std::string* error)
+Connect begin(const TcpAddress& address, intptr_t* socket, std::string* reason)
 {
     const int fd = ::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    *socket = fd;
     if (fd < 0) {
-        if (error)
-            *error = std::string("cannot make a socket: ") + std::strerror(errno);
-        return nullptr;
+        *reason = std::string("cannot make a socket: ") + std::strerror(errno);
+        return Connect::Failed;
     }
     // Commands are small and each should go at once.
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::unique_ptr<TcpConnection> c(new TcpConnection);
-    c->socket_ = fd;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(address.bytes), socklen_t(address.length)) == 0)
-        c->state_ = State::Open;
-    else if (errno != EINPROGRESS)
-        c->close(std::strerror(errno));
-    return c;
+        return Connect::Open;
+    if (errno == EINPROGRESS)
+        return Connect::Pending;
+    *reason = std::strerror(errno);
+    return Connect::Failed;
 }
 
-TcpConnection::~TcpConnection()
+Connect progress(intptr_t socket, std::string* reason)
 {
-    if (socket_ >= 0)
-        ::close(int(socket_));
+    pollfd p{int(socket), POLLOUT, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return Connect::Pending;
+    int err = 0;
+    socklen_t len = sizeof err;
+    getsockopt(int(socket), SOL_SOCKET, SO_ERROR, &err, &len);
+    if (err == 0)
+        return Connect::Open;
+    *reason = std::strerror(err);
+    return Connect::Failed;
 }
 
-TcpConnection::State TcpConnection::state()
+void close(intptr_t socket)
 {
-    if (state_ == State::Connecting) {
-        pollfd p{int(socket_), POLLOUT, 0};
-        if (::poll(&p, 1, 0) > 0) {
-            int err = 0;
-            socklen_t len = sizeof err;
-            getsockopt(int(socket_), SOL_SOCKET, SO_ERROR, &err, &len);
-            if (err != 0)
-                close(std::strerror(err));
-            else
-                state_ = State::Open;
-        }
-    }
-    if (state_ == State::Open)
-        flush();
-    return state_;
+    if (socket >= 0)
+        ::close(int(socket));
 }
+
+}  // namespace tcp_system
 
 void TcpConnection::flush()
 {

@@ -1,25 +1,11 @@
 #include "platform/tcp_client.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "platform/tcp_system.h"
 
-// Winsock is started once, for the life of the process.
-bool startWinsock()
-{
-    static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return started;
-}
+namespace {
 
 std::string errorText(int code)
 {
@@ -45,78 +31,72 @@ SOCKET handle(intptr_t s)
 
 }  // namespace
 
-std::optional<TcpAddress> TcpConnection::resolve(const std::string& host, uint16_t port, std::string* error)
+namespace tcp_system {
+
+bool start(std::string* error)
 {
-    if (!startWinsock()) {
-        if (error)
-            *error = "Winsock does not start";
-        return std::nullopt;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (const int e = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); e != 0) {
-        if (error)
-            *error = "cannot find the address of " + host + ": " + errorText(e);
-        return std::nullopt;
-    }
-    TcpAddress address = tcpAddress(host, port, found->ai_addr, size_t(found->ai_addrlen), found->ai_family);
-    freeaddrinfo(found);
-    return address;
+    // Once, for the life of the process.
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started && error)
+        *error = "Winsock does not start";
+    return started;
 }
 
-std::unique_ptr<TcpConnection> TcpConnection::open(const TcpAddress& address, std::string* error)
+Connect begin(const TcpAddress& address, intptr_t* socket, std::string* reason)
 {
-    if (!startWinsock()) {
-        if (error)
-            *error = "Winsock does not start";
-        return nullptr;
-    }
+    *socket = -1;
+    if (!start(reason))
+        return Connect::Failed;
     const SOCKET s = ::socket(address.family, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) {
-        if (error)
-            *error = "cannot make a socket: " + errorText(WSAGetLastError());
-        return nullptr;
+        *reason = "cannot make a socket: " + errorText(WSAGetLastError());
+        return Connect::Failed;
     }
+    *socket = static_cast<intptr_t>(s);
     u_long nonBlocking = 1;
     ioctlsocket(s, FIONBIO, &nonBlocking);
     BOOL one = TRUE;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
-    std::unique_ptr<TcpConnection> c(new TcpConnection);
-    c->socket_ = static_cast<intptr_t>(s);
     if (::connect(s, reinterpret_cast<const sockaddr*>(address.bytes), address.length) == 0)
-        c->state_ = State::Open;
-    else if (const int e = WSAGetLastError(); e != WSAEWOULDBLOCK)
-        c->close(errorText(e));
-    return c;
-}
-
-TcpConnection::~TcpConnection()
-{
-    if (socket_ != -1)
-        ::closesocket(handle(socket_));
-}
-
-TcpConnection::State TcpConnection::state()
-{
-    if (state_ == State::Connecting) {
-        WSAPOLLFD p{handle(socket_), POLLWRNORM, 0};
-        if (WSAPoll(&p, 1, 0) > 0) {
-            int err = 0;
-            int len = sizeof err;
-            getsockopt(handle(socket_), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
-            if (err != 0 || (p.revents & (POLLERR | POLLHUP)))
-                close(errorText(err != 0 ? err : WSAECONNREFUSED));
-            else
-                state_ = State::Open;
-        }
+        return Connect::Open;
+    if (const int e = WSAGetLastError(); e != WSAEWOULDBLOCK) {
+        *reason = errorText(e);
+        return Connect::Failed;
     }
-    if (state_ == State::Open)
-        flush();
-    return state_;
+    return Connect::Pending;
 }
+
+Connect progress(intptr_t socket, std::string* reason)
+{
+    // select, not WSAPoll: before Windows 10 2004 WSAPoll never reports a
+    // refused connect; select's exception set does on every Windows.
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(handle(socket), &writable);
+    FD_SET(handle(socket), &failed);
+    timeval now{0, 0};
+    if (::select(0, nullptr, &writable, &failed, &now) <= 0)
+        return Connect::Pending;
+    int err = 0;
+    int len = sizeof err;
+    getsockopt(handle(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+    if (err == 0 && !FD_ISSET(handle(socket), &failed))
+        return Connect::Open;
+    *reason = errorText(err != 0 ? err : WSAECONNREFUSED);
+    return Connect::Failed;
+}
+
+void close(intptr_t socket)
+{
+    if (socket != -1)
+        ::closesocket(handle(socket));
+}
+
+}  // namespace tcp_system
 
 void TcpConnection::flush()
 {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/process.h"
 #include "project/blob_description.h"
 #include "project/blob_writer.h"

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/file_replace.h"
 #include "project/fail_with.h"
 
 namespace fs = std::filesystem;
@@ -35,57 +36,38 @@ bool readSyncKeys(const fs::path& path, RocketFile& file, bool* missing, std::st
 }
 
 bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, const std::vector<SyncTrack>& tracks,
-                  std::string* error)
+                  uint32_t showRows, std::string* error)
 {
     const fs::path path = syncKeysPath(showFile, syncFile);
-    std::error_code folderError, targetError;
-    const fs::path folder = fs::canonical(fs::absolute(showFile).parent_path(), folderError);
-    const fs::path target = fs::weakly_canonical(fs::absolute(path).parent_path(), targetError);
-    const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
-    if (folderError || targetError || folder.empty() || end != folder.end())
-        return failWith(error, path.string() + " lies outside the show's folder " + folder.string() +
+    // The file the name ends at once its own links are followed: that is
+    // the file written, so it is the one that must lie in the show's folder.
+    fs::path target;
+    if (!followFileLinks(path, &target, error))
+        return false;
+    std::error_code showError, folderError, absoluteError, targetError;
+    const fs::path folder = fs::canonical(fs::absolute(showFile, showError).parent_path(), folderError);
+    const fs::path targetFolder =
+        fs::weakly_canonical(fs::absolute(target, absoluteError).parent_path(), targetError);
+    const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), targetFolder.begin(), targetFolder.end());
+    if (showError || folderError || absoluteError || targetError || folder.empty() || end != folder.end())
+        return failWith(error, path.string() + (target != path ? " (a link to " + target.string() + ")" : "") +
+                                   " lies outside the show's folder " + folder.string() +
                                    " once its links are followed; not written");
     std::string text;
     std::error_code ec;
-    if (fs::exists(path, ec)) {
-        std::ifstream in(path, std::ios::binary);
+    if (fs::exists(target, ec)) {
+        std::ifstream in(target, std::ios::binary);
         const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof())
             return failWith(error, path.string() + ": cannot be read, so not replaced");
         std::string why;
-        if (!updateRocketText(old, tracks, text, &why))
+        if (!updateRocketText(old, tracks, showRows, text, &why))
             return failWith(error, path.string() + ": " + why + "; not replaced");
     } else {
         RocketFile fresh;
+        fresh.rows = rocketRowsFor(tracks, showRows);
         fresh.tracks = tracks;
         text = writeRocketText(fresh);
     }
     return replaceFile(path, text, error);
-}
-
-bool replaceFile(const fs::path& path, const std::string& bytes, std::string* error)
-{
-    fs::path partial = path;
-    partial += ".partial";
-    // Whatever stands under that name goes, a link included, so nothing is
-    // written through it.
-    std::error_code gone;
-    fs::remove(partial, gone);
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out.flush()) {
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            return failWith(error, path.string() + ": cannot be written");
-        }
-    }
-    std::error_code ec;
-    fs::rename(partial, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        return failWith(error, path.string() + ": cannot be replaced (" + ec.message() + ")");
-    }
-    return true;
 }

@@ -2,8 +2,8 @@
 // section, relative to the show file's folder), reading it, and saving the
 // player's keys into it. Saving keeps what the file holds besides the keys
 // (an editor's track colours, bookmarks, tracks the show does not name) and
-// writes beside the file, then renames, so a failed save leaves the old file
-// whole.
+// replaces the file whole (platform/file_replace.h: a failed save leaves the
+// old file as it was, a link to the file stays a link).
 #pragma once
 #include <filesystem>
 #include <string>
@@ -18,12 +18,11 @@ std::filesystem::path syncKeysPath(const std::string& showFile, const std::strin
 // `missing` true.
 bool readSyncKeys(const std::filesystem::path& path, RocketFile& file, bool* missing, std::string* error);
 
-// Saves into the .rocket file `syncFile` names beside `showFile`; refused
-// when that lies outside the show's folder once links are followed (a
-// folder of the path that links elsewhere).
+// Saves into the .rocket file `syncFile` names beside `showFile`, or into
+// the file it links to; refused when that lies outside the show's folder
+// once links are followed (the file a link of that name points at, or a
+// folder of the path that links elsewhere). `showRows`: the rows the show
+// spans, which a new file gives (sync/rocket_file.h, rocketRowsFor), as an
+// old one whose rows would hide a key does.
 bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, const std::vector<SyncTrack>& tracks,
-                  std::string* error);
-
-// Writes `bytes` to PATH.partial (a link of that name is removed first,
-// never written through) and renames it over `path`.
-bool replaceFile(const std::filesystem::path& path, const std::string& bytes, std::string* error);
+                  uint32_t showRows, std::string* error);

@@ -3,7 +3,7 @@
 the invitation with its text colour read from three sync tracks (keys from a
 .rocket file made here: the colour changes each bar), played live at 960x540
 under an X server with the project's own test editor connected
-(tests/sync/test_editor.py), which plays it into the first text page (from
+(tools/sync_editor/editor_server.py), which plays it into the first text page (from
 row 340, 42.5 s) and pauses it there, and Tab's time line shown: row,
 bar:beat, "editor connected".
 The live show is the only mode that draws the time line, so the picture is
@@ -23,8 +23,8 @@ import time
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "sync"))
-import test_editor as te  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tools", "sync_editor"))
+import editor_server as te  # noqa: E402
 
 WIDTH, HEIGHT = 960, 540
 TRACKS = ["text:red", "text:green", "text:blue"]

@@ -83,6 +83,16 @@ void writeKeys(pugi::xml_node trackNode, const SyncTrack& track)
     }
 }
 
+// The rows up to the last key of any of `tracks`.
+uint32_t rowsOfKeys(const std::vector<SyncTrack>& tracks)
+{
+    uint64_t rows = 0;
+    for (const SyncTrack& track : tracks)
+        if (!track.keys.empty())
+            rows = std::max(rows, uint64_t(track.keys.back().row) + 1);
+    return uint32_t(std::min<uint64_t>(rows, UINT32_MAX));
+}
+
 std::string saved(const pugi::xml_document& doc)
 {
     std::ostringstream out;
@@ -160,13 +170,27 @@ std::string writeRocketText(const RocketFile& file)
     return saved(doc);
 }
 
-bool updateRocketText(std::string_view existing, const std::vector<SyncTrack>& tracks, std::string& out,
-                      std::string* error)
+uint32_t rocketRowsFor(const std::vector<SyncTrack>& tracks, uint32_t showRows)
+{
+    return std::max({kEditorDefaultRows, showRows, rowsOfKeys(tracks)});
+}
+
+bool updateRocketText(std::string_view existing, const std::vector<SyncTrack>& tracks, uint32_t showRows,
+                      std::string& out, std::string* error)
 {
     pugi::xml_document doc;
     if (!parse(existing, doc, error))
         return false;
     pugi::xml_node sync = doc.child("sync");
+    uint32_t given = kEditorDefaultRows;
+    pugi::xml_attribute rows = sync.attribute("rows");
+    if (rows && !parseUnsigned(rows.value(), &given))
+        return failWith(error, std::string("<sync rows=\"") + rows.value() + "\">: not a whole number");
+    if (given == 0 || given < rowsOfKeys(tracks)) {
+        if (!rows)
+            rows = sync.prepend_attribute("rows");
+        rows = std::to_string(rocketRowsFor(tracks, showRows)).c_str();
+    }
     pugi::xml_node list = sync.child("tracks");
     if (!list)
         list = sync.prepend_child("tracks");

@@ -20,6 +20,10 @@
 
 #include "sync/sync_track.h"
 
+// The rows the editors give a file that says none, and the fewest a file
+// this program makes gives.
+inline constexpr uint32_t kEditorDefaultRows = 128;
+
 struct RocketFile {
     uint32_t rows = 0;  // the editor's row count; 0 when the file gives none
     std::vector<SyncTrack> tracks;
@@ -33,9 +37,17 @@ bool readRocketText(std::string_view text, RocketFile& file, std::string* error)
 // The file as this program writes it (tab-indented XML), ending in a newline.
 std::string writeRocketText(const RocketFile& file);
 
+// The rows a file must give for an editor to show every key of `tracks`
+// and the `showRows` rows of the show (an editor shows no row past them):
+// at least kEditorDefaultRows.
+uint32_t rocketRowsFor(const std::vector<SyncTrack>& tracks, uint32_t showRows);
+
 // `existing` (a .rocket file's text) with the keys of each of `tracks`
 // replaced, tracks it lacks added at the end, and everything else it holds
 // (other tracks, attributes an editor keeps such as colours, bookmarks)
-// left as it was. False with a message when `existing` is not a .rocket file.
-bool updateRocketText(std::string_view existing, const std::vector<SyncTrack>& tracks, std::string& out,
-                      std::string* error);
+// left as it was, but for rows that would hide something: a file that gives
+// 0 rows (none at all, in an editor) or fewer than a key of `tracks` needs
+// (none given: the editors' 128) is given rocketRowsFor(tracks, showRows).
+// False with a message when `existing` is not a .rocket file.
+bool updateRocketText(std::string_view existing, const std::vector<SyncTrack>& tracks, uint32_t showRows,
+                      std::string& out, std::string* error);

@@ -21,12 +21,23 @@ std::string SyncClient::greeting() const
     return std::string(editor_protocol::kPlayerGreeting);
 }
 
+bool SyncClient::startPoll()
+{
+    work_ = 0;
+    return fault_.empty() && carryOut();
+}
+
 bool SyncClient::received(std::span<const uint8_t> bytes)
 {
     if (!fault_.empty())
         return false;
     reader_.feed(bytes);
-    for (;;) {
+    return carryOut();
+}
+
+bool SyncClient::carryOut()
+{
+    while (!busy()) {
         EditorCommand command;
         const EditorReader::Result result = reader_.next(&command);
         // The tracks are asked for as soon as the greeting is in, before
@@ -41,11 +52,13 @@ bool SyncClient::received(std::span<const uint8_t> bytes)
         case EditorReader::Result::Fault:
             return fail(reader_.fault());
         case EditorReader::Result::Command:
+            ++work_;
             if (!apply(command))
                 return false;
             break;
         }
     }
+    return true;
 }
 
 void SyncClient::askForNewTracks()
@@ -76,16 +89,22 @@ bool SyncClient::apply(const EditorCommand& c)
             return fail("the editor sent a key for track " + std::to_string(c.track) + ", but only " +
                         std::to_string(asked_.size()) + " were asked for");
         if (c.row > lastRow())
-            return fail("the editor sent a key at row " + std::to_string(c.row) + ", past the show's last row " +
-                        std::to_string(lastRow()));
+            return fail("the editor sent a key at row " + std::to_string(c.row) +
+                        ", past the last row of the show's clock, " + std::to_string(lastRow()));
         // The connection's copy and the show's track change alike, key by
         // key: never a whole track copied per command.
         SyncTrack& remote = asked_[c.track];
         const int32_t shown = shown_[c.track];
         SyncTrack* track = shown >= 0 ? &timeline_->tracks[size_t(shown)] : nullptr;
+        const size_t at = remote.indexAt(c.row);
+        const bool onAKey = at < remote.keys.size() && remote.keys[at].row == c.row;
+        // A new key or a deleted one moves the keys after it (in both arrays).
+        if (c.command == Command::DeleteKey || !onAKey)
+            work_ += remote.keys.size() - at;
         if (c.command == Command::SetKey) {
             const SyncKey key{c.row, c.value, static_cast<SyncInterpolation>(c.interpolation)};
-            if (remote.keys.size() >= kMaxSyncKeysPerTrack)
+            // Keys are counted: a key that replaces one is no more.
+            if (!onAKey && remote.keys.size() >= kMaxSyncKeysPerTrack)
                 return fail("the editor sent more than " + std::to_string(kMaxSyncKeysPerTrack) +
                             " keys for track \"" + remote.name + "\"");
             remote.setKey(key);
@@ -101,8 +120,8 @@ bool SyncClient::apply(const EditorCommand& c)
     }
     case Command::SetRow:
         if (c.row > lastRow())
-            return fail("the editor asked for row " + std::to_string(c.row) + ", past the show's last row " +
-                        std::to_string(lastRow()));
+            return fail("the editor asked for row " + std::to_string(c.row) +
+                        ", past the last row of the show's clock, " + std::to_string(lastRow()));
         requests_.row = c.row;
         lastSent_ = c.row;
         return true;

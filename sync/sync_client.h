@@ -11,6 +11,11 @@
 // A track number the connection never asked for, a row past the show's
 // clock, too many keys, or anything EditorReader refuses is a fault: the
 // caller drops the connection (and makes a new SyncClient for the next).
+//
+// The work of carrying out commands is bounded a poll (kWorkPerPoll): a key
+// costs the keys it moves in its track, so a flood of keys set before all
+// the others takes a bounded time a frame; what is left waits, unread, for
+// the next poll (startPoll).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -31,15 +36,26 @@ struct EditorRequests {
 
 class SyncClient {
 public:
+    // The work one poll may do: about this many keys moved in the tracks'
+    // arrays (under a millisecond; bench/sync_flood.cpp), each command at
+    // least one.
+    static constexpr size_t kWorkPerPoll = size_t(1) << 20;
+
     // `lastSeconds`: the end of the show's clock; rows past it (at the
     // timeline's tempo) are refused.
     SyncClient(std::shared_ptr<SyncTimeline> timeline, double lastSeconds);
 
     // The bytes to send first: the player's greeting.
     std::string greeting() const;
-    // Bytes from the editor. False on a fault (see fault()): drop the
-    // connection.
+    // A new poll's work: carries out what the last one left. False on a
+    // fault, as received().
+    bool startPoll();
+    // Bytes from the editor, kept; the commands they complete are carried
+    // out as far as this poll's work goes. False on a fault (see fault()):
+    // drop the connection.
     bool received(std::span<const uint8_t> bytes);
+    // This poll's work is done: commands wait for the next; read no more.
+    bool busy() const { return work_ >= kWorkPerPoll; }
     // What to send now (GET_TRACK after the greeting, SET_ROW), and forgets it.
     std::string takeOutgoing();
     EditorRequests takeRequests();
@@ -63,6 +79,8 @@ public:
 
 private:
     void askForNewTracks();
+    // Carries out whole commands while the poll's work lasts.
+    bool carryOut();
     bool apply(const EditorCommand& command);
     bool fail(std::string what);
     uint32_t lastRow() const;
@@ -77,5 +95,6 @@ private:
     EditorRequests requests_;
     std::optional<uint32_t> lastSent_;
     bool tracksAsked_ = false;
+    size_t work_ = 0;
     std::string fault_;
 };

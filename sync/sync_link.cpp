@@ -44,26 +44,41 @@ EditorRequests SyncLink::poll(double nowSeconds)
     }
 
     const SyncChannel::State state = channel_->state();
-    if (state == SyncChannel::State::Connecting)
+    if (state == SyncChannel::State::Connecting) {
+        if (nowSeconds - openedAt_ > kConnectSeconds) {
+            drop(toldNoEditor_ ? "" : "SYNC: no editor at " + where_ + " (no answer within " +
+                                          std::to_string(int(kConnectSeconds)) +
+                                          " s); the show plays on and the player tries again every second",
+                 nowSeconds);
+            toldNoEditor_ = true;
+        }
         return {};
+    }
     if (state == SyncChannel::State::Open && !sawOpen_) {
         sawOpen_ = true;
         openedAt_ = nowSeconds;
         channel_->send(client_->greeting());
     }
 
-    // What arrived, even on a channel that has closed since.
+    // What arrived, even on a channel that has closed since; commands the
+    // last poll left first. A fault drops the connection, but what the
+    // editor asked before it is carried out.
+    const auto fault = [&] {
+        EditorRequests requests = client_->takeRequests();
+        drop("SYNC: " + client_->fault() + "; connection to " + where_ + " dropped", nowSeconds);
+        return requests;
+    };
+    if (!client_->startPoll())
+        return fault();
     size_t read = 0;
-    while (read < kReadPerPoll) {
+    while (read < kReadPerPoll && !client_->busy()) {
         const size_t n = channel_->receive(buffer_.data(), buffer_.size());
         if (n == 0)
             break;
         read += n;
         const bool greetedBefore = client_->greeted();
-        if (!client_->received({buffer_.data(), n})) {
-            drop("SYNC: " + client_->fault() + "; connection to " + where_ + " dropped", nowSeconds);
-            return {};
-        }
+        if (!client_->received({buffer_.data(), n}))
+            return fault();
         if (!greetedBefore && client_->greeted()) {
             toldNoEditor_ = false;
             log_("SYNC: connected to the editor at " + where_ + "; asked for " +

@@ -6,7 +6,10 @@
 //
 // poll() does everything that is due and never waits: call it before each
 // frame (and often while paused). What the editor asked for comes back from
-// it; keys are already in the timeline. Lines worth a person's attention go
+// it, even when a fault later in the same poll drops the connection; keys
+// are already in the timeline. A poll reads a bounded slice and carries out
+// a bounded work of commands (SyncClient::kWorkPerPoll), so a flood of
+// commands costs a bounded time a frame. Lines worth a person's attention go
 // to the log callback, one per event ("no editor at ...", "connected to
 // ...", "... connection dropped").
 #pragma once
@@ -41,6 +44,9 @@ public:
     using Log = std::function<void(const std::string& line)>;
 
     static constexpr double kRetrySeconds = 1.0;
+    // A connection the system has not made by then is given up (a host
+    // that drops packets would keep it waiting for minutes).
+    static constexpr double kConnectSeconds = 3.0;
     // An open connection that has not greeted like an editor by then is not one.
     static constexpr double kGreetingSeconds = 5.0;
     // Read at most this much in one poll, so a flood cannot stall a frame.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graph/clock.h"
+
 std::string SyncTempo::barBeat(double row) const
 {
     const int64_t beat = int64_t(std::floor(std::max(row, 0.0) / double(rowsPerBeat)));
@@ -38,4 +40,10 @@ uint64_t firstFrameOfRow(const SyncTempo& tempo, uint32_t row, double framesPerS
     while (frame > 0 && rowOf(frame - 1) >= double(row))
         --frame;
     return frame;
+}
+
+uint32_t lastShowRow(const SyncTempo& tempo, float endTime)
+{
+    const double row = std::floor(tempo.rowAt(double(lastFrameBefore(endTime)) / 44100.0));
+    return uint32_t(std::min(row, double(UINT32_MAX)));
 }

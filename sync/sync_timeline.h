@@ -37,6 +37,11 @@ struct SyncTimeline {
     int32_t find(const std::string& name) const;
 };
 
+// The row of a show's last frame (graph/clock.h's lastFrameBefore, on the
+// show's clock of 44100 frames a second), for a show that ends at graph
+// time `endTime`: the furthest an editor's cursor can take the show.
+uint32_t lastShowRow(const SyncTempo& tempo, float endTime);
+
 // The first frame of a clock counting `framesPerSecond` whose row is at
 // least `row`: a seek there shows the whole row `row`, the same row the
 // frames' own arithmetic gives (the frame's seconds x rows per second).

@@ -18,6 +18,11 @@ void SyncTrack::setKey(const SyncKey& key)
         keys.insert(it, key);
 }
 
+size_t SyncTrack::indexAt(uint32_t row) const
+{
+    return size_t(std::lower_bound(keys.begin(), keys.end(), row, byRow) - keys.begin());
+}
+
 bool SyncTrack::deleteKey(uint32_t row)
 {
     auto it = std::lower_bound(keys.begin(), keys.end(), row, byRow);

@@ -33,6 +33,8 @@ struct SyncTrack {
     void setKey(const SyncKey& key);
     // Removes the key at `row`; false when there is none.
     bool deleteKey(uint32_t row);
+    // The index of the first key at or after `row` (keys.size() when none is).
+    size_t indexAt(uint32_t row) const;
     // No keys: 0. Before the first key: its value; at or after the last: the
     // last one's. Otherwise k0 is the last key at or before floor(row), k1
     // the next, t = (row - k0.row) / (k1.row - k0.row), shaped by k0's

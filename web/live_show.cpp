@@ -52,10 +52,11 @@ struct LiveShow {
 
 LiveShow* show = nullptr;
 
-// Plays (or, paused, holds) from a position of the music stream.
+// Plays (or, paused, holds) from a position of the music stream, at most
+// the show's last frame: the show ends only by playing to its end.
 void moveTo(double frames)
 {
-    frames = std::max(0.0, frames);
+    frames = std::clamp(frames, 0.0, double(lastFrameBefore(show->session->graph().endTime)));
     show->clock.reset(frames, vxNowSeconds());
     if (!show->paused)
         vxAudioPlay(frames);
@@ -83,6 +84,7 @@ public:
     void setPaused(bool paused) override { ::setPaused(paused); }
     void seekTo(uint64_t frame) override { moveTo(double(frame)); }
     uint32_t pictureFrames() const override { return show->clock.framesPlayed(); }
+    float endTime() const override { return show->session->graph().endTime; }
 };
 ShowPlayer player;
 

@@ -2,6 +2,28 @@
 
 #include "project/sync_node.h"
 #include "show/options.h"
+#include "sync/sync_player.h"
+
+namespace {
+
+// The page's show as the editor moves it.
+class EditedPage final : public SyncPlayer {
+public:
+    EditedPage(PagePlayer& player, const SyncTempo& tempo) : player_(player), tempo_(tempo) {}
+    bool paused() const override { return player_.paused(); }
+    void setPaused(bool paused) override { player_.setPaused(paused); }
+    void seekToRow(uint32_t row) override
+    {
+        player_.seekTo(firstFrameOfRow(tempo_, row, PageSync::kFramesPerSecond));
+    }
+    uint32_t lastRow() const override { return lastShowRow(tempo_, player_.endTime()); }
+
+private:
+    PagePlayer& player_;
+    const SyncTempo& tempo_;
+};
+
+}  // namespace
 
 PageSync::PageSync(const std::string& where, SyncLink::Open open, SyncLink::Log log,
                    std::shared_ptr<SyncTimeline> timeline)
@@ -17,10 +39,8 @@ double PageSync::row(const PagePlayer& player) const
 void PageSync::beforeFrame(PagePlayer& player, double nowSeconds)
 {
     const EditorRequests r = link_.poll(nowSeconds);
-    if (r.pause && *r.pause != player.paused())
-        player.setPaused(*r.pause);
-    if (r.row)
-        player.seekTo(firstFrameOfRow(timeline_->tempo, *r.row, kFramesPerSecond));
+    EditedPage edited(player, timeline_->tempo);
+    carryOutEditorRequests(r, edited);
     if (r.save)
         log_("SYNC: the editor asked to save, but a page cannot write files: save the keys in the editor (its "
              ".rocket file) and build the show's blob again");

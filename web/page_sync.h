@@ -1,8 +1,9 @@
 // ?sync= in the page's live show: the link to a sync editor
 // (sync/sync_link.h) over the connections `open` makes (WebSockets, in the
-// page), with what the editor asks carried out as the page's own keys do
-// it: PAUSE as Space, SET_ROW as a seek to the first frame of that row,
-// exactly. The row goes to the editor while the show plays, and once after
+// page), with what the editor asks carried out by the rule of
+// sync/sync_player.h, as the page's own keys do it: PAUSE as Space, SET_ROW
+// as a seek to the first frame of that row, exactly (a row past the show's
+// end: its last row). The row goes to the editor while the show plays, and once after
 // each seek or pause of the page's own keys. A page cannot write the show's
 // .rocket file, so SAVE_TRACKS gets one line saying so. Platform-free: the
 // show is behind PagePlayer, so all of this is tested natively.
@@ -24,6 +25,8 @@ public:
     virtual void seekTo(uint64_t frame) = 0;
     // The count the picture is drawn at (what its SyncNodes read).
     virtual uint32_t pictureFrames() const = 0;
+    // The graph time the show ends at.
+    virtual float endTime() const = 0;
 };
 
 class PageSync {

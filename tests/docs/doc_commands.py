@@ -18,8 +18,9 @@ right before it says what becomes of them:
 
 A block runs under `bash -e -o pipefail` in a fresh scratch folder that stands
 for the top of a clone: the built player first on PATH as `vantorix`, `build`
-a link to the build, scripts/ and bench/ holding one-line stand-ins that run
-the clone's own (so a script finds the clone and the build as from there),
+a link to the build, scripts/, bench/ and tools/ holding one-line stand-ins
+that run the clone's own (so a script finds the clone and the build as from
+there),
 and copies of the clone's shaders/ and project/ (the folders a show maker
 copies from). HOME is the folder's own `home/`, empty, so nothing of the
 machine's user (music, installs) is found or touched; Mesa's shader cache
@@ -48,14 +49,14 @@ FENCE = re.compile(r"^(?P<indent>[ \t]*)(?P<fence>`{3,}|~{3,})(?P<info>.*)$")
 MARKER = re.compile(r"^\s*<!--\s*(?P<body>(?:no )?check\b.*?)\s*-->\s*$")
 NAME = re.compile(r"^[a-z0-9][a-z0-9-]*$")
 # A line of an output block that reads as something to type.
-COMMAND_LIKE = re.compile(r"^\s*(\$ |vantorix |\./|scripts/|bench/|sudo |cmake |ffmpeg |cp |xvfb-run )")
+COMMAND_LIKE = re.compile(r"^\s*(\$ |vantorix |\./|scripts/|bench/|tools/|sudo |cmake |ffmpeg |cp |xvfb-run )")
 # The page written from the option table by its own tool (tests/unit/app
 # holds it to the table); its blocks are usage lines, not commands to type.
 GENERATED_PAGES = {"docs/command-line.md"}
 # Folders of the clone copied into each scratch folder.
 COPIED = ("shaders", "project")
 # Folders of the clone whose scripts get stand-ins there.
-STAND_INS = ("scripts", "bench")
+STAND_INS = ("scripts", "bench", "tools")
 
 
 class Block:

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The live show driven by the project's own test editor (test_editor.py),
+"""The live show driven by the project's own sync editor (tools/sync_editor/editor_server.py),
 under an X server (run it under xvfb-run). The show is tests/sync/
 clear_show.vxshow: the screen cleared to three sync tracks, so each frame's
 colour tells the tracks' values. Checks, in one run of the player:
@@ -35,8 +35,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import test_editor as te  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "sync_editor"))
+import editor_server as te  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 320, 240
@@ -255,6 +255,16 @@ def run(editor, player, folder):
     time.sleep(QUIET)
     check(len(connection.rows()) == before, "paused, the player sends no rows",
           repr(connection.rows()[before:]))
+    # The cursor past the show's end (49999.5 s, row 399996), and then the
+    # player's own seek past it: the show stays, at its last row.
+    lines = len(player.sync_lines())
+    connection.send(te.set_row(500000))
+    line = player.wait_for_line("SYNC: row ", lines)
+    check(line is not None and line.startswith("SYNC: row 399995 at 49999.") and player.process.poll() is None,
+          "SET_ROW past the end: the show stays, at its last row", repr(line))
+    press(window, "Up")
+    time.sleep(QUIET)
+    check(player.process.poll() is None, "Up past the end: the show stays")
     connection.send(te.set_row(64))
     ok, colour = wait_for_colour(window, (0, 255, 255))
     check(ok, "SET_ROW 64 shows the key at row 64 (cyan)", repr(colour))
@@ -314,7 +324,7 @@ def run(editor, player, folder):
     nan, inf = 0x7FC00000, 0x7F800000
     hostile = [
         ("an unknown command", b"\x09", "command 9"),
-        ("a row past the clock", te.set_row(0xFFFFFFFF), "past the show's last row"),
+        ("a row past the clock", te.set_row(0xFFFFFFFF), "past the last row of the show's clock"),
         ("a track never asked for", te.set_key(99, 0, 1.0), "track 99"),
         ("a NaN value", te.set_key_bits(RED, 0, nan), "not a finite number"),
         ("an infinite value", te.set_key_bits(BLUE, 0, inf), "not a finite number"),

@@ -48,3 +48,33 @@ def first_frame_of_row(bpm, rows_per_beat, row, frames_per_second=44100.0):
             frame += step
         step >>= 1
     return 0 if row_at(bpm, rows_per_beat, 0.0) >= row else frame + 1
+
+
+def graph_time(frames):
+    """The graph's time at a count of the show's clock, as the player
+    reckons it: the count as a 32-bit float, divided in double precision,
+    stored as a float."""
+    return float32(float32(frames) / 22050.0)
+
+
+def last_frame_before(end_time):
+    """The show's last frame: the latest count whose graph time is before
+    `end_time` (0 when none is)."""
+    if not graph_time(0) < end_time:
+        return 0
+    before, not_before = 0, 0xFFFFFFFF
+    if graph_time(not_before) < end_time:
+        return not_before
+    while not_before - before > 1:
+        middle = (before + not_before) // 2
+        if graph_time(middle) < end_time:
+            before = middle
+        else:
+            not_before = middle
+    return before
+
+
+def last_show_row(bpm, rows_per_beat, end_time):
+    """The row of the show's last frame: where the editor's cursor past the
+    end puts the show."""
+    return math.floor(row_at(bpm, rows_per_beat, last_frame_before(end_time) / 44100.0))

@@ -19,7 +19,9 @@ blob with the build's own generator. Checked:
 - the live show greets the editor with a text message, asks for the three
   tracks in order, one binary message a command, and draws the editor's
   keys in place of the blob's; PAUSE holds it, SET_ROW puts it exactly on
-  the row's first frame, SET_KEY and DELETE_KEY show in the picture;
+  the row's first frame, SET_KEY and DELETE_KEY show in the picture; a
+  SET_ROW past the show's end puts it on its last row, and its own seek past
+  the end on its last frame;
 - while playing it sends each new row once, while paused none; its own keys
   (a seek, Space) are told once; SAVE_TRACKS gets a line that a page cannot
   write files; the time line shows the row, bar and "editor connected";
@@ -46,6 +48,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "sync"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "sync_editor"))
 import editor_wire as wire  # noqa: E402
 import track_values as tv  # noqa: E402
 from frame_psnr import read_png  # noqa: E402
@@ -311,6 +314,22 @@ def check_live(check, browser, page, editor):
     check("DELETE_KEY shows", close_to(seen, expected_colour(EDITOR_KEYS, 37)),
           "%s, expected %s" % (seen, expected_colour(EDITOR_KEYS, 37)))
 
+    # The editor's cursor past the show's end (49999.5 s), then the page's
+    # own seek past it: the show stays, at its last row, then its last frame.
+    last = tv.last_show_row(BPM, ROWS_PER_BEAT, SHOW["endTime"])
+    last_row_frame = tv.first_frame_of_row(BPM, ROWS_PER_BEAT, last)
+    link.send(wire.set_row(500000))
+    wait_for(browser, "document.body.dataset.frame === '%d'" % last_row_frame, SOON)
+    check("SET_ROW past the end: the show's last row", page.frame() == last_row_frame and page.row() == last,
+          "frame %d (expected %d), row %d (expected %d)" % (page.frame(), last_row_frame, page.row(), last))
+    last_frame = tv.last_frame_before(SHOW["endTime"])
+    browser.key("ArrowUp", "ArrowUp")
+    wait_for(browser, "document.body.dataset.frame !== '%d'" % last_row_frame, SOON)
+    check("ArrowUp past the end: the show's last frame", page.frame() == last_frame,
+          "frame %d (expected %d)" % (page.frame(), last_frame))
+    link.send(wire.set_row(37))
+    wait_for(browser, "document.body.dataset.frame === '%d'" % first, SOON)
+
     browser.key("Tab", "Tab")
     line = wait_for(browser, "document.getElementById('overlay').textContent", SOON)
     check("the time line shows row, bar and the editor", line and "  row 37  bar 3:2  editor connected  " in line,
@@ -437,7 +456,7 @@ def check_hostile(check, browser, page, editor):
         ("an unknown command", wire.set_row(1) + bytes([9]), "command 9, which no editor sends"),
         ("a value that is no number", wire.set_key_bits(0, 0, 0x7fc00000), "not a finite number"),
         ("a track never asked for", wire.set_key(99, 0, 1.0), "track 99"),
-        ("a row past the show's clock", wire.set_row(0xffffffff), "past the show's last row"),
+        ("a row past the show's clock", wire.set_row(0xffffffff), "past the last row of the show's clock"),
         ("a half command, then the connection cut", key[:6], "in the middle of a command"),
         ("a greeting that is not an editor's", None, "not a sync editor's greeting"),
     ]

@@ -13,7 +13,7 @@ through thread-safe calls; the server runs in a thread of its own.
     ...
     editor.stop()
 
-The bytes come from tests/sync/editor_wire.py. Debian's python3 with
+The bytes come from tools/sync_editor/editor_wire.py. Debian's python3 with
 python3-websockets (scripts/deps.sh web).
 """
 import asyncio
@@ -24,7 +24,7 @@ import time
 
 import websockets
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sync"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "sync_editor"))
 import editor_wire  # noqa: E402
 
 

@@ -201,8 +201,16 @@ TEST_F(PackedShow, APackAddsTheShowTheMusicAndTheTrailerAndIsReplacedByTheNext)
                                             placeholder.string()};
     ProcessResult r = runIn(root_, Args{program_.string(), "--pack", "again"} + again);
     ASSERT_EQ(0, r.status) << r.err;
+    // A link planted where the program is first written is not written through.
+    std::ofstream(root_ / "victim") << "kept";
+    fs::create_symlink(root_ / "victim", root_ / "fresh.partial");
     r = runIn(root_, Args{kVantorix.string(), "--pack", "fresh"} + again);
     ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("kept", textOf(root_ / "victim"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "fresh.partial")));
+    EXPECT_EQ(fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                  fs::perms::others_exec,
+              fs::status(root_ / "fresh").permissions());
     EXPECT_EQ(player + embeddedProjectBlob().size() + fs::file_size(placeholder / "intro.ogg") +
                   fs::file_size(placeholder / "loop.ogg") + kPayloadTrailerSize,
               fs::file_size(root_ / "again"));

@@ -340,16 +340,22 @@ TEST(SyncShow, TheExportReplacesNoFileUnlessAsked)
 // file holds kept, and never a byte outside the show's folder.
 TEST(SyncShow, SavingTheKeysStaysInTheShowsFolder)
 {
+    constexpr uint32_t kShowRows = 1000;
     const fs::path dir = fixtureIn("sync-save");
     const std::string show = (dir / "clear_show.vxshow").string();
     writeFile(dir / "clear_keys.rocket",
               R"(<sync rows="64"><tracks><track name="clear:red" color="ff00ff00"/></tracks></sync>)");
     const std::vector<SyncTrack> tracks = {{"clear:red", {{4, 0.5f, SyncInterpolation::Ramp}}}};
     std::string error;
-    ASSERT_TRUE(saveSyncKeys(show, "clear_keys.rocket", tracks, &error)) << error;
+    ASSERT_TRUE(saveSyncKeys(show, "clear_keys.rocket", tracks, kShowRows, &error)) << error;
     const std::string saved = readFile(dir / "clear_keys.rocket");
     EXPECT_NE(std::string::npos, saved.find("color=\"ff00ff00\"")) << saved;
     EXPECT_NE(std::string::npos, saved.find(R"(<key row="4" value="0.5" interpolation="3")")) << saved;
+    EXPECT_NE(std::string::npos, saved.find(R"(<sync rows="64">)")) << "the file's own rows hide no key";
+    // A new show's file: the rows the show spans, for an editor to reach its end.
+    ASSERT_TRUE(saveSyncKeys(show, "new.rocket", tracks, kShowRows, &error)) << error;
+    EXPECT_NE(std::string::npos, readFile(dir / "new.rocket").find(R"(<sync rows="1000">)"))
+        << readFile(dir / "new.rocket");
 
     // A folder of the path that links out of the show's folder.
     const fs::path outside = fixtures::freshDir("sync-save-outside");
@@ -357,16 +363,34 @@ TEST(SyncShow, SavingTheKeysStaysInTheShowsFolder)
     fs::create_directory_symlink(outside, dir / "keys", ec);
     if (ec)
         GTEST_SKIP() << "no symbolic links here (" << ec.message() << ")";
-    EXPECT_FALSE(saveSyncKeys(show, "keys/k.rocket", tracks, &error));
+    EXPECT_FALSE(saveSyncKeys(show, "keys/k.rocket", tracks, kShowRows, &error));
     EXPECT_NE(std::string::npos, error.find("lies outside the show's folder")) << error;
     EXPECT_TRUE(fs::is_empty(outside));
 
     // A link where the file is first written: removed, not written through.
     writeFile(outside / "victim", "kept");
     fs::create_symlink(outside / "victim", dir / "clear_keys.rocket.partial");
-    ASSERT_TRUE(saveSyncKeys(show, "clear_keys.rocket", tracks, &error)) << error;
+    ASSERT_TRUE(saveSyncKeys(show, "clear_keys.rocket", tracks, kShowRows, &error)) << error;
     EXPECT_EQ("kept", readFile(outside / "victim"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "clear_keys.rocket.partial")));
+
+    // The .rocket file a link in the show's folder: its target inside the
+    // folder takes the keys (and keeps its permissions), the link stays.
+    fs::create_directory(dir / "takes");
+    writeFile(dir / "takes" / "k.rocket", "<sync rows=\"64\"><tracks/></sync>");
+    fs::permissions(dir / "takes" / "k.rocket", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(fs::path("takes") / "k.rocket", dir / "linked.rocket");
+    ASSERT_TRUE(saveSyncKeys(show, "linked.rocket", tracks, kShowRows, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "linked.rocket"));
+    EXPECT_NE(std::string::npos, readFile(dir / "takes" / "k.rocket").find(R"(<key row="4")"));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(dir / "takes" / "k.rocket").permissions());
+    // A link out of the folder: refused, its target untouched.
+    fs::create_symlink(outside / "victim", dir / "out.rocket");
+    EXPECT_FALSE(saveSyncKeys(show, "out.rocket", tracks, kShowRows, &error));
+    EXPECT_NE(std::string::npos, error.find("(a link to " + (outside / "victim").string() + ") lies outside"))
+        << error;
+    EXPECT_EQ("kept", readFile(outside / "victim"));
+    EXPECT_TRUE(fs::is_symlink(dir / "out.rocket"));
 }
 
 TEST(SyncShow, InspectPrintsEachTracksRowAndValue)

@@ -69,7 +69,7 @@ TEST(RocketFile, AnUpdateKeepsWhatTheEditorKeepsThere)
 {
     std::vector<SyncTrack> tracks = {{"bgr", {{4, 7.0f, SyncInterpolation::Linear}}}, {"new:track", {}}};
     std::string updated, error;
-    ASSERT_TRUE(updateRocketText(kEditorsFile, tracks, updated, &error)) << error;
+    ASSERT_TRUE(updateRocketText(kEditorsFile, tracks, 20000, updated, &error)) << error;
     EXPECT_NE(std::string::npos, updated.find("color=\"ffb27474\"")) << updated;
     EXPECT_NE(std::string::npos, updated.find("<bookmark row=\"64\"")) << updated;
     const RocketFile file = read(updated);
@@ -77,7 +77,42 @@ TEST(RocketFile, AnUpdateKeepsWhatTheEditorKeepsThere)
     EXPECT_EQ(2u, file.tracks[0].keys.size());  // not among `tracks`: as it was
     EXPECT_EQ((std::vector<SyncKey>{{4, 7.0f, SyncInterpolation::Linear}}), file.tracks[1].keys);
     EXPECT_EQ("new:track", file.tracks[2].name);
-    EXPECT_FALSE(updateRocketText("<notsync/>", tracks, updated, &error));
+    EXPECT_EQ(10000u, file.rows) << "rows that hide no key are the editor's";
+    EXPECT_FALSE(updateRocketText("<notsync/>", tracks, 0, updated, &error));
+}
+
+// An editor shows no row past a file's rows, and a file of 0 rows as no
+// rows at all: a file this program makes gives the rows its keys and the
+// show need, at least the editors' 128, and an update mends rows that would
+// hide a key.
+TEST(RocketFile, RowsAreWhatTheKeysAndTheShowNeed)
+{
+    const std::vector<SyncTrack> none = {{"a", {}}};
+    const std::vector<SyncTrack> toRow499 = {{"a", {{3, 1.0f}}}, {"b", {{499, 1.0f}}}, {"c", {}}};
+    EXPECT_EQ(kEditorDefaultRows, rocketRowsFor(none, 0));
+    EXPECT_EQ(4000u, rocketRowsFor(none, 4000));
+    EXPECT_EQ(500u, rocketRowsFor(toRow499, 100));
+    EXPECT_EQ(4000u, rocketRowsFor(toRow499, 4000));
+
+    const struct {
+        const char* what;
+        const char* file;
+        const std::vector<SyncTrack>& tracks;
+        uint32_t rows;  // what the updated file gives, 0 for none
+    } cases[] = {
+        {"0 rows: the show's", "<sync rows=\"0\"/>", none, 4000},
+        {"0 rows: the keys' when more", "<sync rows=\"0\"/>", toRow499, 4000},
+        {"none, and the keys fit the editors' 128", "<sync/>", {{"a", {{127, 1.0f}}}}, 0},
+        {"none, and a key past 128", "<sync/>", toRow499, 4000},
+        {"fewer than the show's but hiding no key", "<sync rows=\"64\"/>", {{"a", {{63, 1.0f}}}}, 64},
+        {"hiding a key", "<sync rows=\"64\"><tracks/></sync>", toRow499, 4000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string updated, error;
+        ASSERT_TRUE(updateRocketText(c.file, c.tracks, 4000, updated, &error)) << error;
+        EXPECT_EQ(c.rows, read(updated).rows) << updated;
+    }
 }
 
 TEST(RocketFile, RefusesWhatAPlayerCannotUse)

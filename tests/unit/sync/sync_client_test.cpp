@@ -130,8 +130,8 @@ TEST_F(SyncClientTest, NumbersOutsideTheConnectionEndIt)
     } cases[] = {
         {"a track never asked for", setKey(2, 0, 1.0f), "track 2, but only 2 were asked for"},
         {"a deleted key on such a track", deleteKey(7, 0), "track 7"},
-        {"a row past the clock", setRow(lastRow + 1), "past the show's last row"},
-        {"a key past the clock", setKey(0, 0xffffffffu, 1.0f), "past the show's last row"},
+        {"a row past the clock", setRow(lastRow + 1), "past the last row of the show's clock"},
+        {"a key past the clock", setKey(0, 0xffffffffu, 1.0f), "past the last row of the show's clock"},
         {"an unknown command", "\x07", "command 7"},
     };
     for (const auto& c : cases) {
@@ -147,15 +147,24 @@ TEST_F(SyncClientTest, NumbersOutsideTheConnectionEndIt)
     EXPECT_EQ(lastRow, *client_.takeRequests().row);
 }
 
+// The limit counts keys: at it, a key that replaces one, or one after a
+// delete, is taken; only a key more is refused.
 TEST_F(SyncClientTest, AFloodOfKeysOnOneTrackIsRefusedAtTheLimit)
 {
     ASSERT_TRUE(feed("hello, demo!"));
     std::string keys;
-    keys.reserve(kMaxSyncKeysPerTrack * 14 + 14);
-    for (uint32_t row = 0; row <= kMaxSyncKeysPerTrack; ++row)
+    keys.reserve(kMaxSyncKeysPerTrack * 14);
+    for (uint32_t row = 0; row < kMaxSyncKeysPerTrack; ++row)
         keys += setKey(0, row, 1.0f);
-    EXPECT_FALSE(feed(keys));
-    EXPECT_NE(std::string::npos, client_.fault().find("more than")) << client_.fault();
+    ASSERT_TRUE(feed(keys)) << client_.fault();
+    ASSERT_EQ(kMaxSyncKeysPerTrack, timeline_->tracks[0].keys.size());
+    client_.startPoll();
+    EXPECT_TRUE(feed(setKey(0, 7, 2.0f) + deleteKey(0, 8) + setKey(0, 100000, 3.0f))) << client_.fault();
+    EXPECT_EQ(kMaxSyncKeysPerTrack, timeline_->tracks[0].keys.size());
+    EXPECT_DOUBLE_EQ(2.0, timeline_->tracks[0].valueAt(7.0));
+    EXPECT_DOUBLE_EQ(3.0, timeline_->tracks[0].valueAt(100000.0));
+    EXPECT_FALSE(feed(setKey(0, 100001, 1.0f)));
+    EXPECT_NE(std::string::npos, client_.fault().find("more than 65536 keys for track \"red\"")) << client_.fault();
     EXPECT_EQ(kMaxSyncKeysPerTrack, timeline_->tracks[0].keys.size());
 }
 

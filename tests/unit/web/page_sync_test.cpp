@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/clock.h"
 #include "project/sync_node.h"
 #include "sync/editor_protocol.h"
 
@@ -61,8 +62,10 @@ public:
         log.push_back("seek " + std::to_string(frame));
     }
     uint32_t pictureFrames() const override { return frames; }
+    float endTime() const override { return end; }
 
     uint32_t frames = 0;
+    float end = 99999.0f;  // graph time: 49999.5 s
     std::vector<std::string> log;
 
 private:
@@ -154,6 +157,26 @@ TEST_F(PageSyncTest, SetRowSeeksToTheRowsFirstFrame)
         }
         // The editor knows where it put the show: no row comes back.
         EXPECT_EQ("", wires.back()->fromPlayer);
+    }
+}
+
+// The editor's cursor past the show's end puts the show at its last row,
+// which the show has (its first frame is before the end): the show ends
+// only by playing to its end.
+TEST_F(PageSyncTest, SetRowPastTheEndSeeksToTheLastRow)
+{
+    player.end = 20.0f;  // 10 s: rows 0 to 86 at 8.67 rows a second
+    const uint32_t last = lastShowRow(timeline->tempo, player.end);
+    ASSERT_EQ(86u, last);
+    connect();
+    const struct {
+        uint32_t asked, shown;
+    } cases[] = {{85, 85}, {86, 86}, {87, 86}, {5000, 86}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        frame(setRow(c.asked));
+        ASSERT_EQ("seek " + std::to_string(firstFrameOfRow(timeline->tempo, c.shown, 44100.0)), player.log.back());
+        EXPECT_LT(graphTimeFromFrames(player.frames), player.end);
     }
 }
 

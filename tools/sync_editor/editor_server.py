@@ -1,5 +1,6 @@
-"""A sync editor of the project's own, for tests: a TCP server on 127.0.0.1
-that speaks the editors' protocol to one player at a time. It checks the
+"""A sync editor of the project's own, for the tests and tools/sync-editor: a
+TCP server (on 127.0.0.1 unless told) that speaks the editors' protocol to
+one player at a time. It checks the
 player's greeting, answers it, answers GET_TRACK from a table of keys, sends
 SET_KEY, DELETE_KEY, SET_ROW, PAUSE and SAVE_TRACKS when told, records what
 the player sends (its GET_TRACKs and SET_ROWs, with the time they came), and
@@ -7,7 +8,7 @@ can drop the connection and take the next. Raw bytes go out as they are, for
 the hostile cases.
 
 The bytes themselves are editor_wire.py's, shared with the WebSocket
-editor of tests/web/.
+editor of tests/web/. Only the standard library.
 """
 import socket
 import threading
@@ -126,15 +127,17 @@ class Connection:
 class TestEditor:
     """The listening editor. port=0 takes a free port."""
 
-    def __init__(self, port=0):
+    def __init__(self, port=0, host="127.0.0.1"):
         self.server = None
+        self.host = host
         self.port = port
         self.listen()
 
     def listen(self):
-        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        family = socket.AF_INET6 if ":" in self.host else socket.AF_INET
+        self.server = socket.socket(family, socket.SOCK_STREAM)
         self.server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.server.bind(("127.0.0.1", self.port))
+        self.server.bind((self.host, self.port))
         self.server.listen(4)
         self.port = self.server.getsockname()[1]
 
