@@ -154,6 +154,20 @@ bool apply(const SetKey& e, ProjectDesc& project, Rewrites& out, std::string* wh
     return true;
 }
 
+// The page where the file has it: its words in a {"at", "text"} of its own,
+// bare words in the list, or the row (`row`, UTF-8) as one string.
+void addPageText(Rewrites& out, const SetPageText& e, const std::string& row)
+{
+    const std::string nodePath = "/nodes/" + std::to_string(e.node);
+    const std::string pagePath = nodePath + "/pages/" + std::to_string(e.page);
+    if (out.has(pagePath + "/text"))
+        out.add(pagePath + "/text", showStringText(e.text));
+    else if (out.has(pagePath))
+        out.add(pagePath, showStringText(e.text));
+    else
+        out.add(nodePath + "/text", showStringText(row));
+}
+
 bool apply(const SetPageText& e, ProjectDesc& project, Rewrites& out, std::string* why)
 {
     NodeDesc* n = findNode(project, e.node, why);
@@ -167,13 +181,12 @@ bool apply(const SetPageText& e, ProjectDesc& project, Rewrites& out, std::strin
     if (!latin1FromUtf8(e.text, words, &refused))
         return failWith(why, place + " page " + std::to_string(e.page + 1) + ": the page holds " +
                                  describeCharacter(refused) + ", past the Latin-1 characters the show's font draws");
-    const std::string nodePath = "/nodes/" + std::to_string(e.node);
     std::optional<std::vector<TextPage>> pages = nodePages(*n);
     if (!pages) {
         if (e.page != 0)
             return failWith(why, place + " page " + std::to_string(e.page + 1) + ": the node's text is one page");
         n->text = words;
-        out.add(nodePath + "/text", showStringText(e.text));
+        addPageText(out, e, utf8FromLatin1(n->text));
         return true;
     }
     if (!within(e.page, pages->size()))
@@ -183,15 +196,7 @@ bool apply(const SetPageText& e, ProjectDesc& project, Rewrites& out, std::strin
     std::string layout;
     if (!setNodePages(*n, *pages, &layout))
         return failWith(why, place + " " + layout);
-    // The page where the file has it: its words in a {"at", "text"} of its
-    // own, bare words in the list, or the row as one string.
-    const std::string pagePath = nodePath + "/pages/" + std::to_string(e.page);
-    if (out.has(pagePath + "/text"))
-        out.add(pagePath + "/text", showStringText(e.text));
-    else if (out.has(pagePath))
-        out.add(pagePath, showStringText(e.text));
-    else
-        out.add(nodePath + "/text", showStringText(utf8FromLatin1(n->text)));
+    addPageText(out, e, utf8FromLatin1(n->text));
     return true;
 }
 

@@ -304,6 +304,46 @@ TEST_F(ShowDocumentTest, SavingInPlaceChangesOnlyTheEditedValues)
     EXPECT_EQ(described.nodes[kAnimation].clips[0].tracks[0].keys[1].time, word(7.5f));
 }
 
+// The first row's pages given otherwise: `pages` in place of its list.
+std::string withRow1Pages(const std::string& pages)
+{
+    std::string text = invitation();
+    const std::string first = "\"pages\": [\n       {\"at\": 0, \"text\": \"DEAR CODERS,\"}";
+    const std::string last = "{\"at\": 116.93685, \"text\": \"see you at the depot\"}\n     ]";
+    const size_t from = text.find(first), to = text.find(last);
+    EXPECT_NE(from, std::string::npos);
+    EXPECT_NE(to, std::string::npos);
+    return text.replace(from, to + last.size() - from, pages);
+}
+
+TEST_F(ShowDocumentTest, APageIsRewrittenWhereTheFileHasIt)
+{
+    struct Form {
+        const char* name;
+        std::string pages;   // the row in the file
+        int32_t page;
+        std::string before;  // the page's words as the file has them, and after
+        std::string after;
+    };
+    const std::vector<Form> forms = {
+        {"bare words", "\"pageStep\": 18.50219, \"pages\": [\"DEAR CODERS,\", \"it is that time\"]", 1,
+         "\"it is that time\"", "\"it is time again\""},
+        {"a list of one page", "\"pages\": [{\"at\": 0, \"text\": \"HELLO\"}]", 0, "\"HELLO\"", "\"HELLO, MAKERS\""},
+        {"one string", "\"text\": \"HELLO\"", 0, "\"HELLO\"", "\"HELLO, MAKERS\""},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.name);
+        const std::string original = withRow1Pages(f.pages);
+        open(original);
+        std::string why;
+        const std::string words = f.after.substr(1, f.after.size() - 2);
+        ASSERT_TRUE(doc.apply({SetPageText{kRow1, f.page, words}}, &why)) << why;
+        const SaveResult saved = doc.save();
+        EXPECT_EQ(saved.outcome, SaveOutcome::InPlace) << saved.message;
+        EXPECT_EQ(readBytes(path), replacedOnce(original, f.before, f.after));
+    }
+}
+
 TEST_F(ShowDocumentTest, AnEditNotWrittenInPlaceWritesTheFileWholeAndKeepsTheEarlier)
 {
     // A node without a name or an "index": a link to it is by its number,
