@@ -20,6 +20,7 @@
 #include "project/operators.h"
 #include "project/show_file.h"
 #include "test_dir.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_F(ShowDocumentTest, EachEditIsOneStepThatUndoesToTheFileAndRedoes)
              EXPECT_EQ(p.nodes[kRow1].inputs[3].value, word(1.0f));
          }},
     };
-    open(invitation());
+    ASSERT_NO_FATAL_FAILURE(open(invitation()));
     const std::string original = doc.text();
     const std::vector<uint8_t> originalBlob = doc.blob();
     for (const EditCase& c : cases) {
@@ -183,7 +184,7 @@ TEST_F(ShowDocumentTest, EachEditIsOneStepThatUndoesToTheFileAndRedoes)
 
 TEST_F(ShowDocumentTest, DragsAreStepsOfTheirOwnAndANewEditDropsTheRedo)
 {
-    open(invitation());
+    ASSERT_NO_FATAL_FAILURE(open(invitation()));
     const std::string original = doc.text();
     std::string why;
     for (float v : {0.2f, 0.3f})
@@ -238,7 +239,7 @@ TEST_F(ShowDocumentTest, ARefusedEditSaysWhyAndLeavesTheDocumentAsItWas)
         {"a page the font cannot draw", {SetPageText{kRow1, 0, "DEAR \xe2\x82\xac"}}, "U+20AC"},
         {"a page the row lacks", {SetPageText{kRow1, 9, "HELLO"}}, "the node has 6 pages"},
     };
-    open(invitation());
+    ASSERT_NO_FATAL_FAILURE(open(invitation()));
     std::string why;
     // One edit before, so that a refusal leaving the history as it was shows.
     ASSERT_TRUE(doc.apply({SetConstants{kColour, 0, {word(0.25f)}}}, &why)) << why;
@@ -261,7 +262,7 @@ TEST_F(ShowDocumentTest, ARefusedEditSaysWhyAndLeavesTheDocumentAsItWas)
 TEST_F(ShowDocumentTest, SavingInPlaceChangesOnlyTheEditedValues)
 {
     const std::string original = invitation();
-    open(original);
+    ASSERT_NO_FATAL_FAILURE(open(original));
     std::string why;
     ProjectDesc before = doc.project();
     std::vector<uint32_t> values = before.nodes[kAnimation].clips[0].tracks[0].keys[1].values;
@@ -334,7 +335,7 @@ TEST_F(ShowDocumentTest, APageIsRewrittenWhereTheFileHasIt)
     for (const Form& f : forms) {
         SCOPED_TRACE(f.name);
         const std::string original = withRow1Pages(f.pages);
-        open(original);
+        ASSERT_NO_FATAL_FAILURE(open(original));
         std::string why;
         const std::string words = f.after.substr(1, f.after.size() - 2);
         ASSERT_TRUE(doc.apply({SetPageText{kRow1, f.page, words}}, &why)) << why;
@@ -351,7 +352,7 @@ TEST_F(ShowDocumentTest, AnEditNotWrittenInPlaceWritesTheFileWholeAndKeepsTheEar
     const std::string original =
         replacedOnce(invitation(), "\"outputs\": [\"float\"]}\n  ]\n}",
                      "\"outputs\": [\"float\"]},\n    // Unnamed.\n    {\"kind\": \"TimeNode\", \"outputs\": [\"float\"]}\n  ]\n}");
-    open(original);
+    ASSERT_NO_FATAL_FAILURE(open(original));
     std::string why;
     ASSERT_TRUE(doc.apply({LinkInput{kBloom, 3, 30, 0}}, &why)) << why;
     ASSERT_TRUE(doc.apply({SetConstants{kColour, 0, {word(1.0f)}}}, &why)) << why;
@@ -384,7 +385,7 @@ TEST_F(ShowDocumentTest, AnEditNotWrittenInPlaceWritesTheFileWholeAndKeepsTheEar
 TEST_F(ShowDocumentTest, AFileChangedOnDiskIsNotOverwrittenUnlessKept)
 {
     const std::string original = invitation();
-    open(original);
+    ASSERT_NO_FATAL_FAILURE(open(original));
     std::string why;
     ASSERT_TRUE(doc.apply({SetConstants{kColour, 0, {word(1.0f)}}}, &why)) << why;
     const std::string outside = "// Saved by another editor.\n" + original;
@@ -414,6 +415,30 @@ TEST_F(ShowDocumentTest, AFileChangedOnDiskIsNotOverwrittenUnlessKept)
 
     fs::remove(path);
     EXPECT_EQ(doc.save().outcome, SaveOutcome::ChangedOnDisk);
+}
+
+TEST_F(ShowDocumentTest, AShowWithSyncTracksKeepsItsKeysAndTheirFileIsNotWritten)
+{
+    const fs::path fixtures = fs::path(VX_SOURCE_DIR) / "tests" / "sync";
+    const std::string rocket = readBytes(fixtures / "clear_keys.rocket");
+    writeBytes(dir / "clear_keys.rocket", rocket);
+    const std::string original = readBytes(fixtures / "clear_show.vxshow");
+    ASSERT_NO_FATAL_FAILURE(open(original));
+    ASSERT_TRUE(doc.project().sync);
+    const RocketFile keys = doc.project().sync->keys;
+    ASSERT_FALSE(keys.tracks.empty());
+
+    std::string why;
+    ASSERT_TRUE(doc.apply({UnlinkInput{1, 0, word(0.5f)}}, &why)) << why;
+    ProjectDesc described;
+    ASSERT_TRUE(describeProjectBlob(doc.blob(), described, &why)) << why;
+    ASSERT_TRUE(described.sync);
+    EXPECT_EQ(described.sync->keys, keys);
+
+    EXPECT_EQ(doc.save().outcome, SaveOutcome::InPlace);
+    EXPECT_EQ(readBytes(path), replacedOnce(original, "{\"type\": \"float\", \"from\": \"sync\", \"output\": 0}",
+                                            "{\"type\": \"float\", \"value\": 0.5}"));
+    EXPECT_EQ(readBytes(dir / "clear_keys.rocket"), rocket);
 }
 
 TEST_F(ShowDocumentTest, OnlyAShowTextThatLoadsIsOpened)
