@@ -137,8 +137,7 @@ std::vector<TextPage> placedPages(const NodeDesc& node)
 // A row of pages as its pages, at their places; any other string as it is.
 std::string textText(const NodeDesc& node)
 {
-    const std::optional<std::vector<TextPage>> pages =
-        node.pagePlaces.empty() ? pagesOfRow(node.text, showFontMetrics()) : placedPages(node);
+    const std::optional<std::vector<TextPage>> pages = nodePages(node);
     const std::string& text = node.text;
     if (!pages)
         return ",\n     \"text\": " + quote(utf8FromLatin1(text));
@@ -688,22 +687,10 @@ bool Reader::readPages(const Json& j, const Json* step, NodeDesc& node, const st
             return false;
     }
     std::string why;
-    std::vector<float> spaced;
-    if (!layOutPages(pages, showFontMetrics(), node.text, &why, &spaced)) {
+    if (!setNodePages(node, pages, &why)) {
         const size_t colon = why.find(": ");
         return fail(place + " " + why.substr(0, colon), why.substr(colon + 2));
     }
-    // Places go with the row only where its spaces miss one.
-    for (size_t k = 0; k < pages.size(); ++k)
-        if (pages[k].at != spaced[k]) {
-            for (const TextPage& page : pages)
-                node.pagePlaces.push_back(std::bit_cast<uint32_t>(page.at));
-            float end = pages.back().at;
-            for (char c : pages.back().text)
-                end += showFontMetrics()[static_cast<unsigned char>(c)].gmfCellIncX;
-            node.pageRowEnd = std::bit_cast<uint32_t>(end);
-            break;
-        }
     return true;
 }
 
@@ -970,6 +957,123 @@ std::string placeOf(std::string_view text, size_t offset)
     return std::to_string(line) + ":" + std::to_string(column);
 }
 
+// Records where each value stands as the library reads it. Each event comes
+// once the value's last character has been read: a string, a literal or a
+// closing bracket ends just there; a number ends before one character read
+// ahead to see that it has ended. A value's start is found back from its end.
+class PlaceFinder {
+public:
+    PlaceFinder(std::string_view text, const char* const* read, ShowTextPlaces& places)
+        : text_(text), read_(read), places_(places)
+    {
+    }
+
+    bool null() { return literal(4); }
+    bool boolean(bool v) { return literal(v ? 4 : 5); }
+    bool number_integer(Json::number_integer_t) { return number(); }
+    bool number_unsigned(Json::number_unsigned_t) { return number(); }
+    bool number_float(Json::number_float_t, const std::string&) { return number(); }
+    bool string(std::string&)
+    {
+        const size_t end = upTo();
+        if (end == 0 || text_[end - 1] != '"')
+            return false;
+        // Back over the words to the quote that opens them: a quote inside
+        // is escaped, after an odd number of backslashes; the opening one
+        // stands outside any string, where no backslash comes before it.
+        size_t at = end - 1;
+        while (at > 0) {
+            --at;
+            if (text_[at] != '"')
+                continue;
+            size_t slashes = 0;
+            while (at > slashes && text_[at - 1 - slashes] == '\\')
+                ++slashes;
+            if (slashes % 2 == 0)
+                return value(at, end);
+        }
+        return false;
+    }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t) { return open('{', false); }
+    bool key(std::string& name)
+    {
+        open_.back().key = name;
+        return true;
+    }
+    bool end_object() { return close('}'); }
+    bool start_array(std::size_t) { return open('[', true); }
+    bool end_array() { return close(']'); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Open {
+        size_t begin;
+        bool list;
+        size_t items = 0;
+        std::string key;
+    };
+
+    size_t upTo() const { return static_cast<size_t>(*read_ - text_.data()); }
+    // The path of the value now being read, inside the innermost open one.
+    std::string path() const
+    {
+        std::string p;
+        for (const Open& o : open_)
+            p += "/" + (o.list ? std::to_string(o.items) : o.key);
+        return p;
+    }
+    bool value(size_t begin, size_t end)
+    {
+        places_[path()] = {begin, end};
+        if (!open_.empty() && open_.back().list)
+            ++open_.back().items;
+        return true;
+    }
+    bool literal(size_t length)
+    {
+        const size_t end = upTo();
+        return end >= length && value(end - length, end);
+    }
+    static bool numberChar(char c)
+    {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    }
+    bool number()
+    {
+        size_t end = upTo();
+        // A number's text ends in a digit; the character after it was read.
+        if (end > 0 && !(text_[end - 1] >= '0' && text_[end - 1] <= '9'))
+            --end;
+        size_t begin = end;
+        while (begin > 0 && numberChar(text_[begin - 1]))
+            --begin;
+        return begin < end && value(begin, end);
+    }
+    bool open(char bracket, bool list)
+    {
+        const size_t at = upTo();
+        if (at == 0 || text_[at - 1] != bracket)
+            return false;
+        open_.push_back({at - 1, list, 0, {}});
+        return true;
+    }
+    bool close(char bracket)
+    {
+        const size_t end = upTo();
+        if (open_.empty() || end == 0 || text_[end - 1] != bracket)
+            return false;
+        const size_t begin = open_.back().begin;
+        open_.pop_back();
+        return value(begin, end);
+    }
+
+    std::string_view text_;
+    const char* const* read_;
+    ShowTextPlaces& places_;
+    std::vector<Open> open_;
+};
+
 }  // namespace
 
 bool readShowText(std::string_view text, ProjectDesc& project, std::string* error)
@@ -1069,4 +1173,62 @@ std::string writeShowText(const ProjectDesc& project)
         s += std::string("}") + (i + 1 < project.nodes.size() ? ",\n" : "\n");
     }
     return s + "  ]\n}\n";
+}
+
+std::string showFloatText(uint32_t word)
+{
+    return floatText(word);
+}
+
+std::string showStringText(const std::string& utf8)
+{
+    return quote(utf8);
+}
+
+std::optional<std::vector<TextPage>> nodePages(const NodeDesc& node)
+{
+    if (node.pagePlaces.empty())
+        return pagesOfRow(node.text, showFontMetrics());
+    return placedPages(node);
+}
+
+bool setNodePages(NodeDesc& node, const std::vector<TextPage>& pages, std::string* error)
+{
+    std::string row;
+    std::vector<float> spaced;
+    if (!layOutPages(pages, showFontMetrics(), row, error, &spaced))
+        return false;
+    node.text = std::move(row);
+    node.pagePlaces.clear();
+    node.pageRowEnd = 0;
+    // Places go with the row only where its spaces miss one.
+    for (size_t k = 0; k < pages.size(); ++k)
+        if (pages[k].at != spaced[k]) {
+            for (const TextPage& page : pages)
+                node.pagePlaces.push_back(std::bit_cast<uint32_t>(page.at));
+            float end = pages.back().at;
+            for (char c : pages.back().text)
+                end += showFontMetrics()[static_cast<unsigned char>(c)].gmfCellIncX;
+            node.pageRowEnd = std::bit_cast<uint32_t>(end);
+            break;
+        }
+    return true;
+}
+
+bool findShowTextPlaces(std::string_view text, ShowTextPlaces& places)
+{
+    ShowTextPlaces found;
+    const char* readUpTo = text.data();
+    PlaceFinder finder(text, &readUpTo, found);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(TrackedText(text.data(), &readUpTo), TrackedText(text.data() + text.size(), &readUpTo),
+                             &finder, nlohmann::detail::input_format_t::json, true, true);
+    } catch (const Json::exception&) {
+        ok = false;
+    }
+    if (!ok)
+        return false;
+    places = std::move(found);
+    return true;
 }

@@ -22,10 +22,16 @@
 // "LINE:COLUMN: ..." for syntax, "node N (Kind) input J: ..." and the like
 // otherwise; the caller puts the file name in front.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "project/project_description.h"
+#include "project/text_pages.h"
 
 inline constexpr int kShowTextVersion = 1;
 
@@ -37,3 +43,29 @@ std::string inFile(const std::string& file, const std::string& message);
 
 // The project as .vxshow text, ending in a newline.
 std::string writeShowText(const ProjectDesc& project);
+
+// Where each value of a show's text stands, so that one can be rewritten in
+// place: by its path from the file's object, each key and list index after a
+// "/" ("/nodes/3/inputs/1/value"; "" is the file's object itself), the bytes
+// [begin, end) of the value's own text (a list or object from its bracket to
+// its closing one). Found by the same parser the reader uses, on text the
+// reader takes; false, with nothing found, for text that is not its JSON.
+struct TextSpan {
+    size_t begin = 0;
+    size_t end = 0;
+};
+using ShowTextPlaces = std::unordered_map<std::string, TextSpan>;
+bool findShowTextPlaces(std::string_view text, ShowTextPlaces& places);
+
+// A float word as the writer writes it (the shortest decimal that reads back
+// to it, -0.0, or its bits as a string); a UTF-8 string as a JSON string.
+std::string showFloatText(uint32_t word);
+std::string showStringText(const std::string& utf8);
+
+// A TextNode's row as its pages at their places, as the writer writes them;
+// nothing when its text is not a row of pages.
+std::optional<std::vector<TextPage>> nodePages(const NodeDesc& node);
+// Lays the pages out as the node's row, carrying their places where the
+// row's spaces miss one, as the reader does with a file's "pages". False with
+// "page N: ..." and the node unchanged when they do not lay out.
+bool setNodePages(NodeDesc& node, const std::vector<TextPage>& pages, std::string* error);
