@@ -11,6 +11,7 @@
 #include "project/page_rests.h"
 #include "project/show_file_kind.h"
 #include "project/show_source.h"
+#include "platform/file_replace.h"
 #include "project/sync_keys_file.h"
 
 namespace {
