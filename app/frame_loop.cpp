@@ -20,7 +20,7 @@ double seekSeconds(WindowEvent key)
 
 }  // namespace
 
-FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph)
+FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph, LiveTool* tool)
 {
     // Paused, the picture is drawn again only when this is set.
     bool redraw = false;
@@ -30,13 +30,21 @@ FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph)
         if (!(graph.endTime > t))
             return FrameLoopEnd::EndTime;
 
-        const bool idle = host.paused() && !redraw;
+        const bool idle = host.paused() && !redraw && !(tool && tool->wantsFrame());
         const WindowEvent event = idle ? host.waitEvent() : host.pollEvent();
+        if (tool && event != WindowEvent::None && tool->takeEvent(event)) {
+            redraw = true;
+            continue;
+        }
         switch (event) {
         case WindowEvent::None:
             host.beforeFrame();
+            if (tool)
+                tool->beforeFrame();
             graph.evaluateFrame();
             host.drawOverlay();
+            if (tool)
+                tool->afterFrame();
             host.present();
             ++graph.frameCounter;
             redraw = false;
@@ -72,6 +80,7 @@ FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph)
             redraw = true;
             break;
         case WindowEvent::Redraw:
+        case WindowEvent::Editor:
             redraw = true;
             break;
         case WindowEvent::Other:

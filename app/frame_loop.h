@@ -9,8 +9,10 @@
 // process at once through the host.
 //
 // Keys: Space pauses and resumes, Left / Right seek 5 s back / on, Down / Up
-// 30 s, Home goes back to 0, Tab shows or hides the overlay.
+// 30 s, Home goes back to 0, Tab shows or hides the overlay; F2 is the
+// tool's (the editor opens and closes), which sees every event first.
 #pragma once
+#include "app/live_tool.h"
 #include "graph/node_graph.h"
 #include "platform/window.h"
 
@@ -45,4 +47,4 @@ enum class FrameLoopEnd { QuitRequest, EndTime, Closed, Interrupted };
 inline constexpr double kShortSeekSeconds = 5.0;
 inline constexpr double kLongSeekSeconds = 30.0;
 
-FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph);
+FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph, LiveTool* tool = nullptr);

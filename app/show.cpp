@@ -22,6 +22,7 @@
 #include "app/progress_bar.h"
 #include "audio/music_location.h"
 #include "audio/music_player.h"
+#include "editor/editor_shell.h"
 #include "graph/clock.h"
 #include "graph/node_graph.h"
 #include "platform/gl_context.h"
@@ -93,6 +94,8 @@ public:
     void seekBy(double seconds) override { seekTo(musicSeconds() + seconds); }
     void seekToStart() override { seekTo(0.0); }
     void toggleOverlay() override { overlay_.toggle(); }
+    // What the error panel shows, for the editor's Problems panel.
+    const std::string& problem() const { return overlay_.problem(); }
     void beforeFrame() override
     {
         followFiles();
@@ -447,7 +450,13 @@ int runShow(const Options& options)
     // 17. The frame loop, until Escape or the end time; a closed window
     // ends the process inside it.
     ShowHost host(*window, *context, music, *session, live.get(), editor.get(), options.verbose);
-    runFrameLoop(host, graph);
+    // The show's editor: F2, or open from the start with --edit.
+    EditorShell shell(*window, EditorContext{[&host] { return host.problem(); }});
+    if (options.edit && !shell.open(&error)) {
+        std::fprintf(stderr, "EDITOR: %s\n", error.c_str());
+        return 1;
+    }
+    runFrameLoop(host, graph, &shell);
 
     // 18. Stop the music thread (at most 10 s). A thread that did not end
     // may still be inside SDL's audio code: leave without tearing SDL down

@@ -84,6 +84,7 @@ public:
     int width() const;
     int height() const;
     GlContext& context() { return *context_; }
+    Window& window() { return *window_; }
 
 private:
     friend std::unique_ptr<OffscreenGl> openOffscreenGl(int, int, std::string*);

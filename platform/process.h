@@ -15,6 +15,10 @@ std::filesystem::path executablePath();
 // user database. Windows keeps no such folders: nullopt there, as when unknown.
 std::optional<std::string> homeDirectory();
 
+// The per-user folder that settings files go in: $XDG_CONFIG_HOME when it is
+// absolute, else ~/.config (Linux); %APPDATA% (Windows). nullopt when unknown.
+std::optional<std::filesystem::path> userConfigFolder();
+
 // First thing in main. Windows: attaches to the console of the program that
 // started this one (the player is a windowed program), makes the process
 // DPI-aware so a display mode is the pixels it names, and asks for 1 ms

@@ -30,6 +30,16 @@ std::optional<std::string> homeDirectory()
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> userConfigFolder()
+{
+    // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && std::filesystem::path(xdg).is_absolute())
+        return std::filesystem::path(xdg);
+    if (const std::optional<std::string> home = homeDirectory())
+        return std::filesystem::path(*home) / ".config";
+    return std::nullopt;
+}
+
 void prepareProcess()
 {
     // A file over the shell's size limit must fail a write, which each mode

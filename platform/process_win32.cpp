@@ -32,6 +32,13 @@ std::optional<std::string> homeDirectory()
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> userConfigFolder()
+{
+    if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData != nullptr && *appData != L'\0')
+        return std::filesystem::path(std::wstring(appData));
+    return std::nullopt;
+}
+
 namespace {
 
 // When the process has nowhere to print, stderr goes to this file, read

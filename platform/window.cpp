@@ -210,6 +210,8 @@ WindowEvent keyEvent(const SDL_KeyboardEvent& key)
         return WindowEvent::Up;
     case SDLK_DOWN:
         return WindowEvent::Down;
+    case SDLK_F2:
+        return key.repeat ? WindowEvent::Other : WindowEvent::Editor;
     default:
         return WindowEvent::Other;
     }
@@ -243,12 +245,32 @@ WindowEvent translate(const SDL_Event& e)
 
 }  // namespace
 
+WindowEvent Window::next(const SDL_Event& e)
+{
+    const WindowEvent event = translate(e);
+    if (!tap_ || event == WindowEvent::Editor)
+        return event;
+    switch (tap_->see(e)) {
+    case WindowEventTap::Verdict::Passed:
+        return event;
+    case WindowEventTap::Verdict::Seen:
+        return event == WindowEvent::Other ? WindowEvent::Redraw : event;
+    case WindowEventTap::Verdict::Taken:
+        break;
+    }
+    // What the tap takes must not end the show: a close or an interrupt
+    // still does.
+    return event == WindowEvent::Close || event == WindowEvent::Interrupted || event == WindowEvent::QuitRequest
+               ? event
+               : WindowEvent::Redraw;
+}
+
 WindowEvent Window::pollEvent()
 {
     SDL_Event e;
     if (!SDL_PollEvent(&e))
         return WindowEvent::None;
-    return translate(e);
+    return next(e);
 }
 
 WindowEvent Window::waitEvent()
@@ -256,7 +278,12 @@ WindowEvent Window::waitEvent()
     SDL_Event e;
     if (!SDL_WaitEvent(&e))
         return WindowEvent::Other;
-    return translate(e);
+    return next(e);
+}
+
+void Window::showCursor(bool shown)
+{
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void Window::postQuitRequest()

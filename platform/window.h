@@ -13,6 +13,7 @@
 #include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 // One display mode as SDL reports it.
 struct RawDisplayMode {
@@ -74,7 +75,20 @@ enum class WindowEvent {
     Down,
     Home,
     Tab,
-    Redraw,       // the window was exposed or resized: its picture is needed again
+    Editor,       // F2: the editor opens or closes
+    Redraw,       // the window was exposed or resized, or a tap took an event: its picture is needed again
+};
+
+// Sees the window's events before the show does (the editor's widgets).
+class WindowEventTap {
+public:
+    enum class Verdict {
+        Passed,  // not looked at (the tap is idle)
+        Seen,    // looked at; the show gets it too
+        Taken,   // the tap's alone: the show does not see it
+    };
+    virtual ~WindowEventTap() = default;
+    virtual Verdict see(const SDL_Event& event) = 0;
 };
 
 class Window {
@@ -99,6 +113,13 @@ public:
     // The destructor does it too; call it before leaving the process by a
     // path that skips destructors.
     void restoreDisplayMode();
+    // Events go to `tap` first from now on (nullptr: none). F2 always
+    // reaches the show, whatever the tap says. An event the tap took comes
+    // out as Redraw, and so does one it saw that the show has no use for:
+    // the tap's picture may have changed.
+    void setEventTap(WindowEventTap* tap) { tap_ = tap; }
+    // The mouse cursor over the window (hidden for the show).
+    void showCursor(bool shown);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -113,4 +134,6 @@ private:
     int depthBits_ = 0;
     bool fullscreen_ = false;
     bool videoStarted_ = false;
+    WindowEventTap* tap_ = nullptr;
+    WindowEvent next(const SDL_Event& e);
 };

@@ -8,6 +8,9 @@ build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
   libgl1-mesa-dri libstb-dev libvorbis-dev sox libsox-fmt-all vorbis-tools
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpng-dev
   zlib1g-dev nlohmann-json3-dev libpugixml-dev libutfcpp-dev
+  # The editor inside the player: Dear ImGui, its core and the SDL2 and
+  # OpenGL 3 backends in one static library.
+  libimgui-dev
   # The compiler cache every build goes through (scripts/compiler_cache.cmake).
   ccache)
 test_pkgs=(xvfb xauth xdotool x11-apps glslang-tools libgtest-dev libgmock-dev libbenchmark-dev

@@ -48,6 +48,7 @@ struct Options {
     bool watch = false;                // --watch
     std::string shaderDir;             // --shader-dir
     std::optional<std::string> syncAddress;  // --sync: HOST:PORT, "" for the default
+    bool edit = false;                 // --edit
     std::string packFile;              // --pack
     std::string musicDir;              // --music, with --pack
 };

@@ -23,7 +23,7 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 # The source packages built, in the order below.
-packages=(libogg libvorbis freetype libpng1.6 libsdl2 pugixml googletest)
+packages=(libogg libvorbis freetype libpng1.6 libsdl2 pugixml googletest imgui)
 
 # Debian's source lists: bookworm's main as deb-src in a file of our own, so
 # the binary lists stay as they are.
@@ -67,7 +67,10 @@ fetch() {
   echo "$dir"
 }
 
-# cmake_lib PKG STAMP-NAME [CMAKE ARGS...]: configure, build, install.
+# cmake_lib PKG STAMP-NAME [CMAKE ARGS...]: configure, build, install. A
+# package without a CMake build of its own is built by the project's file
+# for it: cmake_source names that folder, which gets the unpacked source as
+# PACKAGE_SOURCE_DIR.
 cmake_lib() {
   local pkg=$1 name=$2
   shift 2
@@ -86,7 +89,9 @@ cmake_lib() {
   start=$(date +%s)
   dir="$(fetch "$pkg" "$version")"
   rm -rf "$dir/build-win"
-  cmake -S "$dir" -B "$dir/build-win" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${launcher[@]}" \
+  local source=("$dir")
+  if [ -n "${cmake_source:-}" ]; then source=("$cmake_source" -DPACKAGE_SOURCE_DIR="$dir"); fi
+  cmake -S "${source[@]}" -B "$dir/build-win" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${launcher[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$dir/build-win.log" 2>&1 \
     && cmake --build "$dir/build-win" -j"$jobs" >>"$dir/build-win.log" 2>&1 \
@@ -106,7 +111,7 @@ exec 9>"$cache/.lock"
 flock 9
 ensure_sources
 key="$( {
-  cat "$0" "$toolchain"
+  cat "$0" "$toolchain" "$here/../imgui/CMakeLists.txt"
   dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
     mingw-w64-x86-64-dev libz-mingw-w64-dev cmake
   for pkg in "${packages[@]}"; do echo "$pkg $(source_version "$pkg")"; done
@@ -137,6 +142,8 @@ cmake_lib libsdl2 sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_REN
 cmake_lib pugixml pugixml -DPUGIXML_BUILD_TESTS=OFF
 # GoogleTest, for the unit tests that run under Wine.
 cmake_lib googletest googletest -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON
+# The editor inside the player: Dear ImGui with its SDL2 and OpenGL 3 backends.
+cmake_source="$here/../imgui" cmake_lib imgui imgui
 touch "$prefix/ready"
 # Older entries go, all but the three used last (another clone may still be
 # on one of them).

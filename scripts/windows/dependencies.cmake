@@ -34,6 +34,10 @@ vx_windows_dependency(FREETYPE freetype)
 vx_windows_dependency(GLU glu32 OpenGL::GL)
 vx_windows_dependency(PNG PNG::PNG)
 vx_windows_dependency(PUGIXML pugixml::pugixml)
+# Dear ImGui, laid out as Debian's libimgui-dev (scripts/imgui/CMakeLists.txt).
+find_library(VX_IMGUI_LIBRARY NAMES libimgui.a REQUIRED)
+vx_windows_dependency(IMGUI ${VX_IMGUI_LIBRARY} SDL2::SDL2-static OpenGL::GL)
+set_target_properties(PkgConfig::IMGUI PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${VX_WINDOWS_PREFIX}/include/imgui)
 
 # The .vxshow reader's JSON library: Debian's headers, nothing else of /usr/include.
 include(${CMAKE_CURRENT_LIST_DIR}/../json_headers.cmake)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every Windows check, on one X display (run it under xvfb-run with a
 # 1920x1080 screen): the unit tests under Wine (ctest), the frames against
-# the Linux player's, the offline modes, the live show, the live show under the sync test
+# the Linux player's, the offline modes, the live show, the show's editor, the live show under the sync test
 # editor, the zip and a packed show. One Wine
 # server is kept up from the first check to the last (wine-run.sh --hold),
 # so no program starts while a server is ending; it is ended at the end,
@@ -24,6 +24,7 @@ export VANTORIX_WINE_HELD="$DISPLAY"
 "$here/frames.sh" "$windows/vantorix.exe" "$native/vantorix"
 "$here/offline_modes.sh" "$windows/vantorix.exe" "$native/vantorix"
 "$here/live_show.sh" "$windows/vantorix.exe" "$windows/music" "$native/vantorix"
+"$here/editor_show.sh" "$windows/vantorix.exe" "$native/vantorix"
 # The live show driven by the project's own sync editor, as on Linux
 # (without --watch, which the Windows build has not).
 "$here/../sync/live_sync_check.py" --no-watch "$wine" "$windows/vantorix.exe"

@@ -243,4 +243,59 @@ TEST(FrameLoop, PausedItWaitsAndDrawsOnlyOnChange)
     EXPECT_EQ(g.graph.frameCounter, 4);
 }
 
+// A tool (the editor) sees each event before the show: what it takes never
+// reaches the show's keys and draws the picture again; around each frame it
+// is called before the graph and after the overlay; paused, it keeps frames
+// coming while it wants them, then the loop waits again.
+TEST(FrameLoop, TheToolSeesEventsFirstAndWrapsEachFrame)
+{
+    using E = WindowEvent;
+    class Tool final : public LiveTool {
+    public:
+        explicit Tool(ScriptedHost& host) : host_(host) {}
+        bool takeEvent(WindowEvent e) override
+        {
+            if (e == E::Editor) {
+                host_.log.push_back("tool: editor key");
+                framesWanted_ = 2;
+                return true;
+            }
+            // Space goes to the show only while the tool lets it.
+            return e == E::Space && takeSpace;
+        }
+        void beforeFrame() override { host_.log.push_back("tool: before"); }
+        void afterFrame() override
+        {
+            host_.log.push_back("tool: after");
+            if (framesWanted_ > 0)
+                --framesWanted_;
+        }
+        bool wantsFrame() const override { return framesWanted_ > 0; }
+        bool takeSpace = false;
+
+    private:
+        ScriptedHost& host_;
+        int framesWanted_ = 0;
+    };
+    Graph g(10.0f);
+    ScriptedHost host({E::Space, E::None, E::Editor, E::None, E::None, E::Other, E::Space, E::None, E::Escape});
+    host.logOverlay = true;
+    Tool tool(host);
+    host.onPoll = [&](int poll) { tool.takeSpace = poll >= 6; };
+    EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph, &tool));
+    const std::vector<std::string> expected = {
+        "pause",                                                // Space reaches the show
+        "tool: before", "draw overlay", "tool: after", "present",  // the paused picture
+        "wait", "tool: editor key",                             // F2: the tool's, drawn again
+        "tool: before", "draw overlay", "tool: after", "present",
+        // The tool wants one more frame: the loop polls instead of waiting.
+        "tool: before", "draw overlay", "tool: after", "present",
+        "wait",                                                 // Other: nothing to draw
+        "wait",                                                 // Space taken: the show stays paused...
+        "tool: before", "draw overlay", "tool: after", "present",  // ...and the picture is drawn again
+        "wait", "quit-request", "wait",
+    };
+    EXPECT_EQ(host.log, expected);
+}
+
 }  // namespace

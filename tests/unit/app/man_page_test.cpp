@@ -35,7 +35,7 @@ TEST(ManPage, HasTheSectionsAndKeys)
     for (const char* section : {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH OPTIONS", ".SH KEYS", ".SH FILES",
                                 ".SH ENVIRONMENT", ".SH EXIT STATUS", ".SH EXAMPLES"})
         EXPECT_NE(page.find(std::string("\n") + section + "\n"), std::string::npos) << section;
-    for (const char* key : {"Space", "Left", "Right", "Down", "Up", "Home", "Tab", "Escape"})
+    for (const char* key : {"Space", "Left", "Right", "Down", "Up", "Home", "Tab", "F2", "Escape"})
         EXPECT_NE(page.find(key), std::string::npos) << key;
     for (const char* place : {"intro.ogg", "loop.ogg", "$XDG_DATA_HOME/vantorix/music", "share/vantorix/music",
                               "music/\\fR beside the executable"})

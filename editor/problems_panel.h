@@ -1,0 +1,23 @@
+// The Problems panel: what the error panel shows over the picture (a show
+// file or a shader that does not load, a sync fault) as an ImGui window,
+// one message line a row, with a filter. Drawn inside an ImGui frame.
+#pragma once
+#include <string>
+
+#include <imgui.h>
+
+// Where the panel opens the first time, in window pixels from the top
+// left (the settings file keeps it after).
+struct PanelPlace {
+    float x, y, width, height;
+};
+inline constexpr PanelPlace kProblemsPanelPlace{10.0f, 10.0f, 300.0f, 140.0f};
+
+class ProblemsPanel {
+public:
+    // `problems`: each unsolved problem whole, "" when all is well.
+    void draw(const std::string& problems);
+
+private:
+    ImGuiTextFilter filter_;
+};

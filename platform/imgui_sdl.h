@@ -1,0 +1,32 @@
+// Dear ImGui's SDL2 backend on the show's window: the editor's mouse, keys,
+// text, clipboard and cursor. It feeds the current ImGui context, taps the
+// window's events while active (a key ImGui wants, typing in a field, does
+// not reach the show; nor does a click on a panel) and shows the cursor;
+// idle, it leaves every event to the show, hides the cursor and calls
+// nothing of ImGui's. Not here: the ImGui context (the editor owns it) and
+// the drawing (ImGui's OpenGL 3 backend). Main thread, context current.
+#pragma once
+#include <memory>
+
+#include "platform/window.h"
+
+class ImGuiSdlInput final : public WindowEventTap {
+public:
+    // Binds the current ImGui context to `window` and taps its events.
+    static std::unique_ptr<ImGuiSdlInput> attach(Window& window);
+    ~ImGuiSdlInput() override;
+    ImGuiSdlInput(const ImGuiSdlInput&) = delete;
+    ImGuiSdlInput& operator=(const ImGuiSdlInput&) = delete;
+
+    void setActive(bool active);
+    bool active() const { return active_; }
+    // Mouse, display size and time for ImGui's next frame.
+    void newFrame();
+
+    Verdict see(const SDL_Event& event) override;
+
+private:
+    explicit ImGuiSdlInput(Window& window) : window_(window) {}
+    Window& window_;
+    bool active_ = false;
+};
