@@ -45,7 +45,7 @@ public:
             clearFrames_ = 2;
         problem_.setText(std::move(text));
     }
-    const std::string& problem() const { return problem_; }
+    const std::string& problem() const { return problem_.text(); }
     // Once per presented frame, before present; `nowSeconds` is steady time.
     void draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs = 0,
               const std::string& sync = {});
