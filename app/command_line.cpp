@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/editor_sync.h"
+#include "audio/music_location.h"
 #include "show/fixed_clock.h"
 #include "show/video_container.h"
 
@@ -692,7 +693,40 @@ const OptionEntry* findOption(const std::string& name)
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
+namespace {
+
+struct FeatureNote {
+    Feature feature;
+    const char* name;     // as a text's {name:...} part says it
+    const char* note;     // the Markdown page's word on the builds without it
+    const char* lacking;  // the parser's word on an option a build without it is given
+};
+
+const FeatureNote kFeatures[] = {
+    {Feature::Record, "record", "(Not in a build without FFmpeg's libraries, such as the Windows one.)",
+     "this build of vantorix cannot record video (it has no FFmpeg); use --capture DIR and encode the frames "
+     "with ffmpeg"},
+    {Feature::Watch, "watch", "(Not in the Windows build, which watches no files.)",
+     "this build of vantorix watches no files (the Linux build follows them with inotify); start the show "
+     "again after a save"},
+};
+
+bool has(const BuildFeatures& features, Feature needs)
+{
+    switch (needs) {
+    case Feature::Record:
+        return features.record;
+    case Feature::Watch:
+        return features.watch;
+    case Feature::Every:
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const BuildFeatures& features)
 {
     ParsedCommandLine r;
     Options& o = r.options;
@@ -717,8 +751,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
         const OptionEntry* entry = findOption(name);
         if (!entry) {
             if (arg.rfind("-", 0) == 0 && arg.size() > 1)
-                return fail("unknown option " + quoted(name) + " (see --help)");
+                // Qualified: for a std::string lvalue, argument lookup would take std::quoted.
+                return fail("unknown option " + ::quoted(name) + " (see --help)");
             return fail("unexpected argument " + quoted(arg) + " (see --help)");
+        }
+        // Before what it would need: nothing else about it matters here.
+        if (!has(features, entry->doc.needs)) {
+            for (const FeatureNote& f : kFeatures)
+                if (f.feature == entry->doc.needs)
+                    return fail(name + ": " + f.lacking);
         }
         const OptionRule& rule = entry->rule;
         if (rule.valueOptional && !inlineValue) {
@@ -771,30 +812,6 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
 // What --help, the man page and the Markdown page are written from the table
 // with.
 namespace {
-
-struct FeatureNote {
-    Feature feature;
-    const char* name;  // as a text's {name:...} part says it
-    const char* note;  // the Markdown page's word on the builds without it
-};
-
-const FeatureNote kFeatures[] = {
-    {Feature::Record, "record", "(Not in a build without FFmpeg's libraries, such as the Windows one.)"},
-    {Feature::Watch, "watch", "(Not in the Windows build, which watches no files.)"},
-};
-
-bool has(const BuildFeatures& features, Feature needs)
-{
-    switch (needs) {
-    case Feature::Record:
-        return features.record;
-    case Feature::Watch:
-        return features.watch;
-    case Feature::Every:
-        break;
-    }
-    return true;
-}
 
 // The text with its {name:...} parts kept where the build has them; a part
 // of an unknown name stays as written, for the tests to see.
@@ -1062,14 +1079,16 @@ std::string modeRule(const BuildFeatures& features)
 
 std::string usageText(const BuildFeatures& features, const std::string& packedShow)
 {
-    std::string text =
-        "usage: vantorix [options]\n" +
-        (packedShow.empty()
-             ? std::string("Plays the Vantorix invitation. Music: intro.ogg and loop.ogg from the working directory,\n"
-                           "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music, else\n"
-                           "music/ beside the program.\n")
-             : "Plays " + packedShow + ", packed into this program with its music.\n") +
-        "\n";
+    std::string text = "usage: vantorix [options]\n";
+    if (packedShow.empty()) {
+        for (const std::string& line :
+             wrapped("Plays the Vantorix invitation. Music: " + musicPlacesText(features.xdgMusic) + ".", kHelpWidth,
+                     kHelpWidth))
+            text += line + "\n";
+    } else {
+        text += "Plays " + packedShow + ", packed into this program with its music.\n";
+    }
+    text += "\n";
     for (const OptionGroup& group : kGroups) {
         text += group.helpHeading ? std::string(group.helpHeading) + "\n\n" : std::string(group.title) + ":\n";
         if (group.noOption)

@@ -42,8 +42,10 @@ std::string shown(const MusicPlace& place)
 MusicEnvironment processMusicEnvironment()
 {
     MusicEnvironment e;
-    e.xdgDataHome = nonEmptyEnv("XDG_DATA_HOME");
-    e.home = homeDirectory();
+    if (keepsXdgDataFolders()) {
+        e.xdgDataHome = nonEmptyEnv("XDG_DATA_HOME");
+        e.home = homeDirectory();
+    }
     e.executable = executablePath();
     e.packedProgram = packedMusicProgram();
     return e;
@@ -72,6 +74,15 @@ std::vector<MusicPlace> musicPlaces(const MusicEnvironment& environment)
         places.push_back({"the program's folder", (environment.executable.parent_path() / "music").lexically_normal()});
     }
     return places;
+}
+
+std::string musicPlacesText(bool xdgFolders)
+{
+    const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+    const std::string music = "vantorix" + sep + "music";
+    return std::string(kIntroFile) + " and " + kLoopFile + " from the working directory, else " +
+           (xdgFolders ? "$XDG_DATA_HOME" + sep + music + ", else " : std::string()) + ".." + sep + "share" + sep +
+           music + " from the program's folder, else music" + sep + " beside the program";
 }
 
 MusicLocation findMusic(const std::vector<MusicPlace>& places)

@@ -7,6 +7,7 @@
 //      user's own music);
 //   2. $XDG_DATA_HOME/vantorix/music ($HOME/.local/share when XDG_DATA_HOME is
 //      unset, empty or not absolute, as the XDG base directory rules say);
+//      not on Windows, which keeps no XDG folders;
 //   3. ../share/vantorix/music from the executable's own folder
 //      (/proc/self/exe), where `cmake --install` and the .deb put it;
 //   4. music/ beside the executable, where the build and the Windows zip put it.
@@ -53,6 +54,13 @@ struct MusicLocation {
     std::string introPath() const { return (place.dir / kIntroFile).string(); }
     std::string loopPath() const { return (place.dir / kLoopFile).string(); }
 };
+
+// The places musicPlaces gives, in words, in order, with the system's own
+// separator: "intro.ogg and loop.ogg from the working directory, else
+// $XDG_DATA_HOME/vantorix/music, else ../share/vantorix/music from the
+// program's folder, else music/ beside the program" (the XDG place only
+// where `xdgFolders`, as keepsXdgDataFolders() says).
+std::string musicPlacesText(bool xdgFolders);
 
 // The first place of `places` holding both files.
 MusicLocation findMusic(const std::vector<MusicPlace>& places);

@@ -30,6 +30,11 @@ std::optional<std::string> homeDirectory()
     return std::nullopt;
 }
 
+bool keepsXdgDataFolders()
+{
+    return true;
+}
+
 void prepareProcess()
 {
     // A file over the shell's size limit must fail a write, which each mode

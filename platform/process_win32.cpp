@@ -32,6 +32,11 @@ std::optional<std::string> homeDirectory()
     return std::nullopt;
 }
 
+bool keepsXdgDataFolders()
+{
+    return false;
+}
+
 namespace {
 
 // When the process has nowhere to print, stderr goes to this file, read

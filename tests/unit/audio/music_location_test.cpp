@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/music_location.h"
+#include "platform/process.h"
 #include "unit/audio/ogg_fixtures.h"
 
 namespace {
@@ -92,8 +93,17 @@ TEST(MusicPlaces, ProcessEnvironmentNamesThisExecutableAndAHome)
     EXPECT_EQ(places.back().dir, e.executable.parent_path() / "music") << "beside the program, last";
 
 #ifdef _WIN32
-    // Windows keeps no XDG data folders: the working directory, then the program's places.
-    EXPECT_FALSE(e.home.has_value());
+    // Windows keeps no XDG data folders, whatever XDG_DATA_HOME says: the
+    // working directory, then the program's two places.
+    _putenv_s("XDG_DATA_HOME", "C:\\xdg");
+    const MusicEnvironment set = processMusicEnvironment();
+    _putenv_s("XDG_DATA_HOME", "");
+    EXPECT_FALSE(set.home.has_value());
+    EXPECT_FALSE(set.xdgDataHome.has_value());
+    const std::vector<MusicPlace> windowsPlaces = musicPlaces(set);
+    ASSERT_EQ(3u, windowsPlaces.size());
+    EXPECT_EQ("the working directory", windowsPlaces[0].name);
+    EXPECT_EQ(set.executable.parent_path().parent_path() / "share" / "vantorix" / "music", windowsPlaces[1].dir);
 #else
     // Without $HOME the user database still gives one.
     const char* home = std::getenv("HOME");
@@ -105,6 +115,34 @@ TEST(MusicPlaces, ProcessEnvironmentNamesThisExecutableAndAHome)
     ASSERT_TRUE(noHome.home.has_value());
     EXPECT_TRUE(fs::path(*noHome.home).is_absolute()) << *noHome.home;
 #endif
+}
+
+// The words --help gives name this system's places, each once, in the
+// order they are searched (Linux: four, Windows: three).
+TEST(MusicPlaces, TheirWordsNameThisSystemsPlacesInOrder)
+{
+    const std::vector<MusicPlace> places = musicPlaces(processMusicEnvironment());
+    const std::string text = musicPlacesText(keepsXdgDataFolders());
+    const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+    const std::vector<std::pair<std::string, std::string>> words = {
+        {"the working directory", "from the working directory"},
+        {"the user's data folder", "$XDG_DATA_HOME" + sep + "vantorix" + sep + "music"},
+        {"the program's installation", ".." + sep + "share" + sep + "vantorix" + sep + "music"},
+        {"the program's folder", "music" + sep + " beside the program"},
+    };
+    const std::string separator = ", else ";
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    for (size_t next; (next = text.find(separator, at)) != std::string::npos; at = next + separator.size())
+        pieces.push_back(text.substr(at, next - at));
+    pieces.push_back(text.substr(at));
+    ASSERT_EQ(places.size(), pieces.size()) << text;
+    for (size_t i = 0; i < places.size(); ++i) {
+        SCOPED_TRACE(places[i].name);
+        auto w = std::find_if(words.begin(), words.end(), [&](const auto& p) { return p.first == places[i].name; });
+        ASSERT_NE(words.end(), w);
+        EXPECT_NE(std::string::npos, pieces[i].find(w->second)) << pieces[i];
+    }
 }
 
 // Which files each of the four places holds.
