@@ -41,7 +41,13 @@ void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowS
         if (isLetterboxBar(s))
             drawOverlayText(s, "");
     }
-    drawErrorPanel(s, problem_);
+    if (!notice_.empty() && noticeUntil_ < 0.0)
+        noticeUntil_ = nowSeconds + noticeSeconds_;
+    if (!notice_.empty() && nowSeconds >= noticeUntil_) {
+        notice_.clear();
+        clearFrames_ = 2;
+    }
+    drawErrorPanel(s, problem_.empty() ? notice_ : problem_);
 }
 
 void drawOverlayText(const Screen& s, const std::string& text)

@@ -44,6 +44,16 @@ public:
             clearFrames_ = 2;
         problem_ = std::move(text);
     }
+    // A line shown as a problem is, for `seconds` from the first frame drawn
+    // after it (the show without music: the line on standard error, on the
+    // picture too, where a double click shows no terminal). A problem
+    // stands in front of it.
+    void setNotice(std::string text, double seconds)
+    {
+        notice_ = std::move(text);
+        noticeSeconds_ = seconds;
+        noticeUntil_ = -1.0;
+    }
     // Once per presented frame, before present; `nowSeconds` is steady time.
     void draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs = 0,
               const std::string& sync = {});
@@ -51,6 +61,9 @@ public:
 private:
     bool shown_ = false;
     std::string problem_;
+    std::string notice_;
+    double noticeSeconds_ = 0.0;
+    double noticeUntil_ = -1.0;  // steady time; -1 until the first frame
     int clearFrames_ = 0;
     double lastFrameSeconds_ = -1.0;
     double frameMs_ = 0.0;

@@ -37,6 +37,9 @@
 
 namespace {
 
+// How long a notice (the show without music) stays on the picture.
+constexpr double kNoticeSeconds = 8.0;
+
 double steadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -92,6 +95,8 @@ public:
     void seekBy(double seconds) override { seekTo(musicSeconds() + seconds); }
     void seekToStart() override { seekTo(0.0); }
     void toggleOverlay() override { overlay_.toggle(); }
+    // A line on the picture for a few seconds, as on standard error.
+    void showNotice(std::string text) { overlay_.setNotice(std::move(text), kNoticeSeconds); }
     void beforeFrame() override
     {
         followFiles();
@@ -428,6 +433,8 @@ int runShow(const Options& options)
     // 17. The frame loop, until Escape or the end time; a closed window
     // ends the process inside it.
     ShowHost host(*window, *context, music, *session, live.get(), editor.get(), options.verbose);
+    if (!music.startProblem().empty())
+        host.showNotice("AUDIO: " + music.startProblem());
     runFrameLoop(host, graph);
 
     // 18. Stop the music thread (at most 10 s). A thread that did not end
