@@ -256,6 +256,37 @@ TEST(Capture, AFolderHoldsOneCaptureOnly)
     EXPECT_EQ((std::vector<std::string>{"audio.wav", "frame-000000.png"}), filesIn(dir / "out"));
 }
 
+// Targets wider than the picture (the default 1920x810 for a small mode)
+// get one line, once however many frames, naming --scale screen; targets no
+// wider than the picture none.
+TEST(Capture, SaysOnceWhenTheTargetsAreWiderThanThePicture)
+{
+    const std::string note = "CAPTURE: the show draws into ";
+    struct Case {
+        const char* args;
+        const char* said;  // "" for no line
+    } cases[] = {
+        {"out --mode 64x36 --fps 10 --frames 3",
+         "CAPTURE: the show draws into 1920x810 targets for this 64x36 picture; --scale screen draws them at the "
+         "picture's own size (64x27) in a fraction of the time, the frames then a little different\n"},
+        {"out --mode 64x36 --fps 10 --frames 1 --scale 0.25", "into 480x203 targets for this 64x36 picture"},
+        {"out --mode 64x36 --fps 10 --frames 1 --scale screen", ""},
+        {"out --mode 480x270 --fps 10 --frames 1 --scale 0.25", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const fs::path dir = freshDir("wide-targets");
+        fs::create_directories(dir);
+        const std::string out = captureThroughShell(dir, "", c.args);
+        EXPECT_NE(std::string::npos, out.find("status 0")) << out;
+        size_t notes = 0;
+        for (size_t at = out.find(note); at != std::string::npos; at = out.find(note, at + 1))
+            ++notes;
+        EXPECT_EQ(*c.said ? 1u : 0u, notes) << out;
+        EXPECT_NE(std::string::npos, out.find(c.said)) << out;
+    }
+}
+
 // A capture that cannot start (here an OpenGL below 4.3) leaves nothing in
 // its folder, so the next try is not refused as an earlier capture.
 TEST(Capture, AStartThatFailsLeavesNothingBehind)
@@ -301,9 +332,9 @@ TEST(Capture, AFailedWriteSaysWhatItLeaves)
             std::ofstream(dir / "loop.ogg") << "not ogg";
         }
         const std::string out = captureThroughShell(dir, "ulimit -f 60", c.args);
-        EXPECT_EQ(0u, out.find("CAPTURE: ")) << out;
+        EXPECT_EQ(0u, out.find("CAPTURE: the show draws into 1920x810 targets")) << out;
         EXPECT_NE(std::string::npos, out.find(std::string(c.said) + "status 1\n")) << out;
-        EXPECT_EQ(2, std::count(out.begin(), out.end(), '\n')) << out;  // the failure and the status
+        EXPECT_EQ(3, std::count(out.begin(), out.end(), '\n')) << out;  // the targets' note, the failure, the status
         EXPECT_EQ(c.left, filesIn(dir / "out"));
     }
 }
