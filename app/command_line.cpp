@@ -489,8 +489,12 @@ const std::vector<OptionEntry>& optionTable()
         {"--inspect",
          {.group = Group::Offline,
           .value = "SECONDS",
-          .help = "print the graph's state at that show time",
-          .manual = "Print the graph's state at that show time (0 to 97391) and exit."},
+          .help = "print the graph's state at that show time: each node's outputs, name and labelled inputs, "
+                  "a text row's page in view",
+          .manual = "Print the graph's state at that show time (0 to 97391) and exit: a line per node with its "
+                    "index, kind and outputs, then its name (from the show's file; a compiled blob keeps none), "
+                    "its inputs under its kind's names with their values and links, and for a text row the "
+                    "page in view; for a show with sync tracks, the row and each track's value."},
          {true, showTime(&Options::inspectSeconds, RunMode::Inspect), true}},
         {"--render-program",
          {.group = Group::Offline,
