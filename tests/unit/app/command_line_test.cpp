@@ -597,8 +597,13 @@ TEST(CommandLine, OptionTextsReadAsWritten)
     for (const BuildFeatures& build : kBuilds) {
         SCOPED_TRACE(buildName(build));
         const std::string help = usageText(build), roff = roffOptionList(build);
+        // The music's places are paths with the system's separator (\ on Windows).
+        std::string unmarked = flat(help);
+        const size_t places = unmarked.find(musicPlacesText(build.xdgMusic));
+        ASSERT_NE(std::string::npos, places) << help;
+        unmarked.erase(places, musicPlacesText(build.xdgMusic).size());
         for (const char* mark : {"{", "}", "`", "*", "\\", "\x1f"})
-            EXPECT_EQ(std::string::npos, help.find(mark)) << mark;
+            EXPECT_EQ(std::string::npos, unmarked.find(mark)) << mark;
         for (const char* mark : {"{", "}", "`", "\x1f"})
             EXPECT_EQ(std::string::npos, roff.find(mark)) << mark;
         for (const std::string& line : linesOf(help))
