@@ -287,20 +287,47 @@ TEST(Capture, SaysOnceWhenTheTargetsAreWiderThanThePicture)
     }
 }
 
-// A capture that cannot start (here an OpenGL below 4.3) leaves nothing in
-// its folder, so the next try is not refused as an earlier capture.
+// A capture that cannot start (here an OpenGL below 4.3) leaves nothing: no
+// folder it made, nested ones included, so the next try is not refused as
+// an earlier capture; a folder that was there already stays, empty.
 TEST(Capture, AStartThatFailsLeavesNothingBehind)
 {
-    const fs::path dir = freshDir("no-start");
-    fs::create_directories(dir);
-    const std::string args = "out --mode 32x18 --fps 10 --frames 2";
-    std::string out = captureThroughShell(dir, "export MESA_GL_VERSION_OVERRIDE=3.3", args);
-    EXPECT_NE(std::string::npos, out.find("GL: OpenGL 4.3 or later is required")) << out;
-    EXPECT_NE(std::string::npos, out.find("status 1")) << out;
-    EXPECT_EQ(std::vector<std::string>{}, filesIn(dir / "out"));
-    out = captureThroughShell(dir, "", args);
-    EXPECT_NE(std::string::npos, out.find("status 0")) << out;
-    EXPECT_EQ((std::vector<std::string>{"audio.wav", "frame-000000.png", "frame-000001.png"}), filesIn(dir / "out"));
+    using Names = std::vector<std::string>;
+    const Names frames = {"frame-000000.png", "frame-000001.png"};
+    const Names withSound = {"audio.wav", "frame-000000.png", "frame-000001.png"};
+    struct Case {
+        const char* folder;
+        Names before;  // folders made before the capture
+        Names after;   // what is left in the test's folder after it failed
+        const char* more;
+        Names written;  // what the capture then writes
+    } cases[] = {
+        {"out", {}, {}, "--mode 32x18", withSound},
+        {"deep/er/out", {}, {}, "--mode 32x18", withSound},
+        {"out", {"out"}, {"out"}, "--mode 32x18", withSound},
+        {"kept/out", {"kept"}, {"kept"}, "--mode 32x18", withSound},
+        {"node/out", {}, {}, "--node 3 --scale 0.25", frames},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.more);
+        const fs::path dir = freshDir("no-start");
+        fs::create_directories(dir);
+        for (const std::string& folder : c.before)
+            fs::create_directories(dir / folder);
+        const std::string args = std::string(c.folder) + " " + c.more + " --fps 10 --frames 2";
+        std::string out = captureThroughShell(dir, "export MESA_GL_VERSION_OVERRIDE=3.3", args);
+        EXPECT_NE(std::string::npos, out.find("GL: OpenGL 4.3 or later is required")) << out;
+        EXPECT_NE(std::string::npos, out.find("status 1")) << out;
+        Names left;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (entry.path().filename() != "run.sh")
+                left.push_back(fs::relative(entry.path(), dir).string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(c.after, left);
+        out = captureThroughShell(dir, "", args);
+        EXPECT_NE(std::string::npos, out.find("status 0")) << out;
+        EXPECT_EQ(c.written, filesIn(dir / c.folder));
+    }
 }
 
 // A frame that cannot be written (here the shell's file-size limit, as a
@@ -335,7 +362,10 @@ TEST(Capture, AFailedWriteSaysWhatItLeaves)
         EXPECT_EQ(0u, out.find("CAPTURE: the show draws into 1920x810 targets")) << out;
         EXPECT_NE(std::string::npos, out.find(std::string(c.said) + "status 1\n")) << out;
         EXPECT_EQ(3, std::count(out.begin(), out.end(), '\n')) << out;  // the targets' note, the failure, the status
-        EXPECT_EQ(c.left, filesIn(dir / "out"));
+        if (c.left.empty())
+            EXPECT_FALSE(fs::exists(dir / "out")) << "nothing kept, the folder it made neither";
+        else
+            EXPECT_EQ(c.left, filesIn(dir / "out"));
     }
 }
 
