@@ -65,7 +65,7 @@ int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, Frame
     }
 
     FrameWriterThread writer(std::move(write), kWriterQueue);
-    CaptureProgress progress = CaptureProgress::forStderr(plan.frames);
+    CaptureProgress progress = CaptureProgress::forStderr(tag, plan.frames);
     progress.frameDone(0);
 
     FixedClock clock;
