@@ -1081,6 +1081,23 @@ std::string modeRule(const BuildFeatures& features)
 
 }  // namespace
 
+std::string modesWithoutDisplay(const BuildFeatures& features)
+{
+    // Every mode but the display's own mode list; --help and --version go
+    // without saying.
+    std::vector<std::string> names;
+    for (const OptionEntry& entry : optionTable()) {
+        const std::string_view name = entry.name;
+        if (entry.rule.selectsMode && has(features, entry.doc.needs) && name != "--list-modes" && name != "--help" &&
+            name != "--version")
+            names.emplace_back(name);
+    }
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
 std::string usageText(const BuildFeatures& features, const std::string& packedShow)
 {
     std::string text = "usage: vantorix [options]\n";

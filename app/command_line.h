@@ -39,6 +39,10 @@ struct BuildFeatures {
 // first, with a line that says this build has not got it.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const BuildFeatures& features = {});
 
+// The options of the modes that run without a display in this build, as a
+// sentence's list: "--capture, --record, ... and --pack".
+std::string modesWithoutDisplay(const BuildFeatures& features);
+
 // The text of --help, naming only what `features` says the build has;
 // `packedShow` names the show a packed program plays in place of the
 // invitation.

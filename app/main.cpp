@@ -15,6 +15,7 @@
 #include "platform/interrupt.h"
 #include "platform/library_messages.h"
 #include "platform/process.h"
+#include "platform/window.h"
 #include "project/loader.h"
 #include "project/show_file.h"
 #include "project/show_project.h"
@@ -69,6 +70,7 @@ int run(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     const BuildFeatures features{recordingAvailable(), FileWatch::available(), keepsXdgDataFolders()};
+    setNoDisplayNote("; " + modesWithoutDisplay(features) + " need none");
     ParsedCommandLine parsed = parseCommandLine(args, features);
     if (!parsed.ok) {
         std::fprintf(stderr, "vantorix: %s\n", parsed.error.c_str());

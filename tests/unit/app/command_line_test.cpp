@@ -656,6 +656,17 @@ TEST(CommandLine, AnOptionTheBuildLacksIsRefusedFirst)
     EXPECT_TRUE(parseCommandLine({"--project", "my.vxshow"}, noWatch).ok);
 }
 
+// The modes that run without a display, as the no-display line names them:
+// every mode option the build has but the mode list, help and version.
+TEST(CommandLine, NamesTheModesThatNeedNoDisplay)
+{
+    EXPECT_EQ("--capture, --record, --inspect, --render-program, --benchmark, --measure-clock, --export-project and "
+              "--pack",
+              modesWithoutDisplay({}));
+    EXPECT_EQ("--capture, --inspect, --render-program, --benchmark, --measure-clock, --export-project and --pack",
+              modesWithoutDisplay({false, false}));
+}
+
 // The help's first lines name the places this build takes the music from,
 // the XDG folder only in a build for a system that keeps one.
 TEST(CommandLine, HelpSaysWhereThisBuildLooksForMusic)
