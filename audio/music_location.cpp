@@ -1,5 +1,6 @@
 #include "audio/music_location.h"
 
+#include "audio/music_loader.h"
 #include "audio/packed_music.h"
 #include "platform/process.h"
 
@@ -105,9 +106,17 @@ MusicLocation findMusic(const std::vector<MusicPlace>& places)
         const bool intro = present(place.dir / kIntroFile);
         const bool loop = present(place.dir / kLoopFile);
         if (intro && loop) {
-            location.found = true;
-            location.place = place;
-            return location;
+            std::string error;
+            if (CheckMusicFile((place.dir / kIntroFile).string(), error) &&
+                CheckMusicFile((place.dir / kLoopFile).string(), error)) {
+                location.found = true;
+                location.place = place;
+                return location;
+            }
+            location.notes.push_back(shown(place) + " has " + kIntroFile + " and " + kLoopFile + ", but " + error +
+                                     "; passed over");
+            location.passedOverBroken = true;
+            continue;
         }
         if (intro != loop)
             location.notes.push_back(shown(place) + " has " + (intro ? kIntroFile : kLoopFile) + " but no "

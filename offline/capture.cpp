@@ -80,7 +80,11 @@ int runCapture(const Options& options, const OfflineSetup& setup)
         // The music now, so that a bad file shows before the long part; its
         // track once the frames are done, so that a start that fails leaves
         // nothing behind and a stop leaves no track longer than the frames.
-        withSound = loadCaptureMusic(setup.introPath, setup.loopPath, dir, &music);
+        withSound = loadCaptureMusic(setup.introPath, setup.loopPath, dir, &music, setup.musicExpected);
+        if (!withSound && setup.musicExpected) {
+            removeMadeFolders(dir, made);
+            return 2;
+        }
         onSecondInterrupt("CAPTURE", "ended at once; the whole frames written stay in " + dir + ", without " +
                                          kCaptureSoundFile);
     }

@@ -25,6 +25,7 @@ OfflineSetup offlineSetupWithMusic(const Options& options)
     OfflineSetup setup;
     setup.introPath = location.introPath();
     setup.loopPath = location.loopPath();
+    setup.musicExpected = location.found || location.passedOverBroken;
     return setup;
 }
 

@@ -30,6 +30,9 @@ struct OfflinePlan {
 struct OfflineSetup {
     std::string introPath = "intro.ogg";
     std::string loopPath = "loop.ogg";
+    // Music was there (a pair taken, or one passed over as broken): a run
+    // whose pair does not load stops rather than go on without its sound.
+    bool musicExpected = false;
     std::function<void(NodeGraph&)> adjustGraph;
 };
 

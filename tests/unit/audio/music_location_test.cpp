@@ -145,8 +145,9 @@ TEST(MusicPlaces, TheirWordsNameThisSystemsPlacesInOrder)
     }
 }
 
-// Which files each of the four places holds.
-enum Files { None, Both, IntroOnly, LoopOnly, IntroIsAFolder };
+// Which files each of the four places holds: the files a short Ogg Vorbis
+// tone, but for what is named broken.
+enum Files { None, Both, IntroOnly, LoopOnly, IntroIsAFolder, LoopIsNoOgg };
 
 struct LookupCase {
     const char* name;
@@ -155,19 +156,21 @@ struct LookupCase {
     std::vector<std::string> notes;  // a part of each note, in order
 };
 
-void put(const fs::path& dir, Files files)
+void put(const fs::path& dir, Files files, const fs::path& tone)
 {
     fs::create_directories(dir);
-    const auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
-    if (files == Both || files == IntroOnly)
-        touch(dir / kIntroFile);
+    const auto copy = [&tone](const fs::path& p) { fs::copy_file(tone, p); };
+    if (files == Both || files == IntroOnly || files == LoopIsNoOgg)
+        copy(dir / kIntroFile);
     if (files == Both || files == LoopOnly || files == IntroIsAFolder)
-        touch(dir / kLoopFile);
+        copy(dir / kLoopFile);
     if (files == IntroIsAFolder)
         fs::create_directory(dir / kIntroFile);
+    if (files == LoopIsNoOgg)
+        std::ofstream(dir / kLoopFile) << "x";
 }
 
-TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
+TEST(MusicLookup, FirstWholePairWinsAndHalfOrBrokenPairsAreNoted)
 {
     const std::vector<LookupCase> cases = {
         {"a pair everywhere: the working directory wins", Both, Both, Both, Both, 0, {}},
@@ -183,9 +186,18 @@ TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
         {"only half pairs", IntroOnly, None, LoopOnly, IntroOnly, -1,
          {"the working directory (", "has intro.ogg but no loop.ogg", "prefix/share/vantorix/music",
           "has loop.ogg but no intro.ogg", "prefix/bin/music", "has intro.ogg but no loop.ogg"}},
-        // Taken all the same: the loader then says that it is a folder.
-        {"a broken pair in the working directory still wins", IntroIsAFolder, Both, Both, Both, 0, {}},
+        // A pair that does not open is passed over as a half pair is.
+        {"a folder for intro.ogg in the working directory", IntroIsAFolder, Both, Both, Both, 1,
+         {"the working directory (", "has intro.ogg and loop.ogg, but \"intro.ogg\": is a directory, not a music "
+                                     "file; passed over"}},
+        {"a loop.ogg that is no Ogg file in the data folder", None, LoopIsNoOgg, Both, Both, 2,
+         {"data/vantorix/music", "loop.ogg\": not an Ogg file; passed over"}},
+        {"broken pairs only", LoopIsNoOgg, None, IntroIsAFolder, None, -1,
+         {"the working directory (", "not an Ogg file; passed over", "prefix/share/vantorix/music",
+          "is a directory, not a music file; passed over"}},
     };
+    const fs::path tone = fs::absolute(fixtures::freshDir("music_location_tone")) / "tone.ogg";
+    ASSERT_TRUE(fixtures::makeOgg(tone, 441));
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Absolute on every system (on Windows a path needs its drive).
@@ -193,14 +205,18 @@ TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
         const fs::path executable = root / "prefix" / "bin" / "vantorix";
         const std::vector<MusicPlace> places = musicPlaces({(root / "data").string(), std::nullopt, executable, {}});
         ASSERT_EQ(places.size(), 4u);
-        put(root / "cwd", c.cwd);
-        put(places[1].dir, c.data);
-        put(places[2].dir, c.installed);
-        put(places[3].dir, c.beside);
+        put(root / "cwd", c.cwd, tone);
+        put(places[1].dir, c.data, tone);
+        put(places[2].dir, c.installed, tone);
+        put(places[3].dir, c.beside, tone);
         ScopedWorkingDirectory inside(root / "cwd");
 
         const MusicLocation found = findMusic(places);
         EXPECT_EQ(found.found, c.taken >= 0);
+        const bool broken = std::find_if(found.notes.begin(), found.notes.end(), [](const std::string& n) {
+                                return n.find("has intro.ogg and loop.ogg, but") != std::string::npos;
+                            }) != found.notes.end();
+        EXPECT_EQ(broken, found.passedOverBroken);
         EXPECT_EQ(found.searched.size(), c.taken >= 0 ? size_t(c.taken + 1) : places.size());
         const fs::path dir = c.taken >= 0 ? places[size_t(c.taken)].dir : fs::path();
         EXPECT_EQ(found.place.dir, dir);
