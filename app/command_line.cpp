@@ -858,10 +858,13 @@ std::vector<std::string> wrapped(std::string_view text, size_t firstWidth, size_
         const std::string_view word = text.substr(i, end - i);
         std::string& line = lines.back();
         const size_t room = lines.size() == 1 ? firstWidth : width;
-        if (!line.empty() && line.size() + 1 + word.size() > room)
+        if (!line.empty() && line.size() + 1 + word.size() > room) {
             lines.emplace_back(word);
-        else
-            line += (line.empty() ? "" : " ") + std::string(word);
+        } else {
+            if (!line.empty())
+                line += ' ';
+            line += word;
+        }
         i = end + 1;
     }
     return lines;
