@@ -196,8 +196,11 @@ TEST(MusicLookup, FirstWholePairWinsAndHalfOrBrokenPairsAreNoted)
          {"the working directory (", "not an Ogg file; passed over", "prefix/share/vantorix/music",
           "is a directory, not a music file; passed over"}},
     };
-    const fs::path tone = fs::absolute(fixtures::freshDir("music_location_tone")) / "tone.ogg";
-    ASSERT_TRUE(fixtures::makeOgg(tone, 441));
+    // Made by its path as given (under Wine sox reads no drive letter),
+    // copied by its absolute one (each case moves into a folder of its own).
+    const fs::path toneDir = fixtures::freshDir("music_location_tone");
+    ASSERT_TRUE(fixtures::makeOgg(toneDir / "tone.ogg", 441));
+    const fs::path tone = fs::absolute(toneDir / "tone.ogg");
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Absolute on every system (on Windows a path needs its drive).
