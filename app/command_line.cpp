@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/editor_sync.h"
+#include "audio/music_location.h"
 #include "show/fixed_clock.h"
 #include "show/video_container.h"
 
@@ -488,8 +489,12 @@ const std::vector<OptionEntry>& optionTable()
         {"--inspect",
          {.group = Group::Offline,
           .value = "SECONDS",
-          .help = "print the graph's state at that show time",
-          .manual = "Print the graph's state at that show time (0 to 97391) and exit."},
+          .help = "print the graph's state at that show time: each node's outputs, name and labelled inputs, "
+                  "a text row's page in view",
+          .manual = "Print the graph's state at that show time (0 to 97391) and exit: a line per node with its "
+                    "index, kind and outputs, then its name (from the show's file; a compiled blob keeps none), "
+                    "its inputs under its kind's names with their values and links, and for a text row the "
+                    "page in view; for a show with sync tracks, the row and each track's value."},
          {true, showTime(&Options::inspectSeconds, RunMode::Inspect), true}},
         {"--render-program",
          {.group = Group::Offline,
@@ -704,7 +709,40 @@ const OptionEntry* findOption(const std::string& name)
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
+namespace {
+
+struct FeatureNote {
+    Feature feature;
+    const char* name;     // as a text's {name:...} part says it
+    const char* note;     // the Markdown page's word on the builds without it
+    const char* lacking;  // the parser's word on an option a build without it is given
+};
+
+const FeatureNote kFeatures[] = {
+    {Feature::Record, "record", "(Not in a build without FFmpeg's libraries, such as the Windows one.)",
+     "this build of vantorix cannot record video (it has no FFmpeg); use --capture DIR and encode the frames "
+     "with ffmpeg"},
+    {Feature::Watch, "watch", "(Not in the Windows build, which watches no files.)",
+     "this build of vantorix watches no files (the Linux build follows them with inotify); start the show "
+     "again after a save"},
+};
+
+bool has(const BuildFeatures& features, Feature needs)
+{
+    switch (needs) {
+    case Feature::Record:
+        return features.record;
+    case Feature::Watch:
+        return features.watch;
+    case Feature::Every:
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const BuildFeatures& features)
 {
     ParsedCommandLine r;
     Options& o = r.options;
@@ -729,8 +767,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
         const OptionEntry* entry = findOption(name);
         if (!entry) {
             if (arg.rfind("-", 0) == 0 && arg.size() > 1)
-                return fail("unknown option " + quoted(name) + " (see --help)");
+                // Qualified: for a std::string lvalue, argument lookup would take std::quoted.
+                return fail("unknown option " + ::quoted(name) + " (see --help)");
             return fail("unexpected argument " + quoted(arg) + " (see --help)");
+        }
+        // Before what it would need: nothing else about it matters here.
+        if (!has(features, entry->doc.needs)) {
+            for (const FeatureNote& f : kFeatures)
+                if (f.feature == entry->doc.needs)
+                    return fail(name + ": " + f.lacking);
         }
         const OptionRule& rule = entry->rule;
         if (rule.valueOptional && !inlineValue) {
@@ -784,30 +829,6 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
 // with.
 namespace {
 
-struct FeatureNote {
-    Feature feature;
-    const char* name;  // as a text's {name:...} part says it
-    const char* note;  // the Markdown page's word on the builds without it
-};
-
-const FeatureNote kFeatures[] = {
-    {Feature::Record, "record", "(Not in a build without FFmpeg's libraries, such as the Windows one.)"},
-    {Feature::Watch, "watch", "(Not in the Windows build, which watches no files.)"},
-};
-
-bool has(const BuildFeatures& features, Feature needs)
-{
-    switch (needs) {
-    case Feature::Record:
-        return features.record;
-    case Feature::Watch:
-        return features.watch;
-    case Feature::Every:
-        break;
-    }
-    return true;
-}
-
 // The text with its {name:...} parts kept where the build has them; a part
 // of an unknown name stays as written, for the tests to see.
 std::string forBuild(std::string_view text, const BuildFeatures& features)
@@ -849,10 +870,13 @@ std::vector<std::string> wrapped(std::string_view text, size_t firstWidth, size_
         const std::string_view word = text.substr(i, end - i);
         std::string& line = lines.back();
         const size_t room = lines.size() == 1 ? firstWidth : width;
-        if (!line.empty() && line.size() + 1 + word.size() > room)
+        if (!line.empty() && line.size() + 1 + word.size() > room) {
             lines.emplace_back(word);
-        else
-            line += (line.empty() ? "" : " ") + std::string(word);
+        } else {
+            if (!line.empty())
+                line += ' ';
+            line += word;
+        }
         i = end + 1;
     }
     return lines;
@@ -1072,16 +1096,35 @@ std::string modeRule(const BuildFeatures& features)
 
 }  // namespace
 
+std::string modesWithoutDisplay(const BuildFeatures& features)
+{
+    // Every mode but the display's own mode list; --help and --version go
+    // without saying.
+    std::vector<std::string> names;
+    for (const OptionEntry& entry : optionTable()) {
+        const std::string_view name = entry.name;
+        if (entry.rule.selectsMode && has(features, entry.doc.needs) && name != "--list-modes" && name != "--help" &&
+            name != "--version")
+            names.emplace_back(name);
+    }
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
 std::string usageText(const BuildFeatures& features, const std::string& packedShow)
 {
-    std::string text =
-        "usage: vantorix [options]\n" +
-        (packedShow.empty()
-             ? std::string("Plays the Vantorix invitation. Music: intro.ogg and loop.ogg from the working directory,\n"
-                           "else $XDG_DATA_HOME/vantorix/music, else the installed share/vantorix/music, else\n"
-                           "music/ beside the program.\n")
-             : "Plays " + packedShow + ", packed into this program with its music.\n") +
-        "\n";
+    std::string text = "usage: vantorix [options]\n";
+    if (packedShow.empty()) {
+        for (const std::string& line :
+             wrapped("Plays the Vantorix invitation. Music: " + musicPlacesText(features.xdgMusic) + ".", kHelpWidth,
+                     kHelpWidth))
+            text += line + "\n";
+    } else {
+        text += "Plays " + packedShow + ", packed into this program with its music.\n";
+    }
+    text += "\n";
     for (const OptionGroup& group : kGroups) {
         text += group.helpHeading ? std::string(group.helpHeading) + "\n\n" : std::string(group.title) + ":\n";
         if (group.noOption)

@@ -28,14 +28,20 @@ struct ParsedCommandLine {
     std::string error;  // when !ok, e.g. "--fps needs a number above 0, got 'abc'"
 };
 
-// args excludes the program name.
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
-
 // What this build of the program has beyond the options every build has.
 struct BuildFeatures {
-    bool record = true;  // --record, --quality: FFmpeg's libraries are linked
-    bool watch = true;   // --watch, --shader-dir's following: the platform watches files
+    bool record = true;    // --record, --quality: FFmpeg's libraries are linked
+    bool watch = true;     // --watch, --shader-dir's following: the platform watches files
+    bool xdgMusic = true;  // music in $XDG_DATA_HOME/vantorix/music: the system keeps XDG folders
 };
+
+// args excludes the program name. An option `features` lacks is refused
+// first, with a line that says this build has not got it.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const BuildFeatures& features = {});
+
+// The options of the modes that run without a display in this build, as a
+// sentence's list: "--capture, --record, ... and --pack".
+std::string modesWithoutDisplay(const BuildFeatures& features);
 
 // The text of --help, naming only what `features` says the build has;
 // `packedShow` names the show a packed program plays in place of the

@@ -15,6 +15,7 @@
 #include "platform/interrupt.h"
 #include "platform/library_messages.h"
 #include "platform/process.h"
+#include "platform/window.h"
 #include "project/loader.h"
 #include "project/show_file.h"
 #include "project/show_project.h"
@@ -68,7 +69,9 @@ std::optional<PackedShow> choosePackedShow(const Options& options)
 int run(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    ParsedCommandLine parsed = parseCommandLine(args);
+    const BuildFeatures features{recordingAvailable(), FileWatch::available(), keepsXdgDataFolders()};
+    setNoDisplayNote("; " + modesWithoutDisplay(features) + " need none");
+    ParsedCommandLine parsed = parseCommandLine(args, features);
     if (!parsed.ok) {
         std::fprintf(stderr, "vantorix: %s\n", parsed.error.c_str());
         return 2;
@@ -109,7 +112,7 @@ int run(int argc, char** argv)
         catchInterrupts();
     switch (options.mode) {
     case RunMode::Help:
-        std::fputs(usageText({recordingAvailable(), FileWatch::available()}, packed->name).c_str(), stdout);
+        std::fputs(usageText(features, packed->name).c_str(), stdout);
         return 0;
     case RunMode::Version:
         // A packed program is its show first, the player second.

@@ -41,7 +41,16 @@ void Overlay::draw(const Screen& s, double showSeconds, bool paused, double nowS
         if (isLetterboxBar(s))
             drawOverlayText(s, "");
     }
-    problem_.draw(s);
+    if (!notice_.text().empty() && noticeUntil_ < 0.0)
+        noticeUntil_ = nowSeconds + noticeSeconds_;
+    if (!notice_.text().empty() && nowSeconds >= noticeUntil_) {
+        notice_.setText("");
+        clearFrames_ = 2;
+    }
+    if (problem_.text().empty())
+        notice_.draw(s);
+    else
+        problem_.draw(s);
 }
 
 void drawOverlayText(const Screen& s, const std::string& text)

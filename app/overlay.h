@@ -46,6 +46,16 @@ public:
         problem_.setText(std::move(text));
     }
     const std::string& problem() const { return problem_.text(); }
+    // A line shown as a problem is, for `seconds` from the first frame drawn
+    // after it (the show without music: the line on standard error, on the
+    // picture too, where a double click shows no terminal). A problem
+    // stands in front of it.
+    void setNotice(std::string text, double seconds)
+    {
+        notice_.setText(std::move(text));
+        noticeSeconds_ = seconds;
+        noticeUntil_ = -1.0;
+    }
     // Once per presented frame, before present; `nowSeconds` is steady time.
     void draw(const Screen& s, double showSeconds, bool paused, double nowSeconds, int avOffsetMs = 0,
               const std::string& sync = {});
@@ -53,6 +63,9 @@ public:
 private:
     bool shown_ = false;
     ErrorPanel problem_;
+    ErrorPanel notice_;
+    double noticeSeconds_ = 0.0;
+    double noticeUntil_ = -1.0;  // steady time; -1 until the first frame
     int clearFrames_ = 0;
     double lastFrameSeconds_ = -1.0;
     double frameMs_ = 0.0;

@@ -39,6 +39,9 @@
 
 namespace {
 
+// How long a notice (the show without music) stays on the picture.
+constexpr double kNoticeSeconds = 8.0;
+
 double steadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -96,6 +99,8 @@ public:
     void toggleOverlay() override { overlay_.toggle(); }
     // What the error panel shows, for the editor's Problems panel.
     const std::string& problem() const { return overlay_.problem(); }
+    // A line on the picture for a few seconds, as on standard error.
+    void showNotice(std::string text) { overlay_.setNotice(std::move(text), kNoticeSeconds); }
     void beforeFrame() override
     {
         followFiles();
@@ -456,6 +461,8 @@ int runShow(const Options& options)
         std::fprintf(stderr, "EDITOR: %s\n", error.c_str());
         return 1;
     }
+    if (!music.startProblem().empty())
+        host.showNotice("AUDIO: " + music.startProblem());
     runFrameLoop(host, graph, &shell);
 
     // 18. Stop the music thread (at most 10 s). A thread that did not end

@@ -121,20 +121,31 @@ size_t completeStreamLength(const std::vector<unsigned char>& bytes)
     return pos;
 }
 
-bool decodeFile(const std::string& path, DecodedPart& part, std::string& error, std::vector<std::string>* warnings)
+// The file's bytes and the length of its Ogg stream in them; false with
+// the line that says why they hold none.
+bool readOggStream(const std::string& path, std::vector<unsigned char>& bytes, size_t& streamLength,
+                   std::string& error)
 {
-    std::vector<unsigned char> bytes;
     if (!readWholeFile(path, bytes, error))
         return false;
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) {
         error = quoted(path) + ": not an Ogg file";
         return false;
     }
-    const size_t streamLength = completeStreamLength(bytes);
+    streamLength = completeStreamLength(bytes);
     if (streamLength == 0) {
         error = quoted(path) + ": truncated (the Ogg stream does not reach its last page)";
         return false;
     }
+    return true;
+}
+
+bool decodeFile(const std::string& path, DecodedPart& part, std::string& error, std::vector<std::string>* warnings)
+{
+    std::vector<unsigned char> bytes;
+    size_t streamLength = 0;
+    if (!readOggStream(path, bytes, streamLength, error))
+        return false;
     if (streamLength < bytes.size() && warnings != nullptr)
         warnings->push_back(quoted(path) + ": " + std::to_string(bytes.size() - streamLength)
                             + " bytes after the end of the Ogg stream ignored");
@@ -174,6 +185,20 @@ bool convertInto(const DecodedPart& part, int channels, int16_t* out)
 }
 
 }  // namespace
+
+bool CheckMusicFile(const std::string& path, std::string& error)
+{
+    std::vector<unsigned char> bytes;
+    size_t streamLength = 0;
+    if (!readOggStream(path, bytes, streamLength, error))
+        return false;
+    std::string reason;
+    if (!opensAsVorbis(std::span<const unsigned char>(bytes.data(), streamLength), reason)) {
+        error = quoted(path) + ": " + reason;
+        return false;
+    }
+    return true;
+}
 
 bool ReadMusicFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
 {

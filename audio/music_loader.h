@@ -19,6 +19,11 @@
 bool LoadMusic(const std::string& introPath, const std::string& loopPath, MusicBuffer& music,
                std::string& error, std::vector<std::string>* warnings = nullptr);
 
+// The checks LoadMusic makes of one file short of decoding its sound: it can
+// be read, holds an Ogg stream that reaches its last page, and its Vorbis
+// headers open. False with the line LoadMusic would give.
+bool CheckMusicFile(const std::string& path, std::string& error);
+
 // One music file's bytes, as LoadMusic reads them (a packed program's own
 // from audio/packed_music.h); false with a one-line message naming it.
 bool ReadMusicFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error);

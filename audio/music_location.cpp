@@ -1,5 +1,6 @@
 #include "audio/music_location.h"
 
+#include "audio/music_loader.h"
 #include "audio/packed_music.h"
 #include "platform/process.h"
 
@@ -42,8 +43,10 @@ std::string shown(const MusicPlace& place)
 MusicEnvironment processMusicEnvironment()
 {
     MusicEnvironment e;
-    e.xdgDataHome = nonEmptyEnv("XDG_DATA_HOME");
-    e.home = homeDirectory();
+    if (keepsXdgDataFolders()) {
+        e.xdgDataHome = nonEmptyEnv("XDG_DATA_HOME");
+        e.home = homeDirectory();
+    }
     e.executable = executablePath();
     e.packedProgram = packedMusicProgram();
     return e;
@@ -74,6 +77,15 @@ std::vector<MusicPlace> musicPlaces(const MusicEnvironment& environment)
     return places;
 }
 
+std::string musicPlacesText(bool xdgFolders)
+{
+    const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+    const std::string music = "vantorix" + sep + "music";
+    return std::string(kIntroFile) + " and " + kLoopFile + " from the working directory, else " +
+           (xdgFolders ? "$XDG_DATA_HOME" + sep + music + ", else " : std::string()) + ".." + sep + "share" + sep +
+           music + " from the program's folder, else music" + sep + " beside the program";
+}
+
 MusicLocation findMusic(const std::vector<MusicPlace>& places)
 {
     MusicLocation location;
@@ -94,9 +106,17 @@ MusicLocation findMusic(const std::vector<MusicPlace>& places)
         const bool intro = present(place.dir / kIntroFile);
         const bool loop = present(place.dir / kLoopFile);
         if (intro && loop) {
-            location.found = true;
-            location.place = place;
-            return location;
+            std::string error;
+            if (CheckMusicFile((place.dir / kIntroFile).string(), error) &&
+                CheckMusicFile((place.dir / kLoopFile).string(), error)) {
+                location.found = true;
+                location.place = place;
+                return location;
+            }
+            location.notes.push_back(shown(place) + " has " + kIntroFile + " and " + kLoopFile + ", but " + error +
+                                     "; passed over");
+            location.passedOverBroken = true;
+            continue;
         }
         if (intro != loop)
             location.notes.push_back(shown(place) + " has " + (intro ? kIntroFile : kLoopFile) + " but no "

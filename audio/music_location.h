@@ -7,12 +7,17 @@
 //      user's own music);
 //   2. $XDG_DATA_HOME/vantorix/music ($HOME/.local/share when XDG_DATA_HOME is
 //      unset, empty or not absolute, as the XDG base directory rules say);
+//      not on Windows, which keeps no XDG folders;
 //   3. ../share/vantorix/music from the executable's own folder
 //      (/proc/self/exe), where `cmake --install` and the .deb put it;
 //   4. music/ beside the executable, where the build and the Windows zip put it.
 // A place holding only one of the two files is passed over with a note, never
-// silently. Nothing here decodes: the files are checked for presence only, and
-// the loader (music_loader.h) reports what is wrong with a chosen pair.
+// silently, and so is a pair that the loader's checks short of decoding
+// refuse (a file that is no Ogg Vorbis, cut short, a folder): the search goes
+// on to the next place as it would for a missing file. Nothing here decodes
+// the sound: what only decoding finds (a stream damaged midway, the two
+// files' channels at odds) the loader (music_loader.h) reports of the pair
+// taken.
 #pragma once
 #include <cstdio>
 #include <filesystem>
@@ -47,12 +52,20 @@ struct MusicLocation {
     bool found = false;
     MusicPlace place;                  // the place taken; the working directory when none was found
     std::vector<MusicPlace> searched;  // every place looked at, in order
-    std::vector<std::string> notes;    // one line per half pair passed over
+    std::vector<std::string> notes;    // one line per half pair or broken pair passed over
+    bool passedOverBroken = false;     // a whole pair was passed over as broken
     std::optional<MusicPlace> unused;  // packed music taken: the first pair on disk it wins over
 
     std::string introPath() const { return (place.dir / kIntroFile).string(); }
     std::string loopPath() const { return (place.dir / kLoopFile).string(); }
 };
+
+// The places musicPlaces gives, in words, in order, with the system's own
+// separator: "intro.ogg and loop.ogg from the working directory, else
+// $XDG_DATA_HOME/vantorix/music, else ../share/vantorix/music from the
+// program's folder, else music/ beside the program" (the XDG place only
+// where `xdgFolders`, as keepsXdgDataFolders() says).
+std::string musicPlacesText(bool xdgFolders);
 
 // The first place of `places` holding both files.
 MusicLocation findMusic(const std::vector<MusicPlace>& places);

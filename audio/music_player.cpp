@@ -24,8 +24,8 @@ bool MusicPlayer::start(const MusicOptions& options)
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "AUDIO: %s\n", warning.c_str());
     if (!loaded) {
-        std::fprintf(stderr, "AUDIO: %s; playing without music, the show stays at its first moment\n",
-                     error.c_str());
+        startProblem_ = error + "; playing without music, the show stays at its first moment";
+        std::fprintf(stderr, "AUDIO: %s\n", startProblem_.c_str());
         return false;
     }
     std::unique_ptr<WaveOut> device = CreateSdlWaveOut(options.silent, error);
@@ -37,7 +37,8 @@ bool MusicPlayer::start(const MusicOptions& options)
         device = CreateSdlWaveOut(true, error);
     }
     if (!device) {
-        std::fprintf(stderr, "AUDIO: no sound: %s; the show stays at its first moment\n", error.c_str());
+        startProblem_ = "no sound: " + error + "; the show stays at its first moment";
+        std::fprintf(stderr, "AUDIO: %s\n", startProblem_.c_str());
         return false;
     }
     return start(std::move(music), std::move(device), options.avOffsetMs);

@@ -46,6 +46,10 @@ public:
     // False, with one line on stderr, when the music cannot be loaded or SDL
     // audio cannot start; the clock then stays at 0.
     bool start(const MusicOptions& options);
+    // After a start that left the show standing at its first moment (no
+    // music, or no sound at all), the line it printed, without its tag;
+    // "" otherwise.
+    const std::string& startProblem() const { return startProblem_; }
     // The same for music already loaded and a device of the caller's choice.
     bool start(MusicBuffer music, std::unique_ptr<WaveOut> device, int avOffsetMs);
 
@@ -91,4 +95,5 @@ private:
     std::shared_ptr<AudioClock> clock_;
     bool paused_ = false;
     bool restarted_ = false;
+    std::string startProblem_;
 };

@@ -55,24 +55,47 @@ const char* openFailure(int code)
     }
 }
 
-}  // namespace
-
-bool decodeVorbis(std::span<const unsigned char> bytes, DecodedVorbis& out, std::string& reason)
+// Opens the stream (`headersOnly`: as far as its headers) with one channel
+// or more; false with the reason, and nothing left to clear. On success
+// the caller clears `file`.
+bool openVorbis(MemoryStream& stream, OggVorbis_File& file, bool headersOnly, std::string& reason)
 {
-    MemoryStream stream{bytes};
-    OggVorbis_File file{};
-    const int opened = ov_open_callbacks(&stream, &file, nullptr, 0, kMemoryCallbacks);
+    const int opened = headersOnly ? ov_test_callbacks(&stream, &file, nullptr, 0, kMemoryCallbacks)
+                                   : ov_open_callbacks(&stream, &file, nullptr, 0, kMemoryCallbacks);
     if (opened != 0) {
         // A failed open has already released what it built.
         reason = openFailure(opened);
         return false;
     }
-    OpenStream guard(file);
     const vorbis_info* info = ov_info(&file, -1);
     if (info == nullptr || info->channels < 1) {
+        ov_clear(&file);
         reason = "not an Ogg Vorbis stream, or one with damaged headers";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool opensAsVorbis(std::span<const unsigned char> bytes, std::string& reason)
+{
+    MemoryStream stream{bytes};
+    OggVorbis_File file{};
+    if (!openVorbis(stream, file, true, reason))
+        return false;
+    ov_clear(&file);
+    return true;
+}
+
+bool decodeVorbis(std::span<const unsigned char> bytes, DecodedVorbis& out, std::string& reason)
+{
+    MemoryStream stream{bytes};
+    OggVorbis_File file{};
+    if (!openVorbis(stream, file, false, reason))
+        return false;
+    OpenStream guard(file);
+    const vorbis_info* info = ov_info(&file, -1);
     const int channels = info->channels;
     const size_t frameBytes = size_t(channels) * sizeof(int16_t);
     constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;

@@ -26,3 +26,7 @@ struct DecodedVorbis {
 // channel count between chained streams, decode to more than INT_MAX frames,
 // or memory runs out. A stream of no frames at all decodes fine.
 bool decodeVorbis(std::span<const unsigned char> bytes, DecodedVorbis& out, std::string& reason);
+
+// Whether the bytes open as an Ogg Vorbis stream (its headers read, none of
+// its sound decoded); false with the reason as decodeVorbis gives it.
+bool opensAsVorbis(std::span<const unsigned char> bytes, std::string& reason);

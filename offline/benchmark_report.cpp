@@ -147,7 +147,8 @@ std::string formatBenchmarkTable(const BenchmarkReport& r)
     t += formatText("GPU frame time        min %.2f ms   median %.2f ms   max %.2f ms   (timer queries)\n", gpu.min,
                 gpu.median, gpu.max);
 
-    t += "\n" + formatNodeTable(r.nodes, frames, gpu.mean, "GPU time per drawing node", "timer queries");
+    t += '\n';
+    t += formatNodeTable(r.nodes, frames, gpu.mean, "GPU time per drawing node", "timer queries");
     if (!r.gpuComplete)
         t += "(some frames ran out of timer queries; their node times are missing)\n";
     return t;

@@ -64,6 +64,7 @@ int runCapture(const Options& options, const OfflineSetup& setup)
     const std::string& dir = options.captureDir;
     MusicBuffer music;
     bool withSound = false;
+    std::string made;  // the folders this capture created, left only with a frame in them
     if (toStdout) {
         if (isTerminal(stdout)) {
             std::fprintf(stderr, "CAPTURE: --capture - writes raw pictures; pipe standard output into a "
@@ -74,12 +75,16 @@ int runCapture(const Options& options, const OfflineSetup& setup)
         // message, not a silent death.
         useForBinaryOutput(stdout);
     } else {
-        if (!prepareCaptureDirectory(dir, options.overwrite))
+        if (!prepareCaptureDirectory(dir, options.overwrite, &made))
             return 1;
         // The music now, so that a bad file shows before the long part; its
         // track once the frames are done, so that a start that fails leaves
         // nothing behind and a stop leaves no track longer than the frames.
-        withSound = loadCaptureMusic(setup.introPath, setup.loopPath, dir, &music);
+        withSound = loadCaptureMusic(setup.introPath, setup.loopPath, dir, &music, setup.musicExpected);
+        if (!withSound && setup.musicExpected) {
+            removeMadeFolders(dir, made);
+            return 2;
+        }
         onSecondInterrupt("CAPTURE", "ended at once; the whole frames written stay in " + dir + ", without " +
                                          kCaptureSoundFile);
     }
@@ -98,6 +103,8 @@ int runCapture(const Options& options, const OfflineSetup& setup)
     int64_t done = 0;
     const int status = renderOnFixedClock(plan, setup, std::move(write), "CAPTURE", &done, settle);
     onSecondInterrupt({});
+    if (status != 0 && done == 0 && !toStdout)
+        removeMadeFolders(dir, made);
     if (status != 0 && interruptSignal() != 0 && done < plan.frames)
         return reportInterruption("CAPTURE", done, plan.frames, settle ? settle(done) : std::string());
     if (status != 0)

@@ -1,6 +1,7 @@
 #include "offline/capture_progress.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/process.h"
 
@@ -15,27 +16,27 @@ std::string formatTimeLeft(double seconds)
     return text;
 }
 
-std::string captureProgressText(int64_t done, int64_t total, double elapsedSeconds)
+std::string captureProgressText(const std::string& tag, int64_t done, int64_t total, double elapsedSeconds)
 {
     const double rate = done > 0 && elapsedSeconds > 0 ? static_cast<double>(done) / elapsedSeconds : 0.0;
     const std::string left = rate > 0 ? formatTimeLeft(static_cast<double>(total - done) / rate) : "--:--";
     char text[160];
     // Below ten frames a second (llvmpipe at full size) a second decimal
     // tells runs apart.
-    std::snprintf(text, sizeof text, "CAPTURE: %lld of %lld frames, %.*f frames/s, %s left",
+    std::snprintf(text, sizeof text, "%s: %lld of %lld frames, %.*f frames/s, %s left", tag.c_str(),
                   static_cast<long long>(done), static_cast<long long>(total), rate < 10 ? 2 : 1, rate,
                   left.c_str());
     return text;
 }
 
-CaptureProgress::CaptureProgress(int64_t total, std::FILE* out, bool enabled)
-    : total_(total), out_(out), enabled_(enabled)
+CaptureProgress::CaptureProgress(std::string tag, int64_t total, std::FILE* out, bool enabled)
+    : tag_(std::move(tag)), total_(total), out_(out), enabled_(enabled)
 {
 }
 
-CaptureProgress CaptureProgress::forStderr(int64_t total)
+CaptureProgress CaptureProgress::forStderr(std::string tag, int64_t total)
 {
-    return CaptureProgress(total, stderr, isTerminal(stderr));
+    return CaptureProgress(std::move(tag), total, stderr, isTerminal(stderr));
 }
 
 void CaptureProgress::frameDone(int64_t done)
@@ -49,7 +50,7 @@ void CaptureProgress::frameDone(int64_t done)
     drawn_ = true;
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     // \r back to the line's start, ESC [K clears what a longer line left.
-    std::fprintf(out_, "\r%s\x1b[K", captureProgressText(done, total_, elapsed).c_str());
+    std::fprintf(out_, "\r%s\x1b[K", captureProgressText(tag_, done, total_, elapsed).c_str());
     std::fflush(out_);
 }
 

@@ -58,11 +58,15 @@ bool writeCaptureSound(const MusicBuffer& music, SoundRange range, const std::st
 }
 
 bool loadCaptureMusic(const std::string& introPath, const std::string& loopPath, const std::string& dir,
-                      MusicBuffer* music)
+                      MusicBuffer* music, bool expected)
 {
     std::string error;
     if (LoadMusic(introPath, loopPath, *music, error))
         return true;
+    if (expected) {
+        std::fprintf(stderr, "AUDIO: %s%s\n", error.c_str(), kNoRunWithoutItsMusic);
+        return false;
+    }
     std::error_code ec;
     const bool removed = std::filesystem::remove(std::filesystem::path(dir) / kCaptureSoundFile, ec);
     std::fprintf(stderr, "AUDIO: %s; capturing without sound (no %s%s)\n", error.c_str(), kCaptureSoundFile,

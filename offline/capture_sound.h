@@ -36,5 +36,11 @@ std::string partialCaptureSoundName(const std::string& path);
 // shows at once. Without usable music the capture goes on silently: false,
 // a warning line on stderr ("AUDIO: ..."), and an audio.wav left in DIR by
 // an earlier capture is removed so that it cannot be taken for this one's.
+// With `expected` (music was there, OfflineSetup::musicExpected) the line
+// says instead that the capture stops: false, and the caller stops.
 bool loadCaptureMusic(const std::string& introPath, const std::string& loopPath, const std::string& dir,
-                      MusicBuffer* music);
+                      MusicBuffer* music, bool expected = false);
+
+// The end of the line of a run that stops for music that does not load.
+inline constexpr const char* kNoRunWithoutItsMusic =
+    "; stopped rather than run without the sound it was to have (mend the pair or move it away)";

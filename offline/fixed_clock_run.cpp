@@ -9,6 +9,7 @@
 #include "offline/offline_show.h"
 #include "platform/gl_context.h"
 #include "platform/interrupt.h"
+#include "render/screen.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ OfflineSetup offlineSetupWithMusic(const Options& options)
     OfflineSetup setup;
     setup.introPath = location.introPath();
     setup.loopPath = location.loopPath();
+    setup.musicExpected = location.found || location.passedOverBroken;
     return setup;
 }
 
@@ -53,9 +55,18 @@ int renderOnFixedClock(const OfflinePlan& plan, const OfflineSetup& setup, Frame
     std::string error;
     if (setup.adjustGraph)
         setup.adjustGraph(session->graph());
+    // Targets wider than the picture cost many times the pixels it shows.
+    const RenderSize targets = session->renderSize();
+    if (targets.width > plan.width) {
+        const RenderSize picture = renderSizeFor({true, 1.0}, plan.width, computeLetterboxHeight(plan.width));
+        std::fprintf(stderr,
+                     "%s: the show draws into %dx%d targets for this %dx%d picture; --scale screen draws them at "
+                     "the picture's own size (%dx%d) in a fraction of the time, the frames then a little different\n",
+                     tag, targets.width, targets.height, plan.width, plan.height, picture.width, picture.height);
+    }
 
     FrameWriterThread writer(std::move(write), kWriterQueue);
-    CaptureProgress progress = CaptureProgress::forStderr(plan.frames);
+    CaptureProgress progress = CaptureProgress::forStderr(tag, plan.frames);
     progress.frameDone(0);
 
     FixedClock clock;

@@ -30,6 +30,9 @@ struct OfflinePlan {
 struct OfflineSetup {
     std::string introPath = "intro.ogg";
     std::string loopPath = "loop.ogg";
+    // Music was there (a pair taken, or one passed over as broken): a run
+    // whose pair does not load stops rather than go on without its sound.
+    bool musicExpected = false;
     std::function<void(NodeGraph&)> adjustGraph;
 };
 
@@ -51,7 +54,8 @@ using SettleFailure = std::function<std::string(int64_t framesWritten)>;
 using OnInterrupt = std::function<void(int64_t framesDrawn)>;
 
 // Opens the offscreen context, starts the show and renders the plan's frames
-// into `write`. 0 when every frame was written; 1 after one line on stderr
+// into `write`. Render targets wider than the picture get one "TAG:" line
+// first, naming --scale screen. 0 when every frame was written; 1 after one line on stderr
 // ("GL: ...", or "TAG: <why> after n of N frames", and "; " plus what
 // `settle` says when given). Stopped by SIGINT or SIGTERM
 // (platform/interrupt), it calls `onInterrupt`, finishes writing the frames

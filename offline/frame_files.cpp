@@ -68,8 +68,20 @@ EarlierCapture findEarlierCapture(const std::string& dir)
     return earlier;
 }
 
-bool prepareCaptureDirectory(const std::string& dir, bool overwrite)
+bool prepareCaptureDirectory(const std::string& dir, bool overwrite, std::string* made)
 {
+    if (made) {
+        // The outermost of dir and its parents that is not there yet.
+        made->clear();
+        std::error_code ec, missing;  // a path that is not there is an error to status()
+        for (std::filesystem::path p = std::filesystem::absolute(dir, ec).lexically_normal();
+             !ec && !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, missing));
+             p = p.parent_path()) {
+            *made = p.string();
+            if (p == p.parent_path())
+                break;
+        }
+    }
     if (!createFrameDirectory(dir))
         return false;
     const EarlierCapture earlier = findEarlierCapture(dir);
@@ -95,6 +107,20 @@ bool prepareCaptureDirectory(const std::string& dir, bool overwrite)
     std::fprintf(stderr, "CAPTURE: removed the %s of an earlier capture from %s\n", describe(earlier).c_str(),
                  dir.c_str());
     return true;
+}
+
+void removeMadeFolders(const std::string& dir, const std::string& made)
+{
+    if (made.empty())
+        return;
+    std::error_code ec;
+    const std::filesystem::path outermost(made);
+    for (std::filesystem::path p = std::filesystem::absolute(dir, ec).lexically_normal(); !ec && !p.empty();
+         p = p.parent_path()) {
+        // remove() takes an empty folder only.
+        if (!std::filesystem::remove(p, ec) || p == outermost || p == p.parent_path())
+            return;
+    }
 }
 
 namespace {

@@ -30,8 +30,14 @@ EarlierCapture findEarlierCapture(const std::string& dir);
 // Creates `dir` and makes sure it will hold this capture's files only: a
 // folder with an earlier capture in it is refused, or with `overwrite`
 // emptied of that capture first; either way one "CAPTURE:" line says so.
-// False when the capture must not go on.
-bool prepareCaptureDirectory(const std::string& dir, bool overwrite);
+// False when the capture must not go on. `made`, when given, gets the
+// outermost folder it had to create ("" when `dir` was there already).
+bool prepareCaptureDirectory(const std::string& dir, bool overwrite, std::string* made = nullptr);
+
+// A capture that ends before its first frame leaves nothing: `dir` and its
+// parents up to `made` (prepareCaptureDirectory's), each while it is empty.
+// Nothing for a `made` of "": a folder the user gave stays.
+void removeMadeFolders(const std::string& dir, const std::string& made);
 
 // Writes `image` as an RGB PNG (alpha dropped).
 bool writePngFile(const RgbaImage& image, const std::string& path, std::string* error);

@@ -113,12 +113,18 @@ int runNodePreview(const Options& options)
     const double fps = plan.fps;
     const double start = plan.start;
     const int64_t frames = plan.frames;
-    if (!prepareCaptureDirectory(options.captureDir, options.overwrite))
+    std::string made;
+    if (!prepareCaptureDirectory(options.captureDir, options.overwrite, &made))
         return 1;
+    // Before the first frame, what the capture made goes again.
+    const auto leaveNothing = [&](int status) {
+        removeMadeFolders(options.captureDir, made);
+        return status;
+    };
 
     OfflineShow show = openOfflineShow(plan.width, plan.height, plan.scale);
     if (!show.session)
-        return 1;
+        return leaveNothing(1);
     NodeGraph& graph = show.session->graph();
     const int output = textureOutputOf(graph, node);
 
@@ -126,14 +132,17 @@ int runNodePreview(const Options& options)
     primeOfflineClock(graph, clock, start, fps);
     Picture picture;
     for (int64_t k = 0; k < frames; ++k) {
-        if (interruptSignal())
-            return reportInterruption("CAPTURE", k, frames, std::to_string(k) + " kept in " + options.captureDir);
+        if (interruptSignal()) {
+            const int status =
+                reportInterruption("CAPTURE", k, frames, std::to_string(k) + " kept in " + options.captureDir);
+            return k == 0 ? leaveNothing(status) : status;
+        }
         renderOfflineFrame(graph, clock, start, fps, k);
         const int32_t texture = graph.node(node)->outputInt(output);
         if (texture <= 0 || !readTexture(static_cast<GLuint>(texture), &picture)) {
             std::fprintf(stderr, "CAPTURE: node %d holds no texture at frame %lld\n", node,
                          static_cast<long long>(k));
-            return 1;
+            return k == 0 ? leaveNothing(1) : 1;
         }
         const std::vector<uint8_t> rgb = toRgb8TopDown(picture.rgba, picture.width, picture.height);
         const std::string path = captureFrameFileName(options.captureDir, k);
@@ -142,7 +151,7 @@ int runNodePreview(const Options& options)
             std::fprintf(stderr, "CAPTURE: %s after %lld of %lld frames; %lld kept in %s\n", error.c_str(),
                          static_cast<long long>(k), static_cast<long long>(frames), static_cast<long long>(k),
                          options.captureDir.c_str());
-            return 1;
+            return k == 0 ? leaveNothing(1) : 1;
         }
     }
     std::fprintf(stderr, "CAPTURE: %lld frame%s of node %d (%s, %dx%d) written to %s\n",

@@ -60,6 +60,9 @@ int runRecord(const Options& options, const OfflineSetup& setup)
         sound.read = [&music, range](uint64_t first, size_t count, int16_t* out) {
             copyPlayedFrames(music, range.first + first, count, out);
         };
+    } else if (setup.musicExpected) {
+        std::fprintf(stderr, "AUDIO: %s%s\n", error.c_str(), kNoRunWithoutItsMusic);
+        return 2;
     } else {
         std::fprintf(stderr, "AUDIO: %s; recording without sound\n", error.c_str());
     }

@@ -19,6 +19,11 @@ std::optional<std::string> homeDirectory();
 // absolute, else ~/.config (Linux); %APPDATA% (Windows). nullopt when unknown.
 std::optional<std::filesystem::path> userConfigFolder();
 
+// Whether the system keeps per-user data in the XDG folders ($XDG_DATA_HOME,
+// ~/.local/share): Linux does, Windows does not (an XDG_DATA_HOME there is
+// another program's business).
+bool keepsXdgDataFolders();
+
 // First thing in main. Windows: attaches to the console of the program that
 // started this one (the player is a windowed program), makes the process
 // DPI-aware so a display mode is the pixels it names, and asks for 1 ms

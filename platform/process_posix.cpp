@@ -40,6 +40,11 @@ std::optional<std::filesystem::path> userConfigFolder()
     return std::nullopt;
 }
 
+bool keepsXdgDataFolders()
+{
+    return true;
+}
+
 void prepareProcess()
 {
     // A file over the shell's size limit must fail a write, which each mode

@@ -39,6 +39,11 @@ std::optional<std::filesystem::path> userConfigFolder()
     return std::nullopt;
 }
 
+bool keepsXdgDataFolders()
+{
+    return false;
+}
+
 namespace {
 
 // When the process has nowhere to print, stderr goes to this file, read

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 #include "platform/gl_context.h"
 
 namespace {
@@ -22,6 +24,12 @@ bool startVideo(std::string* error)
     return true;
 }
 
+std::string& noDisplayNote()
+{
+    static std::string note;
+    return note;
+}
+
 // For the show and the mode list: the video system on a real display.
 bool startDisplayVideo(std::string* error)
 {
@@ -33,7 +41,7 @@ bool startDisplayVideo(std::string* error)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (error)
             *error = "no display to show on (DISPLAY and WAYLAND_DISPLAY reach none; SDL found only its \"" +
-                     name + "\" driver); the offline modes --capture and --benchmark need none";
+                     name + "\" driver)" + noDisplayNote();
         return false;
     }
     return true;
@@ -47,6 +55,11 @@ Uint32 quitRequestEvent()
 }
 
 }  // namespace
+
+void setNoDisplayNote(std::string note)
+{
+    noDisplayNote() = std::move(note);
+}
 
 std::unique_ptr<VideoSession> VideoSession::start(std::string* error)
 {

@@ -39,6 +39,10 @@ bool desktopDisplayMode(RawDisplayMode* mode, std::string* error);
 // It refuses SDL's display-less drivers ("offscreen", "dummy"), which SDL
 // falls back to when no display is reachable: the show would run unseen.
 // (The offline modes open their hidden window through openOffscreenGl.)
+// Refused so, the message ends with `note`, the program's word on what runs
+// without a display (set once at start-up; the platform knows no modes).
+void setNoDisplayNote(std::string note);
+
 class VideoSession {
 public:
     static std::unique_ptr<VideoSession> start(std::string* error);

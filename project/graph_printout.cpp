@@ -16,20 +16,6 @@ namespace {
 
 constexpr double kFramesPerSecond = 44100.0;
 
-std::string formatValue(const NodeOutput& out)
-{
-    char buf[48];
-    if (out.type == static_cast<int32_t>(ParamType::Float)) {
-        const float v = wordToFloat(out.value);
-        if (std::isnan(v))
-            return "nan";
-        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-    } else {
-        std::snprintf(buf, sizeof buf, "%d", wordToInt(out.value));
-    }
-    return buf;
-}
-
 // Nothing here has an OpenGL context: every kind that draws stays the
 // registry's do-nothing node, whatever was registered before.
 void registerInertDrawingKinds()
@@ -42,15 +28,31 @@ void registerInertDrawingKinds()
 
 }  // namespace
 
-void printGraphState(NodeGraph& graph, std::ostream& out)
+std::string formatWord(uint32_t word, int32_t type)
+{
+    char buf[48];
+    if (type == static_cast<int32_t>(ParamType::Float)) {
+        const float v = wordToFloat(word);
+        if (std::isnan(v))
+            return "nan";
+        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    } else {
+        std::snprintf(buf, sizeof buf, "%d", wordToInt(word));
+    }
+    return buf;
+}
+
+void printGraphState(NodeGraph& graph, std::ostream& out, const NodeNotes& notes)
 {
     for (int32_t i = 0; i < graph.nodeCount(); ++i) {
         const Node* node = graph.node(i);
         out << i << ' ' << (node ? nodeKindName(node->kind) : "(missing)");
         if (node)
             for (int j = 0; j < node->outputCount; ++j)
-                out << ' ' << formatValue(node->outputs[j]);
+                out << ' ' << formatWord(node->outputs[j].value, node->outputs[j].type);
         out << '\n';
+        if (notes && node)
+            notes(i, out);
     }
 }
 
@@ -63,7 +65,7 @@ bool framesAtSeconds(double seconds, uint32_t& frames)
     return true;
 }
 
-int inspectShow(double seconds, std::ostream& out, std::ostream& err)
+int inspectShow(double seconds, std::ostream& out, std::ostream& err, const InspectNotes& notes)
 {
     uint32_t frames = 0;
     if (!framesAtSeconds(seconds, frames)) {
@@ -84,7 +86,10 @@ int inspectShow(double seconds, std::ostream& out, std::ostream& err)
         return 1;
     }
     graph.evaluateFrame();
-    printGraphState(graph, out);
+    NodeNotes nodeNotes;
+    if (notes)
+        nodeNotes = [&](int32_t index, std::ostream& o) { notes(graph, info, index, o); };
+    printGraphState(graph, out, nodeNotes);
     if (info.sync)
         printSyncState(*info.sync, frames, out);
     return 0;

@@ -80,8 +80,10 @@ std::string rangeList(const std::vector<int>& numbers)
         if (!out.empty())
             out += ", ";
         out += std::to_string(numbers[i]);
-        if (j > i)
-            out += "-" + std::to_string(numbers[j]);
+        if (j > i) {
+            out += '-';
+            out += std::to_string(numbers[j]);
+        }
         i = j + 1;
     }
     return out;

@@ -21,7 +21,9 @@ if [ -z "${VANTORIX_HOST_BUILT:-}" ]; then
   cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen vx_glyph_mesh_gen
 fi
-emcmake cmake -S web -B "$out" -DCMAKE_BUILD_TYPE=Release -DVX_HOST_BUILD="$(realpath "$host")" >/dev/null
+# A compiler warning stops the build, as in scripts/build.sh.
+emcmake cmake -S web -B "$out" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  -DVX_HOST_BUILD="$(realpath "$host")" >/dev/null
 cmake --build "$out" -j"$(nproc)"
 if [ -f intro.ogg ] && [ -f loop.ogg ]; then
   cp intro.ogg loop.ogg "$out/"

@@ -26,8 +26,9 @@ fi
 step "host tools ready"
 deps="$(scripts/windows/build-deps.sh)"
 step "libraries ready in $deps"
+# A compiler warning stops the build, as in scripts/build.sh.
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVX_WINDOWS_PREFIX="$deps" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DVX_WINDOWS_PREFIX="$deps" \
   -DVX_HOST_BUILD="$(realpath "$host")" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-run.sh" "$@" >/dev/null
 cmake --build "$out" -j"$(nproc)"

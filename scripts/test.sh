@@ -75,14 +75,15 @@ sanitizers() {
 
 # The browser build: its frames against the native capture, a show packed
 # for the web served as a host would, the benchmark page's profile, the live
-# page with music of its own, and a show following the project's own test
-# editor over a WebSocket.
+# page with music of its own, its canvas resized and its context lost, and a
+# show following the project's own test editor over a WebSocket.
 browser() {
   after web-build || return 0
   step web-frames tests/web/browser_frames.sh build-web/vantorix.html build/vantorix || true
   step web-packed tests/web/packed_page_check.sh build/vantorix || true
   step web-bench tests/web/bench_profile_check.py build-web/vantorix.html || true
   step web-live tests/web/live_show_check.py build-web/vantorix.html || true
+  step web-canvas tests/web/page_canvas_check.py build-web/vantorix.html || true
   step web-sync tests/web/sync_check.py build-web/vantorix.html build/tools/vx_project_gen || true
 }
 

@@ -9,6 +9,7 @@
 #include "project/loader.h"
 #include "project/operators.h"
 #include "project/show_project.h"
+#include "project/sync_node.h"
 #include "render/operators.h"
 #include "render/program_table.h"
 #include "render/program_warmup.h"
@@ -42,6 +43,7 @@ std::unique_ptr<ShowSession> ShowSession::start(int32_t screenWidth, int32_t scr
     }
     session->sync_ = info.sync;
     session->syncFile_ = info.syncFile;
+    session->scale_ = scale;
     session->renderSize_ = renderSizeFor(scale, screen.screenWidth, screen.letterboxHeight);
     scaleProjectSizes(session->graph_, session->renderSize_);
 
@@ -96,16 +98,49 @@ bool ShowSession::reloadProject(std::vector<uint8_t> blob, std::string* error)
     if (!LoadProject(fresh, blob, error, {}, &info))
         return false;
     scaleProjectSizes(fresh, renderSize_);
+    replaceNodes(fresh);
+    blob_ = std::move(blob);
+    sync_ = info.sync;
+    syncFile_ = info.syncFile;
+    return true;
+}
+
+bool ShowSession::resizeScreen(int32_t screenWidth, int32_t screenHeight, std::string* error)
+{
+    setScreenSize(screenWidth, screenHeight);
+    const RenderSize size = renderSizeFor(scale_, screen.screenWidth, screen.letterboxHeight);
+    if (size == renderSize_)
+        return true;
+    // The targets, the pyramids' chains and the sizes their passes send all
+    // come from the authored sizes, which only a fresh load still holds.
+    NodeGraph fresh;
+    const std::span<const uint8_t> blob = blob_.empty() ? showProjectBlob() : std::span<const uint8_t>(blob_);
+    if (!LoadProject(fresh, blob, error))
+        return false;
+    renderSize_ = size;
+    scaleProjectSizes(fresh, renderSize_);
+    replaceNodes(fresh);
+    if (sync_)
+        adoptSyncTimeline(sync_);
+    return true;
+}
+
+void ShowSession::adoptSyncTimeline(std::shared_ptr<SyncTimeline> timeline)
+{
+    for (Node* n : graph_.nodes)
+        if (auto* node = dynamic_cast<SyncNode*>(n))
+            node->timeline = timeline;
+    sync_ = std::move(timeline);
+}
+
+void ShowSession::replaceNodes(NodeGraph& fresh)
+{
     graph_.deleteNodes();
     for (Node* n : fresh.nodes)
         graph_.append(n);
     fresh.nodes.reset();
     graph_.endTime = fresh.endTime;
     graph_.rootIndex = fresh.rootIndex;
-    blob_ = std::move(blob);
-    sync_ = info.sync;
-    syncFile_ = info.syncFile;
-    return true;
 }
 
 ShowSession::~ShowSession()

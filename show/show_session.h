@@ -62,6 +62,18 @@ public:
     // nodes stay in place. The session keeps the blob (text nodes point
     // into it).
     bool reloadProject(std::vector<uint8_t> blob, std::string* error);
+    // The screen is now screenWidth x screenHeight (a page's canvas that
+    // grew or shrank). With targets of the screen's letterbox (RenderScale
+    // fitScreen) whose size that changes, the nodes are built again at the
+    // new size, as a reload of the same show would, but for the sync
+    // timeline, which stays with its keys; the next frame makes the
+    // targets. A factor's targets stay as they are. On failure returns false
+    // with the loader's message and the old nodes stay in place.
+    bool resizeScreen(int32_t screenWidth, int32_t screenHeight, std::string* error);
+    // The SyncNodes read `timeline` from the next frame on (a session built
+    // again after a lost context keeps the keys an editor gave the old
+    // one). It must be the show's own timeline or a copy edited from it.
+    void adoptSyncTimeline(std::shared_ptr<SyncTimeline> timeline);
     // The size of the show's render targets.
     RenderSize renderSize() const { return renderSize_; }
     // How long the warm-up draws took, in seconds.
@@ -76,8 +88,11 @@ public:
 
 private:
     ShowSession() = default;
+    // Puts the nodes of `fresh` (loaded and sized) in place of the graph's.
+    void replaceNodes(NodeGraph& fresh);
     NodeGraph graph_;
     std::vector<uint8_t> blob_;  // after a reload; before, the show's project
+    RenderScale scale_;
     RenderSize renderSize_;
     double warmUpSeconds_ = 0;
     double firstFrameSeconds_ = 0;

@@ -12,10 +12,10 @@
 
 #include "app/overlay.h"
 #include "platform/webgl/web_socket_channel.h"
+#include "platform/webgl/webgl_gl.h"
 #include "project/show_project.h"
 #include "project/sync_node.h"
 #include "project/sync_section.h"
-#include "render/screen.h"
 #include "show/show_session.h"
 #include "web/clock_smoother.h"
 #include "web/page_sync.h"
@@ -48,6 +48,11 @@ struct LiveShow {
     double lastFrameSeconds = -1.0;
     double frameMs = 0.0;  // a short running mean, for the overlay
     std::unique_ptr<PageSync> sync;  // ?sync=; null without it
+    // Between a lost WebGL context and its return there is no session: the
+    // picture stands, the music and the clock go on. The frame count and
+    // the editor's keys carry over to the session built again.
+    int32_t framesDrawn = 0;
+    std::shared_ptr<SyncTimeline> keptTimeline;
 };
 
 LiveShow* show = nullptr;
@@ -157,8 +162,30 @@ std::string syncText()
                            show->sync ? std::optional<bool>(show->sync->connected()) : std::nullopt);
 }
 
+// The render targets' size, for tools reading the page.
+void publishRenderSize()
+{
+    const RenderSize size = show->session->renderSize();
+    setBodyData("render-size", std::to_string(size.width) + "x" + std::to_string(size.height));
+}
+
+// The show's graph, nodes, programs and font for the canvas's size: at the
+// start, and again on a restored context. One line in `error` on failure.
+bool buildSession(std::string* error)
+{
+    // The render targets take the canvas's letterbox, so ?scale (the canvas's
+    // pixels against the window's) is the render scale, fitting the window.
+    show->session = ShowSession::start(show->width, show->height, nullptr, error, RenderScale{true, 1.0});
+    if (!show->session)
+        return false;
+    publishRenderSize();
+    return true;
+}
+
 // Follows the window: the canvas gets its size times the pixel ratio and
-// the scale, and the show letterboxes into it.
+// the scale, the show letterboxes into it, and the render targets take the
+// letterbox's size, larger or smaller (a picture drawn small and stretched
+// is blurred, one drawn large and shrunk costs for nothing).
 void fitCanvas()
 {
     int w = 0, h = 0;
@@ -168,12 +195,15 @@ void fitCanvas()
     show->width = w;
     show->height = h;
     resizeWebGlCanvas(w, h);
-    setScreenSize(w, h);
+    std::string error;
+    if (!show->session->resizeScreen(w, h, &error))
+        setStatus("PROJECT: " + error);
+    publishRenderSize();
 }
 
 EM_BOOL onFrame(double, void*)
 {
-    if (!show->started)
+    if (!show->started || !show->session)
         return EM_TRUE;
     fitCanvas();
     const double heard = vxAudioHeardFrame();
@@ -186,7 +216,7 @@ EM_BOOL onFrame(double, void*)
     NodeGraph& graph = show->session->graph();
     graph.clock = &show->clock;
     graph.evaluateFrame();
-    ++graph.frameCounter;
+    show->framesDrawn = ++graph.frameCounter;
     const double seconds = show->clock.position() / kFramesPerSecond;
     publishShowTime(seconds, show->clock.framesPlayed(), graph.frameCounter, heard / kFramesPerSecond,
                     rendered / kFramesPerSecond, show->paused, vxAudioState(), clockAt);
@@ -202,6 +232,42 @@ EM_BOOL onFrame(double, void*)
         showOverlay(formatOverlayText(seconds, show->paused, show->frameMs > 0.0 ? 1000.0 / show->frameMs : 0.0,
                                       show->frameMs, 0, syncText())
                         .c_str());
+    return EM_TRUE;
+}
+
+// A lost context (a GPU process that died, a driver reset) takes every
+// object of the show with it. The session lets go of its names now, while
+// calls on the lost context do nothing, so that none of them is taken for
+// an object of the restored one.
+EM_BOOL onContextLost(int, const void*, void*)
+{
+    if (show->session) {
+        show->keptTimeline = show->session->syncTimeline();
+        show->session.reset();
+    }
+    setStatus("GL: the WebGL context was lost; the picture stops until the browser gives it back");
+    setBodyData("context", "lost");
+    return EM_TRUE;  // lets the browser restore it
+}
+
+EM_BOOL onContextRestored(int, const void*, void*)
+{
+    setStatus("Vantorix: the WebGL context is back; compiling the show's programs again...");
+    std::string error;
+    if (!loadWebGlEntryTable(&error)) {
+        setStatus("GL: " + error);
+        return EM_TRUE;
+    }
+    if (!buildSession(&error)) {
+        setStatus(error);
+        return EM_TRUE;
+    }
+    if (show->keptTimeline)
+        show->session->adoptSyncTimeline(show->keptTimeline);
+    show->keptTimeline.reset();
+    show->session->graph().frameCounter = show->framesDrawn;
+    setStatus("");
+    setBodyData("context", "restored");
     return EM_TRUE;
 }
 
@@ -225,7 +291,7 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*)
 {
     const std::string key = e->key;
     if (!show->started) {
-        if (key == " " || key == "Enter") {
+        if ((key == " " || key == "Enter") && show->session) {
             begin();
             return EM_TRUE;
         }
@@ -305,10 +371,7 @@ void startLiveShow(const PageOptions& options)
     }
     show->width = w;
     show->height = h;
-    // The render targets take the canvas's letterbox, so ?scale (the canvas's
-    // pixels against the window's) is the render scale, fitting the window.
-    show->session = ShowSession::start(w, h, nullptr, &error, RenderScale{true, 1.0});
-    if (!show->session) {
+    if (!buildSession(&error)) {
         setStatus(error);
         return;
     }
@@ -322,5 +385,7 @@ void startLiveShow(const PageOptions& options)
     showStartScreen(true);
     emscripten_set_click_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onClick);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, onContextRestored);
     emscripten_request_animation_frame_loop(onFrame, nullptr);
 }

@@ -28,7 +28,7 @@ std::optional<std::string> param(const char* name)
 EM_JS(char*, pageMetaContent, (const char* name), {
     const meta = document.querySelector('meta[name="' + UTF8ToString(name) + '"]');
     if (meta === null) return 0;
-    const value = meta.getAttribute('content') || '';
+    const value = meta.getAttribute('content') || "";
     const size = lengthBytesUTF8(value) + 1;
     const out = _malloc(size);
     stringToUTF8(value, out, size);

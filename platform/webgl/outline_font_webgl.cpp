@@ -69,7 +69,7 @@ LaidOutText layOut(const char* s, bool centre)
 {
     std::vector<float> vertices;
     LaidOutText text;
-    const float linePitch = kGlyphMeshes['M'].metrics.gmfBlackBoxY * -1.3f;
+    const float linePitch = kGlyphMeshes[static_cast<unsigned char>('M')].metrics.gmfBlackBoxY * -1.3f;
     float y = 0.0f;
     size_t lineStart = 0;
     for (size_t i = 0;; ++i) {

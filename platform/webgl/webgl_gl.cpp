@@ -192,13 +192,15 @@ GLuint boundTexture2D()
     return static_cast<GLuint>(t);
 }
 
+GLuint copyFramebuffers[2] = {0, 0};  // copyImageSubData's pair, made on first use
+
 // A copy of level 0 of a colour texture, as a blit between two framebuffers
 // of this module's own; the caller's framebuffers are bound again after it.
 void copyImageSubData(GLuint src, GLenum, GLint srcLevel, GLint srcX, GLint srcY, GLint, GLuint dst,
                                   GLenum, GLint dstLevel, GLint dstX, GLint dstY, GLint, GLsizei width,
                                   GLsizei height, GLsizei)
 {
-    static GLuint framebuffers[2] = {0, 0};
+    GLuint* framebuffers = copyFramebuffers;
     if (framebuffers[0] == 0)
         emscripten_glGenFramebuffers(2, framebuffers);
     GLint savedRead = 0, savedDraw = 0;
@@ -367,6 +369,14 @@ GlDriverInfo readCurrentGlDriverInfo()
 
 bool loadWebGlEntryTable(std::string* error)
 {
+    // A restored context has none of the objects this module knew, and
+    // its extensions are to be asked for again.
+    shaderNotes.clear();
+    attachedShaders.clear();
+    programUniforms.clear();
+    currentProgram = 0;
+    textureSizes.clear();
+    copyFramebuffers[0] = copyFramebuffers[1] = 0;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
     for (const char* extension : {"EXT_color_buffer_float", "OES_texture_float_linear"}) {
         if (!emscripten_webgl_enable_extension(context, extension)) {

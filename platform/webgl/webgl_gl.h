@@ -25,7 +25,10 @@
 
 // Fills `gl` for the current WebGL2 context; false with a reason when the
 // context lacks what the show's render targets need (float colour buffers
-// and linear filtering of float textures).
+// and linear filtering of float textures). Called again for a restored
+// context (after webglcontextrestored), once the objects of the lost one
+// are let go: it forgets what it knew of them and enables the extensions
+// again.
 bool loadWebGlEntryTable(std::string* error);
 
 // The fixed-function state the text is drawn with: the column-major 4x4

@@ -287,17 +287,28 @@ def serve(site, port=0, page="vantorix.html"):
     raise RuntimeError("scripts/serve-web.sh did not serve %s" % site)
 
 
-def main(page, port):
-    results = []
-
+def checker(results):
+    """check(name, ok, detail): one line, its outcome kept in `results`."""
     def check(name, ok, detail):
         results.append(ok)
         print("%s %s: %s" % ("ok  " if ok else "FAIL", name, detail))
+    return check
 
+
+def page_site(page):
+    """A fresh folder holding site/vantorix.html, a copy of the page:
+    (folder, site)."""
     work = tempfile.mkdtemp()
     site = os.path.join(work, "site")
     os.makedirs(site)
     shutil.copy(page, os.path.join(site, "vantorix.html"))
+    return work, site
+
+
+def main(page, port):
+    results = []
+    check = checker(results)
+    work, site = page_site(page)
     music = Music(site)
     server, port = serve(site, port)
     url = "http://127.0.0.1:%d/vantorix.html?scale=0.25" % port

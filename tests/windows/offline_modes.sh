@@ -4,7 +4,7 @@
 # standard output, unchanged), --inspect, --render-program (the same PNG as
 # the Linux player's), --capture --node, --benchmark --json,
 # --measure-clock --silent, and --record, which this build has not and says
-# so, as its --help does not name it (nor --watch); --shader-dir, which it
+# so, as --watch, first, as its --help does not name them; --shader-dir, which it
 # has, draws from the folder. Prints one line per mode
 # and "N passed, N failed"; exits 1 on a failure.
 #
@@ -54,11 +54,18 @@ clock="$(run --measure-clock 2 --silent --json clock.json | tr -d '\r' | grep -E
 python3 -c "import json,sys; d=json.load(open('clock.json')); sys.exit(0 if abs(d['rate'] - 1) < 0.05 else 1)" \
   2>/dev/null && pass "--measure-clock --silent: $clock" || fail "--measure-clock --silent: '$clock'"
 
-run --record video.mp4 --mode 64x28 --frames 1 >/dev/null
-status=$?
-[ $status = 2 ] && grep -q '^RECORD: this build of vantorix cannot record video' "$work/err" && [ ! -e video.mp4 ] \
-  && pass "--record: status 2, $(grep '^RECORD:' "$work/err" | tr -d '\r' | cut -c1-60)..." \
-  || fail "--record: status $status"
+# What this build lacks is said first, whatever else is (or is not) given.
+for lacking in "--record video.mp4 --mode 64x28 --frames 1|cannot record video" "--record video.mp4|cannot record video" \
+  "--watch|watches no files" "--watch --project show.vxshow|watches no files"; do
+  args="${lacking%|*}"
+  : >"$work/err"
+  # shellcheck disable=SC2086
+  run $args >/dev/null
+  status=$?
+  said="$(tr -d '\r' <"$work/err" | tail -n 1)"
+  [ $status = 2 ] && [[ "$said" == "vantorix: ${args%% *}: this build of vantorix ${lacking#*|}"* ]] && [ ! -e video.mp4 ] \
+    && pass "$args: status 2, ${said:0:70}..." || fail "$args: status $status, '$said'"
+done
 
 # --shader-dir draws with the folder's files in this build too: the scene
 # painted magenta comes out magenta.

@@ -60,6 +60,35 @@ else
   fail "vantorix.exe needs DLLs that Windows does not have:$foreign"
 fi
 
+# --help and README.txt name the places this build takes the music from:
+# those of Linux but for the XDG folder, which Windows does not keep.
+music_line="$(sed -n '2,4p' <<<"$help" | tr '\n' ' ')"
+if [[ "$music_line" == *'..\share\vantorix\music'* ]] && [[ "$music_line" != *XDG* ]] \
+  && [[ "$readme" == *'..\share\vantorix\music'* ]] && [[ "$readme" != *XDG* ]]; then
+  pass "--help and README.txt name ..\\share\\vantorix\\music and no XDG folder"
+else
+  fail "--help and README.txt on the music: '$music_line'"
+fi
+
+# Where they say it looks, it does: an installed pair, with none in the
+# working directory and none beside the exe, and an XDG_DATA_HOME (a Windows
+# path to a pair) passed over.
+installed="$work/install"
+mkdir -p "$installed/bin" "$installed/share/vantorix/music" "$work/nowhere" "$work/xdg/vantorix/music"
+cp "$top/vantorix.exe" "$installed/bin/"
+cp "$top/music/intro.ogg" "$top/music/loop.ogg" "$installed/share/vantorix/music/"
+cp "$top/music/intro.ogg" "$top/music/loop.ogg" "$work/xdg/vantorix/music/"
+xdg="Z:${work//\//\\}\\xdg"
+(cd "$work/nowhere" && XDG_DATA_HOME="$xdg" "$wine" "$installed/bin/vantorix.exe" --capture out --mode 64x28 \
+  --fps 1 --frames 1 --scale 0.25 --verbose >/dev/null 2>"$work/err")
+status=$?
+line="$(grep '^AUDIO: music from' "$work/err" | tr -d '\r')"
+if [ $status = 0 ] && [[ "$line" == *"(the program's installation)"* ]]; then
+  pass "installed: ${line#AUDIO: }"
+else
+  fail "installed: status $status, '$line'"
+fi
+
 # Started from another folder, it takes the music beside it.
 mkdir -p "$work/elsewhere"
 (cd "$work/elsewhere" && "$wine" "$top/vantorix.exe" --capture out --mode 64x28 --fps 1 --frames 2 --scale 0.25 \

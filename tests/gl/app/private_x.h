@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gl/app/x11_close_request.h"
+#include "gl/app/xwd_screenshot.h"
 #include "gl/x_server.h"
 #include "unit/app/run_process.h"
 #include "test_paths.h"
@@ -86,6 +89,15 @@ protected:
         std::regex_search(r.out, w, std::regex("WIDTH=(\\d+)"));
         std::regex_search(r.out, h, std::regex("HEIGHT=(\\d+)"));
         return w.size() > 1 && h.size() > 1 ? w[1].str() + "x" + h[1].str() : r.out;
+    }
+    // The window's pixels, through xwd into `file`.
+    Screenshot screenshot(const std::string& window, const std::string& file) const
+    {
+        runProcess({"sh", "-c", "xwd -silent -id " + window + " > '" + file + "'"}, env(), 20);
+        std::ifstream in(file, std::ios::binary);
+        Screenshot s;
+        EXPECT_TRUE(s.read(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}))) << file;
+        return s;
     }
     // What a window manager sends when the close box is clicked.
     void requestClose(const std::string& window) const

@@ -17,6 +17,7 @@
 
 #include "app/command_line.h"
 #include "gl/app/private_x.h"
+#include "gl/app/xwd_screenshot.h"
 #include "unit/audio/ogg_fixtures.h"
 #include "test_paths.h"
 
@@ -148,6 +149,48 @@ TEST_F(PrivateX, WithoutASoundDeviceTheShowPlaysOnAfterOneLine)
         EXPECT_NE(std::string::npos, err.find("AUDIO: ALSA: ")) << err;
         EXPECT_GT(held, 0.0) << "the clock did not run: " << err;
     }
+}
+
+// No music anywhere the program looks: the AUDIO: line on standard error,
+// and the same line on the picture (white text on the panel over the
+// picture's foot) for a few seconds, then the picture alone.
+TEST_F(PrivateX, WithoutMusicTheShowSaysSoOnThePictureForAWhile)
+{
+    ASSERT_TRUE(onPath("xwd")) << "xwd is missing (scripts/deps.sh test installs x11-apps)";
+    startServer(640, 480);
+    // A copy of the program away from the build's music, started in an
+    // empty folder that is also its user data folder.
+    const std::filesystem::path dir = fixtures::freshTestDir("no-music");
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::create_directories(dir / "empty");
+    std::filesystem::copy_file(kVantorix, dir / "bin" / "vantorix");
+    ChildProcess show({"sh", "-c",
+                       "cd '" + (dir / "empty").string() + "' && exec ../bin/vantorix --mode 320x240 --windowed "
+                       "--scale screen"},
+                      env({"XDG_DATA_HOME=" + (dir / "empty").string()}));
+    const std::string window = waitForWindow("Vantorix", show);
+    ASSERT_FALSE(window.empty()) << show.err();
+    // White over the picture: the grid at 0 s is a dark yellow, the panel
+    // dark red.
+    auto text = [&] {
+        const Screenshot s = screenshot(window, dir / "shot.xwd");
+        int lit = 0;
+        for (int y = 0; y < s.height(); ++y)
+            for (int x = 0; x < s.width(); ++x)
+                lit += s.at(x, y).r > 200 && s.at(x, y).g > 200 && s.at(x, y).b > 200;
+        return lit;
+    };
+    // The line comes once the bar (white too) is done and the show begins.
+    const std::string said = "AUDIO: \"intro.ogg\": not found; playing without music, the show stays at its first "
+                             "moment\n";
+    ASSERT_TRUE(show.waitForErr(said)) << show.err();
+    EXPECT_TRUE(waitUntil([&] { return text() > 50 || !show.running(); }, 60, kPoll))
+        << "no line on the picture: " << show.err();
+    EXPECT_TRUE(waitUntil([&] { return text() == 0 || !show.running(); }, 60, kPoll))
+        << "the line stays on the picture";
+    EXPECT_TRUE(show.running()) << show.err();
+    pressKey(window, "Escape");
+    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
 }
 
 TEST_F(PrivateX, WindowedShowEndsOnEscape)

@@ -20,6 +20,7 @@
 #include "render/operators.h"
 #include "show/show_session.h"
 #include "test_paths.h"
+#include "unit/audio/ogg_fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -212,13 +213,16 @@ TEST(Capture, SameFrameCapturedTwiceGivesIdenticalBytes)
     EXPECT_FALSE(a == bytes(twice / "frame-000001.png"));
 }
 
+const std::string kPlayer = std::string(VX_BINARY_DIR) + "/vantorix";
+
 // The capture's lines on stderr and its status, run by a shell in `dir`
-// with `setup` before it (a file-size limit, say).
-std::string captureThroughShell(const fs::path& dir, const std::string& setup, const std::string& args)
+// with `setup` before it (a file-size limit, say), by `program`.
+std::string captureThroughShell(const fs::path& dir, const std::string& setup, const std::string& args,
+                                const std::string& program = kPlayer)
 {
     std::ofstream(dir / "run.sh") << "cd \"" << dir.string() << "\"\n"
                                   << setup << "\n"
-                                  << "env -u DISPLAY -u WAYLAND_DISPLAY " << VX_BINARY_DIR << "/vantorix --capture "
+                                  << "env -u DISPLAY -u WAYLAND_DISPLAY " << program << " --capture "
                                   << args << " 2>&1 | grep -v -e '^FONT:' -e '^AUDIO:'\n"
                                   << "echo \"status ${PIPESTATUS[0]}\"\n";
     return shellOutput("bash \"" + (dir / "run.sh").string() + "\"");
@@ -256,20 +260,78 @@ TEST(Capture, AFolderHoldsOneCaptureOnly)
     EXPECT_EQ((std::vector<std::string>{"audio.wav", "frame-000000.png"}), filesIn(dir / "out"));
 }
 
-// A capture that cannot start (here an OpenGL below 4.3) leaves nothing in
-// its folder, so the next try is not refused as an earlier capture.
+// Targets wider than the picture (the default 1920x810 for a small mode)
+// get one line, once however many frames, naming --scale screen; targets no
+// wider than the picture none.
+TEST(Capture, SaysOnceWhenTheTargetsAreWiderThanThePicture)
+{
+    const std::string note = "CAPTURE: the show draws into ";
+    struct Case {
+        const char* args;
+        const char* said;  // "" for no line
+    } cases[] = {
+        {"out --mode 64x36 --fps 10 --frames 3",
+         "CAPTURE: the show draws into 1920x810 targets for this 64x36 picture; --scale screen draws them at the "
+         "picture's own size (64x27) in a fraction of the time, the frames then a little different\n"},
+        {"out --mode 64x36 --fps 10 --frames 1 --scale 0.25", "into 480x203 targets for this 64x36 picture"},
+        {"out --mode 64x36 --fps 10 --frames 1 --scale screen", ""},
+        {"out --mode 480x270 --fps 10 --frames 1 --scale 0.25", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const fs::path dir = freshDir("wide-targets");
+        fs::create_directories(dir);
+        const std::string out = captureThroughShell(dir, "", c.args);
+        EXPECT_NE(std::string::npos, out.find("status 0")) << out;
+        size_t notes = 0;
+        for (size_t at = out.find(note); at != std::string::npos; at = out.find(note, at + 1))
+            ++notes;
+        EXPECT_EQ(*c.said ? 1u : 0u, notes) << out;
+        EXPECT_NE(std::string::npos, out.find(c.said)) << out;
+    }
+}
+
+// A capture that cannot start (here an OpenGL below 4.3) leaves nothing: no
+// folder it made, nested ones included, so the next try is not refused as
+// an earlier capture; a folder that was there already stays, empty.
 TEST(Capture, AStartThatFailsLeavesNothingBehind)
 {
-    const fs::path dir = freshDir("no-start");
-    fs::create_directories(dir);
-    const std::string args = "out --mode 32x18 --fps 10 --frames 2";
-    std::string out = captureThroughShell(dir, "export MESA_GL_VERSION_OVERRIDE=3.3", args);
-    EXPECT_NE(std::string::npos, out.find("GL: OpenGL 4.3 or later is required")) << out;
-    EXPECT_NE(std::string::npos, out.find("status 1")) << out;
-    EXPECT_EQ(std::vector<std::string>{}, filesIn(dir / "out"));
-    out = captureThroughShell(dir, "", args);
-    EXPECT_NE(std::string::npos, out.find("status 0")) << out;
-    EXPECT_EQ((std::vector<std::string>{"audio.wav", "frame-000000.png", "frame-000001.png"}), filesIn(dir / "out"));
+    using Names = std::vector<std::string>;
+    const Names frames = {"frame-000000.png", "frame-000001.png"};
+    const Names withSound = {"audio.wav", "frame-000000.png", "frame-000001.png"};
+    struct Case {
+        const char* folder;
+        Names before;  // folders made before the capture
+        Names after;   // what is left in the test's folder after it failed
+        const char* more;
+        Names written;  // what the capture then writes
+    } cases[] = {
+        {"out", {}, {}, "--mode 32x18", withSound},
+        {"deep/er/out", {}, {}, "--mode 32x18", withSound},
+        {"out", {"out"}, {"out"}, "--mode 32x18", withSound},
+        {"kept/out", {"kept"}, {"kept"}, "--mode 32x18", withSound},
+        {"node/out", {}, {}, "--node 3 --scale 0.25", frames},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.more);
+        const fs::path dir = freshDir("no-start");
+        fs::create_directories(dir);
+        for (const std::string& folder : c.before)
+            fs::create_directories(dir / folder);
+        const std::string args = std::string(c.folder) + " " + c.more + " --fps 10 --frames 2";
+        std::string out = captureThroughShell(dir, "export MESA_GL_VERSION_OVERRIDE=3.3", args);
+        EXPECT_NE(std::string::npos, out.find("GL: OpenGL 4.3 or later is required")) << out;
+        EXPECT_NE(std::string::npos, out.find("status 1")) << out;
+        Names left;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (entry.path().filename() != "run.sh")
+                left.push_back(fs::relative(entry.path(), dir).string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(c.after, left);
+        out = captureThroughShell(dir, "", args);
+        EXPECT_NE(std::string::npos, out.find("status 0")) << out;
+        EXPECT_EQ(c.written, filesIn(dir / c.folder));
+    }
 }
 
 // A frame that cannot be written (here the shell's file-size limit, as a
@@ -279,7 +341,7 @@ TEST(Capture, AFailedWriteSaysWhatItLeaves)
 {
     struct Case {
         const char* name;
-        bool music;        // a playable pair in the folder, or a broken one
+        bool music;        // the build's music, or (a copy of the program away from it) none
         const char* args;  // the frames after the first are too big to write
         const char* said;
         std::vector<std::string> left;
@@ -291,26 +353,99 @@ TEST(Capture, AFailedWriteSaysWhatItLeaves)
         // Without music, the black first frame fits and the second does not.
         {"the first frame fits", false, "out --mode 320x180 --start 0 --fps 0.25 --frames 3",
          " after 1 of 3 frames; 1 frame kept in out\n", {"frame-000000.png"}},
+        // With it, the first frame's four seconds of sound do not fit either.
+        {"the first frame fits, its sound does not", true, "out --mode 320x180 --start 0 --fps 0.25 --frames 3",
+         " after 1 of 3 frames; 1 frame (no audio.wav: cannot write out/audio.wav.partial (File too large)) kept "
+         "in out\n",
+         {"frame-000000.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = freshDir(std::string("full-") + (c.music ? "music" : "silent"));
-        fs::create_directories(dir);
+        const fs::path dir = freshDir("full");
+        fs::create_directories(dir / "bin");
+        std::string program = kPlayer, setup = "ulimit -f 60";
         if (!c.music) {
-            std::ofstream(dir / "intro.ogg") << "not ogg";
-            std::ofstream(dir / "loop.ogg") << "not ogg";
+            fs::copy_file(kPlayer, dir / "bin" / "vantorix");
+            program = (dir / "bin" / "vantorix").string();
+            setup += "\nexport XDG_DATA_HOME=\"" + dir.string() + "\"";
         }
-        const std::string out = captureThroughShell(dir, "ulimit -f 60", c.args);
-        EXPECT_EQ(0u, out.find("CAPTURE: ")) << out;
+        const std::string out = captureThroughShell(dir, setup, c.args, program);
+        EXPECT_EQ(0u, out.find("CAPTURE: the show draws into 1920x810 targets")) << out;
         EXPECT_NE(std::string::npos, out.find(std::string(c.said) + "status 1\n")) << out;
-        EXPECT_EQ(2, std::count(out.begin(), out.end(), '\n')) << out;  // the failure and the status
-        EXPECT_EQ(c.left, filesIn(dir / "out"));
+        EXPECT_EQ(3, std::count(out.begin(), out.end(), '\n')) << out;  // the targets' note, the failure, the status
+        if (c.left.empty()) {
+            EXPECT_FALSE(fs::exists(dir / "out")) << "nothing kept, the folder it made neither";
+        } else {
+            EXPECT_EQ(c.left, filesIn(dir / "out"));
+        }
+    }
+}
+
+// Music in the working directory that does not load gives way to the next
+// place as missing music does; a capture whose music cannot give its sound
+// stops with status 2 and leaves nothing, never a capture without sound.
+TEST(Capture, MusicThatDoesNotLoadGivesWayOrStopsTheCapture)
+{
+    enum Music { BrokenHere, BrokenOnly, AtOdds };
+    struct Case {
+        const char* name;
+        Music music;
+        const char* mode;  // --capture or --record, and its output
+        int status;
+        std::vector<std::string> said;  // parts of the lines on stderr
+        std::vector<std::string> left;  // the files in the folder afterwards
+    } cases[] = {
+        {"a broken loop.ogg here, the build's pair beside the program", BrokenHere, "--capture out", 0,
+         {"AUDIO: the working directory (", "has intro.ogg and loop.ogg, but \"loop.ogg\": not an Ogg file; passed "
+          "over\n", "CAPTURE: 2 frames of 32x18 and audio.wav written to out\n"},
+         {"intro.ogg", "loop.ogg", "out", "out/audio.wav", "out/frame-000000.png", "out/frame-000001.png"}},
+        {"a broken pair and no other", BrokenOnly, "--capture out", 2,
+         {"passed over\n", "; stopped rather than run without the sound it was to have (mend the pair or move it "
+          "away)\n"},
+         {"intro.ogg", "loop.ogg"}},
+        // Both files open, but their channels are at odds: only the load finds out.
+        {"a pair that does not go together", AtOdds, "--capture out", 2,
+         {"\"intro.ogg\" has 2 channels but \"loop.ogg\" has 3", "; stopped rather than run without"},
+         {"intro.ogg", "loop.ogg"}},
+        {"a pair that does not go together, recorded", AtOdds, "--record show.mkv", 2,
+         {"; stopped rather than run without"}, {"intro.ogg", "loop.ogg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = freshDir("music-fails");
+        fs::create_directories(dir / "here");
+        std::string program = kPlayer, setup;
+        if (c.music == BrokenOnly) {
+            fs::create_directories(dir / "bin");
+            fs::copy_file(kPlayer, dir / "bin" / "vantorix");
+            program = (dir / "bin" / "vantorix").string();
+            setup = "export XDG_DATA_HOME=\"" + dir.string() + "\"";
+        }
+        ASSERT_TRUE(fixtures::makeOgg(dir / "here" / "intro.ogg", 4410, 2));
+        if (c.music == AtOdds)
+            ASSERT_TRUE(fixtures::makeOgg(dir / "here" / "loop.ogg", 4410, 3));
+        else
+            std::ofstream(dir / "here" / "loop.ogg") << "not ogg";
+        std::ofstream(dir / "run.sh") << "cd \"" << (dir / "here").string() << "\"\n"
+                                      << setup << "\n"
+                                      << "env -u DISPLAY -u WAYLAND_DISPLAY " << program << " " << c.mode
+                                      << " --mode 32x18 --fps 10 --frames 2 --scale 0.25 2>&1\n"
+                                      << "echo \"status $?\"\n";
+        const std::string out = shellOutput("bash \"" + (dir / "run.sh").string() + "\"");
+        EXPECT_NE(std::string::npos, out.find("status " + std::to_string(c.status) + "\n")) << out;
+        for (const std::string& part : c.said)
+            EXPECT_NE(std::string::npos, out.find(part)) << part << "\n" << out;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(dir / "here"))
+            left.push_back(fs::relative(entry.path(), dir / "here").generic_string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(c.left, left);
     }
 }
 
 TEST(Capture, RawOutputRefusesATerminalAndReportsAClosedPipe)
 {
-    const std::string vantorix = std::string(VX_BINARY_DIR) + "/vantorix";
+    const std::string& vantorix = kPlayer;
     // A reader that stops after 100 bytes: a message and status 1, not a
     // silent death by SIGPIPE.
     const fs::path dir = freshDir("closed-pipe");

@@ -157,7 +157,12 @@ TEST(Interrupt, ARecordingStoppedBeforeItsFirstFrameLeavesTheEarlierFile)
     ASSERT_EQ(s.status, 143) << s.lastLine;
     ASSERT_EQ(s.done, 0) << s.lastLine;
     EXPECT_EQ(s.lastLine, "RECORD: stopped by SIGTERM at frame 0 of 3600; the earlier show.mp4 is as it was");
-    EXPECT_EQ(earlierLine(s, "RECORD: "), "") << "nothing is finishing";
+    // Before the last line only the note on the targets' size.
+    for (size_t i = 0; i + 1 < s.lines.size(); ++i) {
+        if (s.lines[i].rfind("RECORD: ", 0) == 0) {
+            EXPECT_EQ(0u, s.lines[i].rfind("RECORD: the show draws into ", 0)) << "nothing is finishing: " << s.lines[i];
+        }
+    }
     EXPECT_EQ(bytesOf(dir / "show.mp4"), "an earlier video");
     EXPECT_FALSE(fs::exists(dir / "show.mp4.partial"));
 }

@@ -313,9 +313,25 @@ TEST(Record, AFailedWriteLeavesNoFileAndFails)
     const std::string out = shellOutput("bash \"" + (dir / "run.sh").string() + "\"");
     EXPECT_NE(std::string::npos, out.find("RECORD: cannot write (File too large)")) << out;
     EXPECT_NE(std::string::npos, out.find("status 1")) << out;
-    EXPECT_EQ(2, std::count(out.begin(), out.end(), '\n')) << out;  // the failure and the status
+    EXPECT_EQ(0u, out.find("RECORD: the show draws into 1920x810 targets for this 64x36 picture")) << out;
+    EXPECT_EQ(3, std::count(out.begin(), out.end(), '\n')) << out;  // the targets' note, the failure, the status
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(fs::exists(partialRecordingName(file.string())));
+}
+
+// On a terminal the progress line is drawn under the mode's own tag (the
+// terminal is script's: a pseudo-terminal of its own).
+TEST(Record, OnATerminalItsProgressLineSaysRecord)
+{
+    const fs::path dir = fixtures::freshDir("record-progress");
+    smallShowWithNoise(dir);
+    std::ofstream(dir / "run.sh") << "cd \"" << dir.string() << "\"\n"
+                                  << "env -u DISPLAY " << VX_BINARY_DIR
+                                  << "/vantorix --record show.mp4 --mode 64x36 --frames 3 --scale 0.25\n";
+    const std::string out = shellOutput("script -qec \"bash '" + (dir / "run.sh").string() + "'\" /dev/null");
+    EXPECT_NE(std::string::npos, out.find("\rRECORD: 3 of 3 frames")) << out;
+    EXPECT_EQ(std::string::npos, out.find("CAPTURE:")) << out;
+    EXPECT_TRUE(fs::exists(dir / "show.mp4")) << out;
 }
 
 }  // namespace

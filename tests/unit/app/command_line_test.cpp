@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "audio/music_location.h"
 #include "unit/app/man_page_options.h"
 
 namespace {
@@ -596,8 +597,13 @@ TEST(CommandLine, OptionTextsReadAsWritten)
     for (const BuildFeatures& build : kBuilds) {
         SCOPED_TRACE(buildName(build));
         const std::string help = usageText(build), roff = roffOptionList(build);
+        // The music's places are paths with the system's separator (\ on Windows).
+        std::string unmarked = flat(help);
+        const size_t places = unmarked.find(musicPlacesText(build.xdgMusic));
+        ASSERT_NE(std::string::npos, places) << help;
+        unmarked.erase(places, musicPlacesText(build.xdgMusic).size());
         for (const char* mark : {"{", "}", "`", "*", "\\", "\x1f"})
-            EXPECT_EQ(std::string::npos, help.find(mark)) << mark;
+            EXPECT_EQ(std::string::npos, unmarked.find(mark)) << mark;
         for (const char* mark : {"{", "}", "`", "\x1f"})
             EXPECT_EQ(std::string::npos, roff.find(mark)) << mark;
         for (const std::string& line : linesOf(help))
@@ -618,6 +624,65 @@ TEST(CommandLine, OptionTextsReadAsWritten)
         ParsedCommandLine r = parseCommandLine({option});
         EXPECT_EQ(std::string::npos, r.error.find("unknown option")) << option;
     }
+}
+
+// An option the build lacks is refused before anything it would need is
+// looked at, with a line that says the build has not got it; the builds
+// that have it go on to their own checks.
+TEST(CommandLine, AnOptionTheBuildLacksIsRefusedFirst)
+{
+    const BuildFeatures noWatch{true, false}, noRecord{false, true};
+    struct Case {
+        BuildFeatures build;
+        Args args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {noWatch, {"--watch"}, "--watch: this build of vantorix watches no files"},
+        {noWatch, {"--watch", "--project", "my.vxshow"}, "--watch: this build of vantorix watches no files"},
+        {noWatch, {"--capture", "out", "--watch"}, "--watch: this build of vantorix watches no files"},
+        {noRecord, {"--record", "show.mp4"}, "--record: this build of vantorix cannot record video"},
+        {noRecord, {"--quality", "high"}, "--quality: this build of vantorix cannot record video"},
+        {BuildFeatures{}, {"--watch"}, "--watch needs --project FILE or --shader-dir DIR to watch"},
+        {noRecord, {"--watch"}, "--watch needs --project FILE or --shader-dir DIR to watch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args) + "in a build with " + (c.build.watch ? "" : "no ") + "watch, " +
+                     (c.build.record ? "" : "no ") + "record");
+        const ParsedCommandLine r = parseCommandLine(c.args, c.build);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(0u, r.error.rfind(c.error, 0)) << r.error;
+    }
+    EXPECT_TRUE(parseCommandLine({"--project", "my.vxshow"}, noWatch).ok);
+}
+
+// The modes that run without a display, as the no-display line names them:
+// every mode option the build has but the mode list, help and version.
+TEST(CommandLine, NamesTheModesThatNeedNoDisplay)
+{
+    EXPECT_EQ("--capture, --record, --inspect, --render-program, --benchmark, --measure-clock, --export-project and "
+              "--pack",
+              modesWithoutDisplay({}));
+    EXPECT_EQ("--capture, --inspect, --render-program, --benchmark, --measure-clock, --export-project and --pack",
+              modesWithoutDisplay({false, false}));
+}
+
+// The help's first lines name the places this build takes the music from,
+// the XDG folder only in a build for a system that keeps one.
+TEST(CommandLine, HelpSaysWhereThisBuildLooksForMusic)
+{
+    for (bool xdg : {true, false}) {
+        SCOPED_TRACE(xdg ? "XDG folders" : "no XDG folders");
+        BuildFeatures build;
+        build.xdgMusic = xdg;
+        const std::string head = flat(usageText(build).substr(0, usageText(build).find("\n\n")));
+        EXPECT_NE(std::string::npos, head.find("Music: " + musicPlacesText(xdg) + ".")) << head;
+        EXPECT_EQ(xdg, head.find("$XDG_DATA_HOME") != std::string::npos) << head;
+        for (const char* place : {"from the working directory", "share", "beside the program"})
+            EXPECT_NE(std::string::npos, head.find(place)) << place;
+    }
+    EXPECT_EQ(std::string::npos, usageText({}, "Pulse").find("Music:"))
+        << "a packed program plays its own music";
 }
 
 // --pack OUT: a mode of its own, with the show to pack and, optionally,

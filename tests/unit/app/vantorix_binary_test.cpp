@@ -123,8 +123,10 @@ TEST(VantorixBinary, NoDisplayMeansNoShow)
         std::vector<std::string> lines = splitLines(r.err);
         ASSERT_EQ(1u, lines.size()) << r.err;
         EXPECT_EQ(0u, lines[0].rfind("VIDEO: no display", 0)) << lines[0];
-        EXPECT_NE(std::string::npos, lines[0].find("--capture")) << lines[0];
-        EXPECT_NE(std::string::npos, lines[0].find("--benchmark")) << lines[0];
+        // Every mode that needs none (tests/gl/offline/displayless_modes_test.cpp runs each).
+        const std::string none = "; --capture, --record, --inspect, --render-program, --benchmark, --measure-clock, "
+                                 "--export-project and --pack need none";
+        EXPECT_EQ(lines[0].size() - none.size(), lines[0].rfind(none)) << lines[0];
     }
     rmdir(runtimeDir);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/music_location.h"
+#include "platform/process.h"
 #include "unit/audio/ogg_fixtures.h"
 
 namespace {
@@ -92,8 +93,17 @@ TEST(MusicPlaces, ProcessEnvironmentNamesThisExecutableAndAHome)
     EXPECT_EQ(places.back().dir, e.executable.parent_path() / "music") << "beside the program, last";
 
 #ifdef _WIN32
-    // Windows keeps no XDG data folders: the working directory, then the program's places.
-    EXPECT_FALSE(e.home.has_value());
+    // Windows keeps no XDG data folders, whatever XDG_DATA_HOME says: the
+    // working directory, then the program's two places.
+    _putenv_s("XDG_DATA_HOME", "C:\\xdg");
+    const MusicEnvironment set = processMusicEnvironment();
+    _putenv_s("XDG_DATA_HOME", "");
+    EXPECT_FALSE(set.home.has_value());
+    EXPECT_FALSE(set.xdgDataHome.has_value());
+    const std::vector<MusicPlace> windowsPlaces = musicPlaces(set);
+    ASSERT_EQ(3u, windowsPlaces.size());
+    EXPECT_EQ("the working directory", windowsPlaces[0].name);
+    EXPECT_EQ(set.executable.parent_path().parent_path() / "share" / "vantorix" / "music", windowsPlaces[1].dir);
 #else
     // Without $HOME the user database still gives one.
     const char* home = std::getenv("HOME");
@@ -107,8 +117,37 @@ TEST(MusicPlaces, ProcessEnvironmentNamesThisExecutableAndAHome)
 #endif
 }
 
-// Which files each of the four places holds.
-enum Files { None, Both, IntroOnly, LoopOnly, IntroIsAFolder };
+// The words --help gives name this system's places, each once, in the
+// order they are searched (Linux: four, Windows: three).
+TEST(MusicPlaces, TheirWordsNameThisSystemsPlacesInOrder)
+{
+    const std::vector<MusicPlace> places = musicPlaces(processMusicEnvironment());
+    const std::string text = musicPlacesText(keepsXdgDataFolders());
+    const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+    const std::vector<std::pair<std::string, std::string>> words = {
+        {"the working directory", "from the working directory"},
+        {"the user's data folder", "$XDG_DATA_HOME" + sep + "vantorix" + sep + "music"},
+        {"the program's installation", ".." + sep + "share" + sep + "vantorix" + sep + "music"},
+        {"the program's folder", "music" + sep + " beside the program"},
+    };
+    const std::string separator = ", else ";
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    for (size_t next; (next = text.find(separator, at)) != std::string::npos; at = next + separator.size())
+        pieces.push_back(text.substr(at, next - at));
+    pieces.push_back(text.substr(at));
+    ASSERT_EQ(places.size(), pieces.size()) << text;
+    for (size_t i = 0; i < places.size(); ++i) {
+        SCOPED_TRACE(places[i].name);
+        auto w = std::find_if(words.begin(), words.end(), [&](const auto& p) { return p.first == places[i].name; });
+        ASSERT_NE(words.end(), w);
+        EXPECT_NE(std::string::npos, pieces[i].find(w->second)) << pieces[i];
+    }
+}
+
+// Which files each of the four places holds: the files a short Ogg Vorbis
+// tone, but for what is named broken.
+enum Files { None, Both, IntroOnly, LoopOnly, IntroIsAFolder, LoopIsNoOgg };
 
 struct LookupCase {
     const char* name;
@@ -117,19 +156,21 @@ struct LookupCase {
     std::vector<std::string> notes;  // a part of each note, in order
 };
 
-void put(const fs::path& dir, Files files)
+void put(const fs::path& dir, Files files, const fs::path& tone)
 {
     fs::create_directories(dir);
-    const auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
-    if (files == Both || files == IntroOnly)
-        touch(dir / kIntroFile);
+    const auto copy = [&tone](const fs::path& p) { fs::copy_file(tone, p); };
+    if (files == Both || files == IntroOnly || files == LoopIsNoOgg)
+        copy(dir / kIntroFile);
     if (files == Both || files == LoopOnly || files == IntroIsAFolder)
-        touch(dir / kLoopFile);
+        copy(dir / kLoopFile);
     if (files == IntroIsAFolder)
         fs::create_directory(dir / kIntroFile);
+    if (files == LoopIsNoOgg)
+        std::ofstream(dir / kLoopFile) << "x";
 }
 
-TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
+TEST(MusicLookup, FirstWholePairWinsAndHalfOrBrokenPairsAreNoted)
 {
     const std::vector<LookupCase> cases = {
         {"a pair everywhere: the working directory wins", Both, Both, Both, Both, 0, {}},
@@ -145,9 +186,21 @@ TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
         {"only half pairs", IntroOnly, None, LoopOnly, IntroOnly, -1,
          {"the working directory (", "has intro.ogg but no loop.ogg", "prefix/share/vantorix/music",
           "has loop.ogg but no intro.ogg", "prefix/bin/music", "has intro.ogg but no loop.ogg"}},
-        // Taken all the same: the loader then says that it is a folder.
-        {"a broken pair in the working directory still wins", IntroIsAFolder, Both, Both, Both, 0, {}},
+        // A pair that does not open is passed over as a half pair is.
+        {"a folder for intro.ogg in the working directory", IntroIsAFolder, Both, Both, Both, 1,
+         {"the working directory (", "has intro.ogg and loop.ogg, but \"intro.ogg\": is a directory, not a music "
+                                     "file; passed over"}},
+        {"a loop.ogg that is no Ogg file in the data folder", None, LoopIsNoOgg, Both, Both, 2,
+         {"data/vantorix/music", "loop.ogg\": not an Ogg file; passed over"}},
+        {"broken pairs only", LoopIsNoOgg, None, IntroIsAFolder, None, -1,
+         {"the working directory (", "not an Ogg file; passed over", "prefix/share/vantorix/music",
+          "is a directory, not a music file; passed over"}},
     };
+    // Made by its path as given (under Wine sox reads no drive letter),
+    // copied by its absolute one (each case moves into a folder of its own).
+    const fs::path toneDir = fixtures::freshDir("music_location_tone");
+    ASSERT_TRUE(fixtures::makeOgg(toneDir / "tone.ogg", 441));
+    const fs::path tone = fs::absolute(toneDir / "tone.ogg");
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Absolute on every system (on Windows a path needs its drive).
@@ -155,14 +208,18 @@ TEST(MusicLookup, FirstWholePairWinsAndHalfPairsAreNoted)
         const fs::path executable = root / "prefix" / "bin" / "vantorix";
         const std::vector<MusicPlace> places = musicPlaces({(root / "data").string(), std::nullopt, executable, {}});
         ASSERT_EQ(places.size(), 4u);
-        put(root / "cwd", c.cwd);
-        put(places[1].dir, c.data);
-        put(places[2].dir, c.installed);
-        put(places[3].dir, c.beside);
+        put(root / "cwd", c.cwd, tone);
+        put(places[1].dir, c.data, tone);
+        put(places[2].dir, c.installed, tone);
+        put(places[3].dir, c.beside, tone);
         ScopedWorkingDirectory inside(root / "cwd");
 
         const MusicLocation found = findMusic(places);
         EXPECT_EQ(found.found, c.taken >= 0);
+        const bool broken = std::find_if(found.notes.begin(), found.notes.end(), [](const std::string& n) {
+                                return n.find("has intro.ogg and loop.ogg, but") != std::string::npos;
+                            }) != found.notes.end();
+        EXPECT_EQ(broken, found.passedOverBroken);
         EXPECT_EQ(found.searched.size(), c.taken >= 0 ? size_t(c.taken + 1) : places.size());
         const fs::path dir = c.taken >= 0 ? places[size_t(c.taken)].dir : fs::path();
         EXPECT_EQ(found.place.dir, dir);

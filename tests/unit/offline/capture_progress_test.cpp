@@ -40,11 +40,13 @@ TEST(CaptureProgress, TimeLeftText)
 
 TEST(CaptureProgress, LineText)
 {
-    EXPECT_EQ("CAPTURE: 120 of 600 frames, 4.00 frames/s, 2:00 left", captureProgressText(120, 600, 30.0));
-    EXPECT_EQ("CAPTURE: 0 of 600 frames, 0.00 frames/s, --:-- left", captureProgressText(0, 600, 0.0));
-    EXPECT_EQ("CAPTURE: 5 of 5 frames, 0.50 frames/s, 0:00 left", captureProgressText(5, 5, 10.0));
-    EXPECT_EQ("CAPTURE: 3 of 30 frames, 0.23 frames/s, 1:57 left", captureProgressText(3, 30, 13.0));
-    EXPECT_EQ("CAPTURE: 250 of 300 frames, 25.0 frames/s, 0:02 left", captureProgressText(250, 300, 10.0));
+    EXPECT_EQ("CAPTURE: 120 of 600 frames, 4.00 frames/s, 2:00 left", captureProgressText("CAPTURE", 120, 600, 30.0));
+    EXPECT_EQ("CAPTURE: 0 of 600 frames, 0.00 frames/s, --:-- left", captureProgressText("CAPTURE", 0, 600, 0.0));
+    EXPECT_EQ("CAPTURE: 5 of 5 frames, 0.50 frames/s, 0:00 left", captureProgressText("CAPTURE", 5, 5, 10.0));
+    EXPECT_EQ("CAPTURE: 3 of 30 frames, 0.23 frames/s, 1:57 left", captureProgressText("CAPTURE", 3, 30, 13.0));
+    EXPECT_EQ("CAPTURE: 250 of 300 frames, 25.0 frames/s, 0:02 left", captureProgressText("CAPTURE", 250, 300, 10.0));
+    // A recording's line goes under its own tag.
+    EXPECT_EQ("RECORD: 120 of 600 frames, 4.00 frames/s, 2:00 left", captureProgressText("RECORD", 120, 600, 30.0));
 }
 
 TEST(CaptureProgress, DrawsInPlaceOnlyWhenEnabled)
@@ -52,7 +54,7 @@ TEST(CaptureProgress, DrawsInPlaceOnlyWhenEnabled)
     std::FILE* quiet = std::tmpfile();
     ASSERT_NE(nullptr, quiet);
     {
-        CaptureProgress p(3, quiet, false);
+        CaptureProgress p("CAPTURE", 3, quiet, false);
         for (int k = 0; k <= 3; ++k)
             p.frameDone(k);
         p.finish();
@@ -62,16 +64,16 @@ TEST(CaptureProgress, DrawsInPlaceOnlyWhenEnabled)
 
     std::FILE* shown = std::tmpfile();
     ASSERT_NE(nullptr, shown);
-    CaptureProgress p(100, shown, true);
+    CaptureProgress p("RECORD", 100, shown, true);
     p.frameDone(0);
     p.frameDone(1);  // within a quarter second of the last drawing: skipped
     p.frameDone(100);  // the last frame is always drawn
     p.finish();
     const std::string s = contents(shown);
-    EXPECT_EQ(2u, count(s, "\rCAPTURE: ")) << s;
-    EXPECT_NE(std::string::npos, s.find("\rCAPTURE: 0 of 100 frames")) << s;
+    EXPECT_EQ(2u, count(s, "\rRECORD: ")) << s;
+    EXPECT_NE(std::string::npos, s.find("\rRECORD: 0 of 100 frames")) << s;
     EXPECT_EQ(std::string::npos, s.find("1 of 100 frames")) << s;
-    EXPECT_NE(std::string::npos, s.find("\rCAPTURE: 100 of 100 frames")) << s;
+    EXPECT_NE(std::string::npos, s.find("\rRECORD: 100 of 100 frames")) << s;
     EXPECT_EQ('\n', s.back());
     EXPECT_EQ(1u, count(s, "\n"));
     std::fclose(shown);

@@ -424,7 +424,7 @@ TEST(ShowText, ReadingAFileThatIsNotThereNamesIt)
     std::vector<uint8_t> blob;
     std::string error;
     EXPECT_FALSE(readShowFile("/nonexistent/show.vxshow", blob, &error));
-    EXPECT_EQ("/nonexistent/show.vxshow: cannot be opened", error);
+    EXPECT_EQ("/nonexistent/show.vxshow: cannot be opened (No such file or directory)", error);
 }
 
 }  // namespace
