@@ -10,9 +10,9 @@ if(WIN32)
   message(FATAL_ERROR "VANTORIX_RELEASE: the Windows release is not built here yet")
 endif()
 
-# -O2 or -Os: scripts/build-release.sh measures both with --benchmark
-# (docs/releasing.md has the figures).
-set(VANTORIX_RELEASE_OPT "-O2" CACHE STRING "The release player's optimisation flag")
+# -Os: 7 % smaller than -O2, and the frame time the same within the
+# benchmark's noise (the frame is the GPU's; docs/releasing.md has the figures).
+set(VANTORIX_RELEASE_OPT "-Os" CACHE STRING "The release player's optimisation flag")
 set(CMAKE_C_FLAGS_RELEASE "${VANTORIX_RELEASE_OPT} -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "${VANTORIX_RELEASE_OPT} -DNDEBUG")
 add_compile_options(-ffunction-sections -fdata-sections)
