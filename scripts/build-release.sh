@@ -41,7 +41,9 @@ if [ ! -f "$prefix/ready" ]; then
   echo "build-release: building SDL2 $sdl_version into $prefix" >&2
   src="$(debian_source_fetch libsdl2 "$sdl_version" "$prefix/src")"
   # The player draws with OpenGL and reads the keyboard and the mouse: SDL's
-  # renderers, game controllers, haptics, sensors and power are left out.
+  # renderers, game controllers, haptics, sensors, power, locales, URLs,
+  # Vulkan and the console's KMS/DRM video are left out, and C has no
+  # exceptions to unwind (smaller tables).
   # Every system library (X11 and its extensions, Wayland, libdecor, ALSA,
   # PulseAudio, PipeWire, JACK, sndio, udev, D-Bus) is loaded at run time,
   # only where the machine has it (SDL's *_SHARED options, on by default,
@@ -49,8 +51,10 @@ if [ ! -f "$prefix/ready" ]; then
   cmake -S "$src" -B "$src/build" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
-    -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_RPATH=OFF \
-    -DSDL_X11_SHARED=ON -DSDL_WAYLAND_SHARED=ON -DSDL_WAYLAND_LIBDECOR_SHARED=ON -DSDL_KMSDRM_SHARED=ON \
+    -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_RPATH=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
+    -DSDL_VULKAN=OFF -DSDL_KMSDRM=OFF -DSDL_WAYLAND_QT_TOUCH=OFF \
+    -DCMAKE_C_FLAGS="-ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables" -DCMAKE_C_FLAGS_RELEASE="-Os -DNDEBUG" \
+    -DSDL_X11_SHARED=ON -DSDL_WAYLAND_SHARED=ON -DSDL_WAYLAND_LIBDECOR_SHARED=ON \
     -DSDL_ALSA_SHARED=ON -DSDL_PULSEAUDIO_SHARED=ON -DSDL_PIPEWIRE_SHARED=ON -DSDL_JACK_SHARED=ON \
     -DSDL_SNDIO_SHARED=ON >"$src/build.log" 2>&1 \
     && cmake --build "$src/build" -j"$jobs" >>"$src/build.log" 2>&1 \
