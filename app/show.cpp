@@ -22,7 +22,9 @@
 #include "app/progress_bar.h"
 #include "audio/music_location.h"
 #include "audio/music_player.h"
+#if VX_EDITOR
 #include "editor/editor_shell.h"
+#endif
 #include "graph/clock.h"
 #include "graph/node_graph.h"
 #include "platform/gl_context.h"
@@ -455,15 +457,20 @@ int runShow(const Options& options)
     // 17. The frame loop, until Escape or the end time; a closed window
     // ends the process inside it.
     ShowHost host(*window, *context, music, *session, live.get(), editor.get(), options.verbose);
+    if (!music.startProblem().empty())
+        host.showNotice("AUDIO: " + music.startProblem());
+#if VX_EDITOR
     // The show's editor: F2, or open from the start with --edit.
     EditorShell shell(*window, EditorContext{[&host] { return host.problem(); }});
     if (options.edit && !shell.open(&error)) {
         std::fprintf(stderr, "EDITOR: %s\n", error.c_str());
         return 1;
     }
-    if (!music.startProblem().empty())
-        host.showNotice("AUDIO: " + music.startProblem());
     runFrameLoop(host, graph, &shell);
+#else
+    // A release has no editor (the parser refuses --edit).
+    runFrameLoop(host, graph);
+#endif
 
     // 18. Stop the music thread (at most 10 s). A thread that did not end
     // may still be inside SDL's audio code: leave without tearing SDL down

@@ -14,7 +14,11 @@ build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
   # The compiler cache every build goes through (scripts/compiler_cache.cmake).
   ccache)
 test_pkgs=(xvfb xauth xdotool x11-apps glslang-tools libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev ffmpeg python3)
+  clang libclang-rt-14-dev ffmpeg python3
+  # The release player's checks: its libraries (binutils' objdump) and a
+  # plain Debian 12 root to run it in (debootstrap); dpkg-dev unpacks SDL's
+  # source package.
+  binutils debootstrap dpkg-dev)
 # The browser build and its tests: emscripten (with node), headless Chromium,
 # and for listening to what it plays a PulseAudio null sink, its recorder and
 # Debian's python3 with numpy.
