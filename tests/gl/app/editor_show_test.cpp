@@ -71,8 +71,11 @@ protected:
     {
         const fs::path file = dir_ / "shot.xwd";
         runProcess({"sh", "-c", "xwd -silent -id " + window + " > '" + file.string() + "'"}, env(), 20);
+        // A shot taken while the window is being redrawn may not read; the
+        // waits take another, and a picture that does not read matches nothing.
         Screenshot s;
-        EXPECT_TRUE(s.read(fixtures::readBytes(file)));
+        if (!s.read(fixtures::readBytes(file)))
+            return Screenshot{};
         return s;
     }
     template <typename F>
@@ -159,12 +162,20 @@ TEST_F(EditorShow, OpensOverTheShowAndClosesToTheShowsOwnFrame)
         const std::string window = waitForWindow("Vantorix", *show);
         ASSERT_FALSE(window.empty()) << show->err();
         if (!run.edit) {
-            // The show alone: its colour fills the picture.
+            // The show alone: its colour fills the picture, and the picture
+            // has settled (the first frames carry the start-up's progress
+            // bar): the same in two shots a moment apart.
+            Screenshot last;
             ASSERT_TRUE(waitForPicture(window, [&](const Screenshot& s) {
+                if (s.width() != kWidth || s.height() != kHeight)
+                    return false;
                 const Rgb c = s.at(kWidth / 2, kHeight / 2);
-                return std::abs(c.r - 51) < 3 && std::abs(c.g - 153) < 3 && std::abs(c.b - 102) < 3;
+                const bool settled = std::abs(c.r - 51) < 3 && std::abs(c.g - 153) < 3 && std::abs(c.b - 102) < 3 &&
+                                     last.width() == kWidth && sameFrame(s, last);
+                last = s;
+                return settled;
             })) << show->err();
-            closed = shot(window);
+            closed = last;
             pressKey(window, "F2");
         }
         ASSERT_EQ(kWidth, closed.width());
