@@ -49,7 +49,23 @@ std::optional<std::filesystem::path> editorSettingsFile()
     return *folder / "vantorix" / "editor.ini";
 }
 
-EditorShell::EditorShell(Window& window, EditorContext context) : window_(window), context_(std::move(context)) {}
+EditorShell::EditorShell(Window& window, LiveContext& context) : window_(window), context_(context)
+{
+    addPanel(std::make_unique<ProblemsPanel>(status_));
+}
+
+void EditorShell::say(const std::string& line)
+{
+    status_.line = line;
+    std::fprintf(stderr, "EDITOR: %s\n", line.c_str());
+}
+
+bool EditorShell::edit(const ShowEdit&, std::string* why)
+{
+    *why = "the editor has no show document";
+    say(*why);
+    return false;
+}
 
 EditorShell::~EditorShell()
 {
@@ -142,7 +158,8 @@ void EditorShell::afterFrame()
     ImGui_ImplOpenGL3_NewFrame();
     input_->newFrame();
     ImGui::NewFrame();
-    problems_.draw(context_.problems ? context_.problems() : std::string());
+    for (const std::unique_ptr<EditorPanel>& panel : panels_)
+        panel->draw(context_, *this);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (settleFrames_ > 0)

@@ -12,26 +12,25 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include "app/live_context.h"
 #include "app/live_tool.h"
+#include "editor/editor_panel.h"
 #include "editor/problems_panel.h"
 
 class ImGuiSdlInput;
 class Window;
 struct ImGuiContext;
 
-// What the panels read of the live show.
-struct EditorContext {
-    // Each unsolved problem whole (the error panel's text), "" when none.
-    std::function<std::string()> problems;
-};
-
 // <the user's configuration folder>/vantorix/editor.ini; nullopt when the
 // folder cannot be known.
 std::optional<std::filesystem::path> editorSettingsFile();
 
-class EditorShell final : public LiveTool {
+class EditorShell final : public LiveTool, private EditorActions {
 public:
-    EditorShell(Window& window, EditorContext context);
+    // The panels read and change the show through `context`.
+    EditorShell(Window& window, LiveContext& context);
     ~EditorShell() override;
     EditorShell(const EditorShell&) = delete;
     EditorShell& operator=(const EditorShell&) = delete;
@@ -47,11 +46,21 @@ public:
     void afterFrame() override;
     bool wantsFrame() const override { return open_ && settleFrames_ > 0; }
 
+    // The panels, drawn in this order (the Problems panel is the first).
+    void addPanel(std::unique_ptr<EditorPanel> panel) { panels_.push_back(std::move(panel)); }
+    const EditorStatus& status() const { return status_; }
+
 private:
     bool start(std::string* error);
 
+    // EditorActions: what the panels ask.
+    bool edit(const ShowEdit& edit, std::string* why) override;
+    uint64_t newDrag() override { return ++lastDrag_; }
+    void select(int32_t node) override { context_.selectedNode = node; }
+    void say(const std::string& line) override;
+
     Window& window_;
-    EditorContext context_;
+    LiveContext& context_;
     ImGuiContext* imgui_ = nullptr;
     std::unique_ptr<ImGuiSdlInput> input_;
     bool rendererStarted_ = false;
@@ -60,5 +69,7 @@ private:
     // Frames still to draw after an event or the opening: ImGui settles over
     // a few (a new window sizes itself, a click is a press then a release).
     int settleFrames_ = 0;
-    ProblemsPanel problems_;
+    EditorStatus status_;
+    std::vector<std::unique_ptr<EditorPanel>> panels_;
+    uint64_t lastDrag_ = 0;
 };

@@ -75,9 +75,11 @@ TEST(EditorShell, DrawsItsPanelOverTheFrameAndLeavesTheShowsFramesAsTheyWere)
     const std::vector<uint8_t> show = frame(nullptr);
     ASSERT_EQ(show, frame(nullptr)) << "the show's frame does not repeat: nothing below can be compared";
 
-    std::string problems;
+    LiveContext context;
+    context.session = session.get();
+    std::string& problems = context.reloadProblems;
     {
-        EditorShell shell(offscreen->window(), EditorContext{[&] { return problems; }});
+        EditorShell shell(offscreen->window(), context);
         EXPECT_FALSE(shell.wantsFrame());
         EXPECT_EQ(show, frame(&shell)) << "closed, the editor drew";
         ASSERT_TRUE(shell.takeEvent(WindowEvent::Editor));
