@@ -8,6 +8,7 @@
 
 #include "app/project_reload.h"
 #include "app/shader_reload.h"
+#include "editor/model/show_document.h"
 #include "project/sync_keys_file.h"
 #include "render/shader_folder.h"
 
@@ -114,6 +115,9 @@ void LiveReload::reloadProject(ShowSession& session, double showSeconds)
 LiveReloadTool::LiveReloadTool(LiveContext& context, std::unique_ptr<LiveReload> live)
     : context_(context), live_(std::move(live))
 {
+    live_->setOwnSave([&context](std::string_view bytes) {
+        return context.document && context.document->isOwnSave(bytes);
+    });
 }
 
 bool LiveReloadTool::follow()

@@ -11,6 +11,17 @@
 #include "app/live_context.h"
 #include "editor/model/show_edit.h"
 
+// Where a panel opens the first time, in window pixels from the top left
+// (the settings file keeps it after).
+struct PanelPlace {
+    float x, y, width, height;
+};
+
+// Inside the editor's frame: the panel's window `name` opened at `place` the
+// first time; false (and the window ended) when it is collapsed, else the
+// caller draws into it and ends it (ImGui::End).
+bool beginPanel(const char* name, const PanelPlace& place);
+
 class EditorActions {
 public:
     virtual ~EditorActions() = default;
@@ -32,4 +43,8 @@ public:
     virtual ~EditorPanel() = default;
     // Inside the editor's ImGui frame.
     virtual void draw(LiveContext& context, EditorActions& editor) = 0;
+    // While the editor is open, before the show's frame is evaluated and
+    // once it is drawn (before the panels): a panel that measures the frame.
+    virtual void beforeFrame(LiveContext&) {}
+    virtual void afterFrame(LiveContext&) {}
 };

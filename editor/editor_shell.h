@@ -1,17 +1,29 @@
 // The editor inside the live show: the one owner of its ImGui context, the
 // SDL2 input and OpenGL 3 drawing backends, the settings file that keeps
 // the panels' places (under the user's configuration folder, never beside
-// the show), and the panels. F2 opens and closes it; while it is open the
-// mouse cursor shows and the keys ImGui wants stay away from the show.
-// Closed, it costs nothing: ImGui is not called at all (and until it first
-// opens, there is no context). Main thread, the show's context current.
+// the show), the panels, and the show document they edit. F2 opens and
+// closes it; while it is open the mouse cursor shows and the keys ImGui
+// wants stay away from the show. Closed, it costs nothing: ImGui is not
+// called at all (and until it first opens, there is no context). Main
+// thread, the show's context current.
+//
+// The document (editor/model/show_document.h) is made when the editor first
+// opens: of the --project file, or, for a show without one (the built-in
+// invitation, a packed show), of the export writer's text, saved under a
+// name the maker types. Each edit a panel makes goes to the document, then
+// the running show takes the document's compiled show for the next frame.
+// Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves (its one line
+// in the Problems panel and on standard error). A file changed on disk under
+// unsaved edits (a save refused, or live reload taking another program's
+// save) is said in the Problems panel, which offers Reload and Keep mine.
+// Quitting (Escape, the window closed) with unsaved edits asks once; the
+// same again quits.
 #pragma once
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
 #include <vector>
 
 #include "app/live_context.h"
@@ -20,6 +32,7 @@
 #include "editor/problems_panel.h"
 
 class ImGuiSdlInput;
+class ShowDocument;
 class Window;
 struct ImGuiContext;
 
@@ -42,7 +55,7 @@ public:
     bool isOpen() const { return open_; }
 
     bool takeEvent(WindowEvent event) override;
-    void beforeFrame() override {}
+    void beforeFrame() override;
     void afterFrame() override;
     bool wantsFrame() const override { return open_ && settleFrames_ > 0; }
 
@@ -52,6 +65,19 @@ public:
 
 private:
     bool start(std::string* error);
+    // The document of the show, once; without one the panels only show.
+    void makeDocument();
+    // The running show takes the document's compiled show.
+    bool showDocument(std::string* why);
+    void undo();
+    void redo();
+    void save();
+    void saveAs(const std::string& path);
+    // Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y, Ctrl+S and the second Escape.
+    void followKeys();
+    // The file changed on disk: reloaded, or the player's version kept.
+    void followDisk();
+    void drawQuestions();
 
     // EditorActions: what the panels ask.
     bool edit(const ShowEdit& edit, std::string* why) override;
@@ -72,4 +98,13 @@ private:
     EditorStatus status_;
     std::vector<std::unique_ptr<EditorPanel>> panels_;
     uint64_t lastDrag_ = 0;
+
+    std::unique_ptr<ShowDocument> document_;
+    bool documentTried_ = false;
+    uint64_t projectChangesSeen_ = 0;
+    // Quitting with unsaved edits was asked (the question is open).
+    bool quitAsked_ = false;
+    // The name field for a show without a file is open.
+    bool askName_ = false;
+    std::string name_;
 };

@@ -4,13 +4,8 @@
 
 void ProblemsPanel::draw(LiveContext& context, EditorActions&)
 {
-    const PanelPlace& p = kProblemsPanelPlace;
-    ImGui::SetNextWindowPos(ImVec2(p.x, p.y), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(p.width, p.height), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Problems")) {
-        ImGui::End();
+    if (!beginPanel("Problems", kProblemsPanelPlace))
         return;
-    }
     // The filter first: its place does not move with the lines below.
     filter_.Draw("Filter", -1.0f);
     if (status_.changedOnDisk) {

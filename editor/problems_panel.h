@@ -11,11 +11,6 @@
 
 #include "editor/editor_panel.h"
 
-// Where the panel opens the first time, in window pixels from the top
-// left (the settings file keeps it after).
-struct PanelPlace {
-    float x, y, width, height;
-};
 inline constexpr PanelPlace kProblemsPanelPlace{10.0f, 10.0f, 300.0f, 140.0f};
 
 // What the editor says of its document.

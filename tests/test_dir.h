@@ -1,9 +1,13 @@
 // A scratch folder of the running test's own. ctest runs a suite's tests as
 // processes side by side, so a folder named for the suite alone is shared by
-// tests that each empty it when they start.
+// tests that each empty it when they start; and builds of other checkouts on
+// the machine run the same tests at the same time, so each build's folders
+// are apart.
 #pragma once
 #include <cctype>
 #include <filesystem>
+#include <functional>
+#include <system_error>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,8 +30,16 @@ inline std::filesystem::path freshTestDir(const std::filesystem::path& parent, c
     return dir;
 }
 
-// The same under the test framework's temporary folder.
+// The same under the test framework's temporary folder, in a folder of this
+// build's own (named for where its test programs are; the temporary folder
+// itself where that cannot be known).
 inline std::filesystem::path freshTestDir(const std::string& name)
 {
-    return freshTestDir(::testing::TempDir(), name);
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return freshTestDir(::testing::TempDir(), name);
+    const size_t build = std::hash<std::string>{}(program.parent_path().string());
+    return freshTestDir(std::filesystem::path(::testing::TempDir()) / ("vx-" + std::to_string(build % 1000000007u)),
+                        name);
 }

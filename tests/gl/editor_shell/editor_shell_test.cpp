@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "editor/editor_shell.h"
+#include "editor/graph_panel.h"
+#include "editor/node_panel.h"
 #include "gl/back_buffer.h"
 #include "graph/clock.h"
 #include "platform/gl_context.h"
@@ -30,8 +32,10 @@ bool insidePanel(int x, int row)
 {
     // Rows of the read-back count from the bottom.
     const int y = kHeight - 1 - row;
-    const PanelPlace& p = kProblemsPanelPlace;
-    return x >= int(p.x) && x < int(p.x + p.width) && y >= int(p.y) && y < int(p.y + p.height);
+    for (const PanelPlace& p : {kProblemsPanelPlace, kNodePanelPlace, kGraphPanelPlace})
+        if (x >= int(p.x) && x < int(p.x + p.width) && y >= int(p.y) && y < int(p.y + p.height))
+            return true;
+    return false;
 }
 
 struct Difference {
