@@ -169,7 +169,11 @@ void GraphPanel::drawCanvas(LiveContext& context, EditorActions& editor)
         if (zoom_ < 0.35f)
             continue;
         const std::string name = nodeName(context, i);
-        const std::string first = "#" + std::to_string(i) + " " + (name.empty() ? std::string() : name);
+        // Appended, not "#" + ...: GCC 12 warns of an overlap that is not there.
+        std::string first = "#";
+        first += std::to_string(i);
+        first += " ";
+        first += name;
         std::string second = n ? nodeKindName(n->kind) : "none";
         if (ran && size_t(i) < milliseconds_.size() && milliseconds_[size_t(i)] >= 0)
             second += "  " + timeText(milliseconds_[size_t(i)]);

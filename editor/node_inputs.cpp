@@ -64,7 +64,11 @@ std::string wordText(int32_t type, uint32_t word)
 
 std::string programLabel(int32_t program)
 {
-    std::string label = "program " + std::to_string(program) + " (";
+    // Appended, not "program " + ...: GCC 12 warns of an overlap that is not
+    // there.
+    std::string label = "program ";
+    label += std::to_string(program);
+    label += " (";
     if (program < 0 || program >= kProgramCount)
         return label + "none such)";
     bool first = true;
@@ -85,9 +89,12 @@ std::string nodeName(const LiveContext& context, int32_t node)
 
 std::string nodeLabel(const LiveContext& context, int32_t node)
 {
-    std::string label = "#" + std::to_string(node);
-    if (const std::string name = nodeName(context, node); !name.empty())
-        label += " " + name;
+    std::string label = "#";
+    label += std::to_string(node);
+    if (const std::string name = nodeName(context, node); !name.empty()) {
+        label += " ";
+        label += name;
+    }
     const Node* n = context.session && node >= 0 && node < context.session->graph().nodeCount()
                         ? context.session->graph().node(node)
                         : nullptr;
