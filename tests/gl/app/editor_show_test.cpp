@@ -351,6 +351,7 @@ TEST_F(EditorShow, SavingSaysWhatItDidAndAShowWithoutAFileAsksForAName)
 // Ctrl+S writes the file with that one value changed and every other byte
 // as it was, which --watch does not read back as another program's save.
 // Another drag, then another program's save: said, and not overwritten;
+// the Problems panel's Reload takes the file as it is now. Edited again,
 // Escape asks, a second Escape quits.
 TEST_F(EditorShow, AValueDraggedShowsUndoesAndSavesInPlace)
 {
@@ -412,6 +413,16 @@ TEST_F(EditorShow, AValueDraggedShowsUndoesAndSavesInPlace)
     const std::string outside = "// Saved by another editor.\n" + original;
     std::ofstream(file, std::ios::binary) << outside;
     ASSERT_TRUE(show->waitForErr("changed on disk under unsaved edits")) << show->err();
+    // The Problems panel's Reload, under its filter and the line that says
+    // so: the file as it is now, in the picture too.
+    const PanelPlace& problems = kProblemsPanelPlace;
+    click(window, int(problems.x) + 28, int(problems.y) + 71);
+    ASSERT_TRUE(show->waitForErr(file.string() + ": reloaded, the edits dropped")) << show->err();
+    EXPECT_TRUE(waitForPicture(window, colourIs(51, 153, 102))) << show->err();
+    // Edited again, unsaved.
+    drag(window, redX, rowY, 5);
+    ASSERT_TRUE(waitForPicture(window, [&](const Screenshot& s) { return s.at(px, py).r > 51 + 10; }))
+        << show->err();
     pressKey(window, "Escape");
     ASSERT_TRUE(show->waitForErr("EDITOR: the show has unsaved edits: Escape again quits")) << show->err();
     EXPECT_TRUE(show->running()) << "the first Escape quit";
@@ -420,7 +431,7 @@ TEST_F(EditorShow, AValueDraggedShowsUndoesAndSavesInPlace)
     EXPECT_EQ(outside, fileText(file)) << "another program's save was overwritten";
     // The player's own save was not read back; the other program's was.
     const std::string err = show->err();
-    EXPECT_EQ(1u, countOf(err, "reloaded")) << err;
+    EXPECT_EQ(1u, countOf(err, "WATCH: " + file.string() + " reloaded")) << err;
 }
 
 }  // namespace
