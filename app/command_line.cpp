@@ -649,7 +649,11 @@ const std::vector<OptionEntry>& optionTable()
           .manual = "With the show: start with the show's editor open over the picture (F2 opens and closes it in "
                     "any show, windowed or fullscreen). While it is open the mouse cursor shows, and a key typed "
                     "into one of its fields does not reach the show. Its panels: *Problems*, what does not load "
-                    "(as the panel over the picture shows it). The panels' places are kept in "
+                    "(as the panel over the picture shows it) and the result of a save; *Graph*, the nodes as a "
+                    "list and as boxes linked by curves, each that ran this frame marked with its time; *Node*, "
+                    "the selected node's inputs, a constant as a drag or a colour picker. Ctrl+Z undoes, "
+                    "Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves the show file (only the values that changed "
+                    "are rewritten; a show without one asks for a name). The panels' places are kept in "
                     "*vantorix/editor.ini* under the user's configuration folder ($XDG_CONFIG_HOME, else "
                     "*~/.config*; %APPDATA% on Windows), never beside the show.",
           .needs = Feature::Editor},

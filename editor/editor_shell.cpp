@@ -2,17 +2,26 @@
 
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <cstdio>
 #include <system_error>
 
+#include "editor/graph_panel.h"
+#include "editor/model/show_document.h"
+#include "editor/node_panel.h"
 #include "platform/gl_entry.h"
 #include "platform/imgui_sdl.h"
 #include "platform/process.h"
+#include "project/show_export.h"
 
 namespace {
 
 constexpr int kSettleFrames = 4;
+constexpr const char* kQuitQuestion = "Unsaved edits";
+constexpr const char* kNameQuestion = "Save the show as";
+// Where a show without a file is offered to go: the working directory.
+constexpr const char* kDefaultName = "show.vxshow";
 
 // What ImGui's drawing changes, put back after it: every attribute (the
 // show's passes rely on their own), the pixel store, the draw framebuffer.
@@ -49,7 +58,211 @@ std::optional<std::filesystem::path> editorSettingsFile()
     return *folder / "vantorix" / "editor.ini";
 }
 
-EditorShell::EditorShell(Window& window, EditorContext context) : window_(window), context_(std::move(context)) {}
+EditorShell::EditorShell(Window& window, LiveContext& context)
+    : window_(window), context_(context), projectChangesSeen_(context.projectFileChanges)
+{
+    // The panels, in the order they are drawn.
+    addPanel(std::make_unique<ProblemsPanel>(status_));
+    addPanel(std::make_unique<NodePanel>());
+    addPanel(std::make_unique<GraphPanel>());
+}
+
+void EditorShell::say(const std::string& line)
+{
+    status_.line = line;
+    std::fprintf(stderr, "EDITOR: %s\n", line.c_str());
+}
+
+void EditorShell::makeDocument()
+{
+    if (documentTried_)
+        return;
+    documentTried_ = true;
+    auto document = std::make_unique<ShowDocument>();
+    std::string error;
+    bool made = false;
+    if (!context_.show.file.empty()) {
+        made = document->open(context_.show.file, &error);
+    } else {
+        std::string text;
+        made = showExportText(context_.show.blob, context_.show.source, text, &error) &&
+               document->openText(std::move(text), &error);
+    }
+    if (!made) {
+        say("the show is shown, not edited: " + error);
+        return;
+    }
+    document_ = std::move(document);
+    context_.document = document_.get();
+}
+
+bool EditorShell::showDocument(std::string* why)
+{
+    if (!context_.session->reloadProject(document_->blob(), why)) {
+        say("the show does not take the edit: " + *why);
+        return false;
+    }
+    return true;
+}
+
+bool EditorShell::edit(const ShowEdit& edit, std::string* why)
+{
+    if (!document_) {
+        *why = "the show has no document to edit";
+    } else if (document_->apply(edit, why)) {
+        if (showDocument(why))
+            return true;
+        // The running show stays as it was; so does the document.
+        document_->undo();
+        return false;
+    }
+    say("edit refused: " + *why);
+    return false;
+}
+
+void EditorShell::undo()
+{
+    std::string why;
+    if (document_ && document_->undo())
+        showDocument(&why);
+}
+
+void EditorShell::redo()
+{
+    std::string why;
+    if (document_ && document_->redo())
+        showDocument(&why);
+}
+
+void EditorShell::save()
+{
+    if (!document_) {
+        say("nothing to save: the show has no document");
+        return;
+    }
+    if (!document_->hasFile()) {
+        askName_ = true;
+        if (name_.empty())
+            name_ = kDefaultName;
+        return;
+    }
+    const SaveResult result = document_->save();
+    status_.changedOnDisk = result.outcome == SaveOutcome::ChangedOnDisk;
+    say(result.message);
+}
+
+void EditorShell::saveAs(const std::string& path)
+{
+    const SaveResult result = document_->saveAs(path);
+    say(result.message);
+    askName_ = result.outcome != SaveOutcome::Whole;
+}
+
+void EditorShell::beforeFrame()
+{
+    if (open_)
+        for (const std::unique_ptr<EditorPanel>& panel : panels_)
+            panel->beforeFrame(context_);
+    // Live reload took (or refused) another program's save of the file.
+    if (context_.projectFileChanges == projectChangesSeen_)
+        return;
+    projectChangesSeen_ = context_.projectFileChanges;
+    if (!document_ || !document_->hasFile())
+        return;
+    if (document_->unsaved()) {
+        status_.changedOnDisk = true;
+        say(document_->path() + ": changed on disk under unsaved edits: Reload, or Keep mine");
+        return;
+    }
+    std::string why;
+    if (!document_->reload(&why))
+        say(why + " (the editor keeps the version it had)");
+}
+
+void EditorShell::followDisk()
+{
+    const EditorStatus::Answer answer = status_.answer;
+    status_.answer = EditorStatus::Answer::None;
+    if (answer == EditorStatus::Answer::None || !document_)
+        return;
+    status_.changedOnDisk = false;
+    std::string why;
+    if (answer == EditorStatus::Answer::Reload) {
+        if (!document_->reload(&why)) {
+            say(why);
+            return;
+        }
+        say(document_->path() + ": reloaded, the edits dropped");
+    } else {
+        const SaveResult result = document_->save(/*keepMine=*/true);
+        say(result.message);
+    }
+    showDocument(&why);
+}
+
+void EditorShell::followKeys()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    for (const ImGuiSdlInput::KeyPress& press : input_->takeKeyPresses()) {
+        if (press.key == '\x1b') {
+            // The question is open: the same key again quits.
+            if (quitAsked_)
+                window_.postQuitRequest();
+            continue;
+        }
+        // A field being typed into keeps Ctrl+Z for itself.
+        if (!press.ctrl || io.WantTextInput)
+            continue;
+        if (press.key == 'z')
+            press.shift ? redo() : undo();
+        else if (press.key == 'y')
+            redo();
+        else if (press.key == 's')
+            save();
+    }
+}
+
+void EditorShell::drawQuestions()
+{
+    if (quitAsked_ && !ImGui::IsPopupOpen(kQuitQuestion))
+        ImGui::OpenPopup(kQuitQuestion);
+    if (ImGui::BeginPopupModal(kQuitQuestion, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::TextUnformatted("The show has edits that are not saved.");
+        ImGui::TextDisabled("Escape again, or the window's close, quits without them.");
+        if (ImGui::Button("Save and quit")) {
+            save();
+            if (document_ && !document_->unsaved())
+                window_.postQuitRequest();
+            quitAsked_ = false;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Quit without saving"))
+            window_.postQuitRequest();
+        ImGui::SameLine();
+        if (ImGui::Button("Go on editing")) {
+            quitAsked_ = false;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+    if (askName_ && !quitAsked_ && !ImGui::IsPopupOpen(kNameQuestion))
+        ImGui::OpenPopup(kNameQuestion);
+    if (ImGui::BeginPopupModal(kNameQuestion, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::TextUnformatted("The show has no file yet. Its name:");
+        if (ImGui::IsWindowAppearing())
+            ImGui::SetKeyboardFocusHere();
+        const bool entered = ImGui::InputText("##name", &name_, ImGuiInputTextFlags_EnterReturnsTrue);
+        if (entered || ImGui::Button("Save"))
+            saveAs(name_);
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel"))
+            askName_ = false;
+        if (!askName_)
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+}
 
 EditorShell::~EditorShell()
 {
@@ -108,6 +321,7 @@ bool EditorShell::open(std::string* error)
     open_ = true;
     input_->setActive(true);
     settleFrames_ = kSettleFrames;
+    makeDocument();
     return true;
 }
 
@@ -121,6 +335,18 @@ void EditorShell::close()
 
 bool EditorShell::takeEvent(WindowEvent event)
 {
+    // Quitting with unsaved edits: asked once, over the open editor.
+    if ((event == WindowEvent::Escape || event == WindowEvent::Close) && document_ && document_->unsaved() &&
+        !quitAsked_) {
+        std::string error;
+        if (open_ || open(&error)) {
+            quitAsked_ = true;
+            std::fprintf(stderr, "EDITOR: the show has unsaved edits: %s again quits without them\n",
+                         event == WindowEvent::Escape ? "Escape" : "closing the window");
+            settleFrames_ = kSettleFrames;
+            return true;
+        }
+    }
     if (event == WindowEvent::Editor) {
         if (open_) {
             close();
@@ -138,11 +364,17 @@ void EditorShell::afterFrame()
 {
     if (!open_)
         return;
+    for (const std::unique_ptr<EditorPanel>& panel : panels_)
+        panel->afterFrame(context_);
     const ImGuiGlState state;
     ImGui_ImplOpenGL3_NewFrame();
     input_->newFrame();
     ImGui::NewFrame();
-    problems_.draw(context_.problems ? context_.problems() : std::string());
+    followKeys();
+    followDisk();
+    for (const std::unique_ptr<EditorPanel>& panel : panels_)
+        panel->draw(context_, *this);
+    drawQuestions();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (settleFrames_ > 0)

@@ -2,18 +2,25 @@
 
 #include <string_view>
 
-void ProblemsPanel::draw(const std::string& problems)
+void ProblemsPanel::draw(LiveContext& context, EditorActions&)
 {
-    const PanelPlace& p = kProblemsPanelPlace;
-    ImGui::SetNextWindowPos(ImVec2(p.x, p.y), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(p.width, p.height), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Problems")) {
-        ImGui::End();
+    if (!beginPanel("Problems", kProblemsPanelPlace))
         return;
-    }
+    // The filter first: its place does not move with the lines below.
     filter_.Draw("Filter", -1.0f);
+    if (status_.changedOnDisk) {
+        ImGui::TextColored(ImVec4(1.0f, 0.75f, 0.3f, 1.0f), "The show file changed on disk.");
+        if (ImGui::Button("Reload"))
+            status_.answer = EditorStatus::Answer::Reload;
+        ImGui::SameLine();
+        if (ImGui::Button("Keep mine"))
+            status_.answer = EditorStatus::Answer::KeepMine;
+    }
+    if (!status_.line.empty())
+        ImGui::TextWrapped("%s", status_.line.c_str());
     ImGui::Separator();
     ImGui::BeginChild("messages");
+    const std::string& problems = context.reloadProblems;
     if (problems.empty()) {
         ImGui::TextDisabled("No problems.");
     } else {

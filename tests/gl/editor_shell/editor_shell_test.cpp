@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "editor/editor_shell.h"
+#include "editor/graph_panel.h"
+#include "editor/node_panel.h"
 #include "gl/back_buffer.h"
 #include "graph/clock.h"
 #include "platform/gl_context.h"
@@ -30,8 +32,10 @@ bool insidePanel(int x, int row)
 {
     // Rows of the read-back count from the bottom.
     const int y = kHeight - 1 - row;
-    const PanelPlace& p = kProblemsPanelPlace;
-    return x >= int(p.x) && x < int(p.x + p.width) && y >= int(p.y) && y < int(p.y + p.height);
+    for (const PanelPlace& p : {kProblemsPanelPlace, kNodePanelPlace, kGraphPanelPlace})
+        if (x >= int(p.x) && x < int(p.x + p.width) && y >= int(p.y) && y < int(p.y + p.height))
+            return true;
+    return false;
 }
 
 struct Difference {
@@ -75,9 +79,11 @@ TEST(EditorShell, DrawsItsPanelOverTheFrameAndLeavesTheShowsFramesAsTheyWere)
     const std::vector<uint8_t> show = frame(nullptr);
     ASSERT_EQ(show, frame(nullptr)) << "the show's frame does not repeat: nothing below can be compared";
 
-    std::string problems;
+    LiveContext context;
+    context.session = session.get();
+    std::string& problems = context.reloadProblems;
     {
-        EditorShell shell(offscreen->window(), EditorContext{[&] { return problems; }});
+        EditorShell shell(offscreen->window(), context);
         EXPECT_FALSE(shell.wantsFrame());
         EXPECT_EQ(show, frame(&shell)) << "closed, the editor drew";
         ASSERT_TRUE(shell.takeEvent(WindowEvent::Editor));
