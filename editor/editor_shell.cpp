@@ -53,29 +53,23 @@ EditorShell::EditorShell(Window& window, EditorContext context) : window_(window
 
 EditorShell::~EditorShell()
 {
-    if (!imgui_)
+    if (!panels_)
         return;
     if (rendererStarted_)
         ImGui_ImplOpenGL3_Shutdown();
     input_.reset();
     // Writes the settings file.
-    ImGui::DestroyContext(imgui_);
+    panels_.reset();
 }
 
 bool EditorShell::start(std::string* error)
 {
-    IMGUI_CHECKVERSION();
-    imgui_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    // ImGui would write imgui.ini into the working directory, beside the
-    // show; the panels' places are the user's.
-    io.IniFilename = nullptr;
+    std::string settingsFile;
     if (const std::optional<std::filesystem::path> file = editorSettingsFile()) {
         std::error_code ec;
         std::filesystem::create_directories(file->parent_path(), ec);
         if (!ec) {
-            settingsFile_ = file->string();
-            io.IniFilename = settingsFile_.c_str();
+            settingsFile = file->string();
         } else {
             std::fprintf(stderr, "EDITOR: the panels' places are not kept: cannot make %s: %s\n",
                          file->parent_path().string().c_str(), ec.message().c_str());
@@ -83,10 +77,7 @@ bool EditorShell::start(std::string* error)
     } else {
         std::fprintf(stderr, "EDITOR: the panels' places are not kept: no configuration folder (HOME is unset)\n");
     }
-    // Paused, frames are drawn only on events: a blinking cursor would stop
-    // half way.
-    io.ConfigInputTextCursorBlink = false;
-    ImGui::StyleColorsDark();
+    panels_ = std::make_unique<EditorPanels>(context_, std::move(settingsFile));
     input_ = ImGuiSdlInput::attach(window_);
     // GLSL 1.30 serves the show's 4.3 compatibility context.
     if (!ImGui_ImplOpenGL3_Init("#version 130")) {
@@ -99,7 +90,7 @@ bool EditorShell::start(std::string* error)
 
 bool EditorShell::open(std::string* error)
 {
-    if (!imgui_ && !start(error))
+    if (!panels_ && !start(error))
         return false;
     if (!rendererStarted_) {
         *error = "ImGui's OpenGL 3 drawing found no OpenGL functions";
@@ -139,12 +130,10 @@ void EditorShell::afterFrame()
     if (!open_)
         return;
     const ImGuiGlState state;
+    ImGui::SetCurrentContext(panels_->imgui());
     ImGui_ImplOpenGL3_NewFrame();
     input_->newFrame();
-    ImGui::NewFrame();
-    problems_.draw(context_.problems ? context_.problems() : std::string());
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImGui_ImplOpenGL3_RenderDrawData(panels_->draw());
     if (settleFrames_ > 0)
         --settleFrames_;
 }

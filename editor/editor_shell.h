@@ -1,7 +1,7 @@
-// The editor inside the live show: the one owner of its ImGui context, the
-// SDL2 input and OpenGL 3 drawing backends, the settings file that keeps
-// the panels' places (under the user's configuration folder, never beside
-// the show), and the panels. F2 opens and closes it; while it is open the
+// The editor inside the live show: the owner of its panels (their ImGui
+// context, editor/editor_panels.h), the SDL2 input and OpenGL 3 drawing
+// backends, and the settings file that keeps the panels' places (under the
+// user's configuration folder, never beside the show). F2 opens and closes it; while it is open the
 // mouse cursor shows and the keys ImGui wants stay away from the show.
 // Closed, it costs nothing: ImGui is not called at all (and until it first
 // opens, there is no context). Main thread, the show's context current.
@@ -13,17 +13,10 @@
 #include <string>
 
 #include "app/live_tool.h"
-#include "editor/problems_panel.h"
+#include "editor/editor_panels.h"
 
 class ImGuiSdlInput;
 class Window;
-struct ImGuiContext;
-
-// What the panels read of the live show.
-struct EditorContext {
-    // Each unsolved problem whole (the error panel's text), "" when none.
-    std::function<std::string()> problems;
-};
 
 // <the user's configuration folder>/vantorix/editor.ini; nullopt when the
 // folder cannot be known.
@@ -52,13 +45,11 @@ private:
 
     Window& window_;
     EditorContext context_;
-    ImGuiContext* imgui_ = nullptr;
+    std::unique_ptr<EditorPanels> panels_;  // made when it first opens
     std::unique_ptr<ImGuiSdlInput> input_;
     bool rendererStarted_ = false;
-    std::string settingsFile_;
     bool open_ = false;
     // Frames still to draw after an event or the opening: ImGui settles over
     // a few (a new window sizes itself, a click is a press then a release).
     int settleFrames_ = 0;
-    ProblemsPanel problems_;
 };
