@@ -2,12 +2,14 @@
 """The editor in the browser page, in headless Chromium: F2 opens the
 Problems panel over the show, drawn in its place and nowhere else, and
 closes it, the picture then the one before it opened; ?edit opens the page
-with it (over a show of one colour, where every pixel tells); a key typed into the panel's field is the field's, not the show's (Space
-does not pause), while the same key with no field focused pauses the show;
-Ctrl+S downloads the show as a .vxshow file which the native player loads:
-the invitation's own source, and for a show of ?project= (a compiled show
-beside the page) a text the native player draws the same frame from as
-from the show it was compiled from.
+with it (over a show of one colour, where every pixel tells), and draws it
+again once a lost WebGL context is back; a key typed into the panel's
+field is the field's, not the show's (Space does not pause), while the same
+key with no field focused pauses the show; Ctrl+S downloads the show as a
+.vxshow file which the native player loads: the invitation's own source,
+and for a show of ?project= (a compiled show beside the page) a text the
+native player draws the same frame from as from the show it was compiled
+from.
 
     editor_check.py PAGE.html VANTORIX PROJECT_GEN
 
@@ -271,14 +273,29 @@ def check_project(check, page, work, vantorix, source):
     if not page.open(check, " (?project=coloured.blob&edit)"):
         return
     page.settle()
-    shot = picture(page.browser)
-    mask = inside(shot.shape)
-    colour = shot[-1, -1]
-    other = numpy.any(shot != colour, axis=2)
-    check("?edit opens the page with the panel over the show, and nothing else",
-          page.data("editing") == "open" and other[mask].mean() > 0.5 and not other[~mask].any(),
-          "editor %s; %.0f %% of the panel's place is not the show's colour %s, %d pixels elsewhere"
-          % (page.data("editing"), 100 * other[mask].mean(), colour.astype(int).tolist(), other[~mask].sum()))
+
+    def panel_over_colour(name, shot):
+        mask = inside(shot.shape)
+        colour = shot[-1, -1]
+        other = numpy.any(shot != colour, axis=2)
+        check(name, page.data("editing") == "open" and other[mask].mean() > 0.5 and not other[~mask].any(),
+              "editor %s; %.0f %% of the panel's place is not the show's colour %s, %d pixels elsewhere"
+              % (page.data("editing"), 100 * other[mask].mean(), colour.astype(int).tolist(), other[~mask].sum()))
+    panel_over_colour("?edit opens the page with the panel over the show, and nothing else", picture(page.browser))
+    # A lost context takes ImGui's objects with the show's; once it is back
+    # the panel is drawn again, without a WebGL error.
+    page.browser.evaluate("window.vxLoseContext = document.getElementById('canvas').getContext('webgl2')"
+                          ".getExtension('WEBGL_lose_context'); window.vxLoseContext.loseContext(); true")
+    lost = wait_for(page.browser, "document.body.dataset.context === 'lost' && 'lost'", SOON)
+    page.browser.evaluate("window.vxLoseContext.restoreContext(); true")
+    back = wait_for(page.browser, "document.body.dataset.context === 'restored' && 'restored'", SOON)
+    page.settle()
+    errors = page.browser.evaluate("(() => { const c = document.getElementById('canvas').getContext('webgl2');"
+                                   " const e = []; for (let i = 0; i < 8; ++i) { const x = c.getError();"
+                                   " if (!x) break; e.push(x); } return e.join(' ') || 'none'; })()")
+    check("the context lost and back, without a WebGL error", lost == "lost" and back == "restored"
+          and errors == "none", "context %s then %s, errors %s" % (lost, back, errors))
+    panel_over_colour("the panel is drawn again on the restored context", picture(page.browser))
     folder = os.path.join(work, "project-downloads")
     os.makedirs(folder)
     page.downloads(folder)
