@@ -106,6 +106,15 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* editor)
     return static_cast<ImGuiPageInput*>(editor)->wheel(e->deltaX, e->deltaY, int(e->deltaMode));
 }
 
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* editor)
+{
+    // A page going away ends with no call of ours: the places are kept as
+    // it is hidden (closed, or another tab shown).
+    if (e->hidden)
+        static_cast<PageEditor*>(editor)->keepSettings();
+    return EM_FALSE;
+}
+
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* editor)
 {
     // Keys let go of in another window never come as key-ups here.
@@ -166,6 +175,7 @@ void PageEditor::close()
         return;
     open_ = false;
     listen(false);
+    keepSettings();
     input_->releaseAll();
     jsCanvasCursor("");
     setBodyData("editing", "closed");
@@ -182,6 +192,14 @@ void PageEditor::listen(bool on)
     emscripten_set_mouseup_callback(window, input, EM_FALSE, on ? onMouseButton : nullptr);
     emscripten_set_wheel_callback(window, input, EM_FALSE, on ? onWheel : nullptr);
     emscripten_set_blur_callback(window, input, EM_FALSE, on ? onBlur : nullptr);
+    emscripten_set_visibilitychange_callback(this, EM_FALSE, on ? onVisibility : nullptr);
+}
+
+void PageEditor::keepSettings()
+{
+    ImGui::SetCurrentContext(panels_->imgui());
+    jsStoreText(kSettingsKey, ImGui::SaveIniSettingsToMemory());
+    ImGui::GetIO().WantSaveIniSettings = false;
 }
 
 bool PageEditor::takeKey(const EmscriptenKeyboardEvent& event)
@@ -224,11 +242,9 @@ void PageEditor::afterFrame()
     ImGui_ImplOpenGL3_RenderDrawData(panels_->draw());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));
     jsCanvasCursor(cssCursor(ImGui::GetMouseCursor()));
-    ImGuiIO& io = ImGui::GetIO();
-    if (io.WantSaveIniSettings) {
-        jsStoreText(kSettingsKey, ImGui::SaveIniSettingsToMemory());
-        io.WantSaveIniSettings = false;
-    }
+    // A panel moved or sized: ImGui asks a few seconds later.
+    if (ImGui::GetIO().WantSaveIniSettings)
+        keepSettings();
 }
 
 void PageEditor::contextLost()

@@ -42,6 +42,9 @@ public:
 
     // Ctrl+S: the show's .vxshow text as a download; false with `error`.
     bool save(std::string* error);
+    // The panels' places into the page's local storage: as ImGui asks,
+    // when the editor closes and when the page is hidden.
+    void keepSettings();
 
 private:
     bool startRenderer(std::string* error);

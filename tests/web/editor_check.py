@@ -5,7 +5,8 @@ closes it, the picture then the one before it opened; ?edit opens the page
 with it (over a show of one colour, where every pixel tells), and draws it
 again once a lost WebGL context is back; a key typed into the panel's
 field is the field's, not the show's (Space does not pause), while the same
-key with no field focused pauses the show; Ctrl+S downloads the show as a
+key with no field focused pauses the show; the panels' places go to the
+browser's local storage; Ctrl+S downloads the show as a
 .vxshow file which the native player loads: the invitation's own source,
 and for a show of ?project= (a compiled show beside the page) a text the
 native player draws the same frame from as from the show it was compiled
@@ -64,6 +65,9 @@ COLOURED = {
     ],
 }
 CTRL = 2  # DevTools' modifier bit
+# A place of the panel's kept in the browser's storage, as ImGui writes it.
+KEPT_PLACE = (150, 100, 280, 130)
+KEPT_PLACE_INI = "[Window][Problems]\nPos=150,100\nSize=280,130\nCollapsed=0\n"
 
 
 def picture(browser):
@@ -73,10 +77,10 @@ def picture(browser):
     return numpy.frombuffer(bytes(rgb), dtype=numpy.uint8).reshape(height, width, 3).astype(float)
 
 
-def inside(shape):
+def inside(shape, place=PANEL):
     """A mask of the panel's place."""
     mask = numpy.zeros(shape[:2], dtype=bool)
-    x, y, w, h = PANEL
+    x, y, w, h = place
     mask[y:y + h, x:x + w] = True
     return mask
 
@@ -211,6 +215,10 @@ def check_invitation(check, page, work, vantorix):
           and closed_out <= GRAIN_FACTOR * grain_out + GRAIN_FLOOR,
           "editor %s; against the picture before: %.2f where the panel was, %.2f elsewhere"
           % (closed_flag, closed_in, closed_out))
+    # Closed, the panels' places are in the page's local storage.
+    kept = browser.evaluate("localStorage.getItem('vantorix.editor.ini')")
+    check("the panels' places are kept in the browser's storage", "[Window][Problems]" in (kept or ""),
+          "stored: %r" % (kept or "").splitlines()[:3])
 
     # Open again and playing, a click into the filter field; the keys typed
     # there are the field's: Space does not pause the show.
@@ -254,7 +262,8 @@ def check_invitation(check, page, work, vantorix):
     if saved is not None:
         frame, why = native_frame(vantorix, os.path.join(folder, "invitation.vxshow"), 44)
         check("the native player plays the downloaded show", frame is not None, why or "a frame at 44 s")
-
+    others = sorted(set(os.listdir(folder)) - {"invitation.vxshow"})
+    check("no other file is downloaded", not others, "others: %s" % (others or "none"))
 
 def make_coloured(work, site, project_gen):
     """The coloured show's text in `work` and its compiled blob beside the
@@ -267,21 +276,26 @@ def make_coloured(work, site, project_gen):
     return source
 
 
-def check_project(check, page, work, vantorix, source):
-    """A show of ?project=, saved: the native player draws the same frame
-    from the downloaded text as from the show it was compiled from."""
+def check_project(check, page, work, vantorix, source, url):
+    """A show of ?project= with ?edit: the panel in the place the browser's
+    storage keeps for it, over a lost context, and the show saved: the
+    native player draws the same frame from the downloaded text as from the
+    show it was compiled from. The browser is on a page of the same site."""
+    page.browser.evaluate("localStorage.setItem('vantorix.editor.ini', %s); true" % json.dumps(KEPT_PLACE_INI))
+    page.browser.call("Page.navigate", {"url": url}, page.browser.session)
     if not page.open(check, " (?project=coloured.blob&edit)"):
         return
     page.settle()
 
     def panel_over_colour(name, shot):
-        mask = inside(shot.shape)
+        mask = inside(shot.shape, KEPT_PLACE)
         colour = shot[-1, -1]
         other = numpy.any(shot != colour, axis=2)
         check(name, page.data("editing") == "open" and other[mask].mean() > 0.5 and not other[~mask].any(),
               "editor %s; %.0f %% of the panel's place is not the show's colour %s, %d pixels elsewhere"
               % (page.data("editing"), 100 * other[mask].mean(), colour.astype(int).tolist(), other[~mask].sum()))
-    panel_over_colour("?edit opens the page with the panel over the show, and nothing else", picture(page.browser))
+    panel_over_colour("?edit opens the page with the panel over the show in its kept place, and nothing else",
+                      picture(page.browser))
     # A lost context takes ImGui's objects with the show's; once it is back
     # the panel is drawn again, without a WebGL error.
     page.browser.evaluate("window.vxLoseContext = document.getElementById('canvas').getContext('webgl2')"
@@ -321,10 +335,15 @@ def main(page_file, vantorix, project_gen):
     coloured = make_coloured(work, site, project_gen)
     server, port = serve(site)
     try:
-        for query, run in (("?scale=1", lambda page: check_invitation(check, page, work, vantorix)),
-                           ("?project=coloured.blob&edit&scale=1",
-                            lambda page: check_project(check, page, work, vantorix, coloured))):
-            browser = Browser("http://127.0.0.1:%d/vantorix.html%s" % (port, query), dict(os.environ))
+        site_url = "http://127.0.0.1:%d/" % port
+        project_url = site_url + "vantorix.html?project=coloured.blob&edit&scale=1"
+        # The show of ?project= starts on a page of the site that is not the
+        # player's (not found), whose storage is the player's.
+        sessions = ((site_url + "vantorix.html?scale=1", lambda page: check_invitation(check, page, work, vantorix)),
+                    (site_url + "not-the-player",
+                     lambda page: check_project(check, page, work, vantorix, coloured, project_url)))
+        for url, run in sessions:
+            browser = Browser(url, dict(os.environ))
             try:
                 run(Page(browser))
             finally:
