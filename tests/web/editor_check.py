@@ -277,8 +277,9 @@ def make_coloured(work, site, project_gen):
 
 
 def check_project(check, page, work, vantorix, source, url):
-    """A show of ?project= with ?edit: the panel in the place the browser's
-    storage keeps for it, over a lost context, and the show saved: the
+    """A show of ?project= with ?edit, on a canvas of half the window's
+    pixels: the panel in the place the browser's storage keeps for it (in
+    the window's pixels), over a lost context, and the show saved: the
     native player draws the same frame from the downloaded text as from the
     show it was compiled from. The browser is on a page of the same site."""
     page.browser.evaluate("localStorage.setItem('vantorix.editor.ini', %s); true" % json.dumps(KEPT_PLACE_INI))
@@ -288,12 +289,17 @@ def check_project(check, page, work, vantorix, source, url):
     page.settle()
 
     def panel_over_colour(name, shot):
+        # The canvas has half the window's pixels (?scale=0.5), the panel's
+        # place is in the window's: the picture scaled up blurs its edge by
+        # a pixel.
         mask = inside(shot.shape, KEPT_PLACE)
+        x, y, w, h = KEPT_PLACE
+        near = inside(shot.shape, (x - 2, y - 2, w + 4, h + 4))
         colour = shot[-1, -1]
         other = numpy.any(shot != colour, axis=2)
-        check(name, page.data("editing") == "open" and other[mask].mean() > 0.5 and not other[~mask].any(),
+        check(name, page.data("editing") == "open" and other[mask].mean() > 0.5 and not other[~near].any(),
               "editor %s; %.0f %% of the panel's place is not the show's colour %s, %d pixels elsewhere"
-              % (page.data("editing"), 100 * other[mask].mean(), colour.astype(int).tolist(), other[~mask].sum()))
+              % (page.data("editing"), 100 * other[mask].mean(), colour.astype(int).tolist(), other[~near].sum()))
     panel_over_colour("?edit opens the page with the panel over the show in its kept place, and nothing else",
                       picture(page.browser))
     # A lost context takes ImGui's objects with the show's; once it is back
@@ -336,7 +342,7 @@ def main(page_file, vantorix, project_gen):
     server, port = serve(site)
     try:
         site_url = "http://127.0.0.1:%d/" % port
-        project_url = site_url + "vantorix.html?project=coloured.blob&edit&scale=1"
+        project_url = site_url + "vantorix.html?project=coloured.blob&edit&scale=0.5"
         # The show of ?project= starts on a page of the site that is not the
         # player's (not found), whose storage is the player's.
         sessions = ((site_url + "vantorix.html?scale=1", lambda page: check_invitation(check, page, work, vantorix)),
