@@ -10,17 +10,7 @@
 
 #include "app/live_context.h"
 #include "editor/model/show_edit.h"
-
-// Where a panel opens the first time, in window pixels from the top left
-// (the settings file keeps it after).
-struct PanelPlace {
-    float x, y, width, height;
-};
-
-// Inside the editor's frame: the panel's window `name` opened at `place` the
-// first time; false (and the window ended) when it is collapsed, else the
-// caller draws into it and ends it (ImGui::End).
-bool beginPanel(const char* name, const PanelPlace& place);
+#include "editor/panel_window.h"
 
 class EditorActions {
 public:

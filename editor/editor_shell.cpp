@@ -272,23 +272,17 @@ EditorShell::~EditorShell()
         ImGui_ImplOpenGL3_Shutdown();
     input_.reset();
     // Writes the settings file.
-    ImGui::DestroyContext(imgui_);
+    imgui_.reset();
 }
 
 bool EditorShell::start(std::string* error)
 {
-    IMGUI_CHECKVERSION();
-    imgui_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    // ImGui would write imgui.ini into the working directory, beside the
-    // show; the panels' places are the user's.
-    io.IniFilename = nullptr;
+    std::string settingsFile;
     if (const std::optional<std::filesystem::path> file = editorSettingsFile()) {
         std::error_code ec;
         std::filesystem::create_directories(file->parent_path(), ec);
         if (!ec) {
-            settingsFile_ = file->string();
-            io.IniFilename = settingsFile_.c_str();
+            settingsFile = file->string();
         } else {
             std::fprintf(stderr, "EDITOR: the panels' places are not kept: cannot make %s: %s\n",
                          file->parent_path().string().c_str(), ec.message().c_str());
@@ -296,10 +290,7 @@ bool EditorShell::start(std::string* error)
     } else {
         std::fprintf(stderr, "EDITOR: the panels' places are not kept: no configuration folder (HOME is unset)\n");
     }
-    // Paused, frames are drawn only on events: a blinking cursor would stop
-    // half way.
-    io.ConfigInputTextCursorBlink = false;
-    ImGui::StyleColorsDark();
+    imgui_ = std::make_unique<EditorPanels>(std::move(settingsFile));
     input_ = ImGuiSdlInput::attach(window_);
     // GLSL 1.30 serves the show's 4.3 compatibility context.
     if (!ImGui_ImplOpenGL3_Init("#version 130")) {
@@ -367,16 +358,16 @@ void EditorShell::afterFrame()
     for (const std::unique_ptr<EditorPanel>& panel : panels_)
         panel->afterFrame(context_);
     const ImGuiGlState state;
+    ImGui::SetCurrentContext(imgui_->imgui());
     ImGui_ImplOpenGL3_NewFrame();
     input_->newFrame();
-    ImGui::NewFrame();
-    followKeys();
-    followDisk();
-    for (const std::unique_ptr<EditorPanel>& panel : panels_)
-        panel->draw(context_, *this);
-    drawQuestions();
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImGui_ImplOpenGL3_RenderDrawData(imgui_->draw([this] {
+        followKeys();
+        followDisk();
+        for (const std::unique_ptr<EditorPanel>& panel : panels_)
+            panel->draw(context_, *this);
+        drawQuestions();
+    }));
     if (settleFrames_ > 0)
         --settleFrames_;
 }

@@ -29,12 +29,12 @@
 #include "app/live_context.h"
 #include "app/live_tool.h"
 #include "editor/editor_panel.h"
+#include "editor/editor_panels.h"
 #include "editor/problems_panel.h"
 
 class ImGuiSdlInput;
 class ShowDocument;
 class Window;
-struct ImGuiContext;
 
 // <the user's configuration folder>/vantorix/editor.ini; nullopt when the
 // folder cannot be known.
@@ -87,10 +87,9 @@ private:
 
     Window& window_;
     LiveContext& context_;
-    ImGuiContext* imgui_ = nullptr;
+    std::unique_ptr<EditorPanels> imgui_;  // made when it first opens
     std::unique_ptr<ImGuiSdlInput> input_;
     bool rendererStarted_ = false;
-    std::string settingsFile_;
     bool open_ = false;
     // Frames still to draw after an event or the opening: ImGui settles over
     // a few (a new window sizes itself, a click is a press then a release).

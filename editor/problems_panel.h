@@ -11,8 +11,6 @@
 
 #include "editor/editor_panel.h"
 
-inline constexpr PanelPlace kProblemsPanelPlace{10.0f, 10.0f, 300.0f, 140.0f};
-
 // What the editor says of its document.
 struct EditorStatus {
     std::string line;  // the last save's or refused edit's line, "" for none

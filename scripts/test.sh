@@ -77,8 +77,9 @@ sanitizers() {
 
 # The browser build: its frames against the native capture, a show packed
 # for the web served as a host would, the benchmark page's profile, the live
-# page with music of its own, its canvas resized and its context lost, and a
-# show following the project's own test editor over a WebSocket.
+# page with music of its own, its canvas resized and its context lost, a
+# show following the project's own test editor over a WebSocket, and the
+# editor's panels over the page.
 browser() {
   after web-build || return 0
   step web-frames tests/web/browser_frames.sh build-web/vantorix.html build/vantorix || true
@@ -87,6 +88,7 @@ browser() {
   step web-live tests/web/live_show_check.py build-web/vantorix.html || true
   step web-canvas tests/web/page_canvas_check.py build-web/vantorix.html || true
   step web-sync tests/web/sync_check.py build-web/vantorix.html build/tools/vx_project_gen || true
+  step web-editor tests/web/editor_check.py build-web/vantorix.html build/vantorix build/tools/vx_project_gen || true
 }
 
 # The Windows build's checks under Wine on one Xvfb with one Wine server
