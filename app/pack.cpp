@@ -20,9 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A release player packs shows for the system it runs on only: a Windows
+// maker's player beside a Linux build tree must not take its release.
+#ifdef _WIN32
+#define VX_RELEASE_SYSTEM "windows"
+#else
+#define VX_RELEASE_SYSTEM "linux"
+#endif
+
 #if VX_RELEASE
 // What a release player's file holds and the maker's player looks for.
-const char kReleaseTag[] = "\nvantorix release player " VANTORIX_VERSION "\n";
+const char kReleaseTag[] = "\nvantorix release player " VX_RELEASE_SYSTEM " " VANTORIX_VERSION "\n";
 #endif
 
 std::string releaseTag()
@@ -33,7 +41,7 @@ std::string releaseTag()
     // Put together here, so that the maker's own file does not hold the words.
     std::string tag = "\nvantorix release player_";
     tag.back() = ' ';
-    return tag + VANTORIX_VERSION + "\n";
+    return tag + VX_RELEASE_SYSTEM " " VANTORIX_VERSION "\n";
 #endif
 }
 
@@ -95,14 +103,19 @@ bool isReleasePlayerOfThisVersion(const std::vector<uint8_t>& bytes)
 std::vector<fs::path> releasePlayerPlaces(const fs::path& self)
 {
     const fs::path folder = self.parent_path();
-    return {folder / "build-release" / "vantorix", folder.parent_path() / "build-release" / "vantorix",
+#ifdef _WIN32
+    const fs::path name = "vantorix.exe";
+#else
+    const fs::path name = "vantorix";
+#endif
+    return {folder / "build-release" / name, folder.parent_path() / "build-release" / name,
             folder.parent_path() / "lib" / "vantorix" / "vantorix-release"};
 }
 
 PackPlayer choosePackPlayer(const fs::path& self, const char* releasePlayerVariable)
 {
     PackPlayer player;
-    const std::string version = VANTORIX_VERSION;
+    const std::string version = VANTORIX_VERSION " for " VX_RELEASE_SYSTEM;
 #if VX_RELEASE
     (void)self;
     (void)releasePlayerVariable;

@@ -16,7 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kTag = std::string("\nvantorix release player ") + VANTORIX_VERSION + "\n";
+#ifdef _WIN32
+const std::string kSystem = "windows", kOtherSystem = "linux";
+const char* const kReleaseName = "vantorix.exe";
+#else
+const std::string kSystem = "linux", kOtherSystem = "windows";
+const char* const kReleaseName = "vantorix";
+#endif
+const std::string kTag = "\nvantorix release player " + kSystem + " " + VANTORIX_VERSION + "\n";
 
 void writeFile(const fs::path& file, const std::string& text)
 {
@@ -36,12 +43,14 @@ TEST(PackPlayer, IsTheReleasePlayerOfThisVersionWhereOneIs)
         std::string said;  // a line the choice says
         bool refused = false;
     };
-    const std::string other = "ELF...\nvantorix release player 0.0.1\n...";
+    const std::string other = "ELF...\nvantorix release player " + kSystem + " 0.0.1\n...";
+    const std::string otherSystem = "...\nvantorix release player " + kOtherSystem + " " + VANTORIX_VERSION + "\n";
     const std::vector<Case> cases = {
         {"nothing beside it", "", "", std::nullopt, None, "PACK: the player: this maker's player"},
         {"a build tree's release", "ELF" + kTag + "...", "", std::nullopt, BuildTree,
          "PACK: the player: the release player "},
         {"another version's", other, "", std::nullopt, None, " is no release player of version "},
+        {"another system's", otherSystem, "", std::nullopt, None, " is no release player of version "},
         {"a maker's player there", "ELF plain player", "", std::nullopt, None, " is no release player of version "},
         {"another version's beside, this one's installed", other, kTag, std::nullopt, Installed,
          "PACK: the player: the release player "},
@@ -57,7 +66,7 @@ TEST(PackPlayer, IsTheReleasePlayerOfThisVersionWhereOneIs)
         const fs::path self = root / "build" / "vantorix";
         writeFile(self, "the maker's player");
         if (!c.beside.empty())
-            writeFile(root / "build-release" / "vantorix", c.beside);
+            writeFile(root / "build-release" / kReleaseName, c.beside);
         if (!c.installed.empty())
             writeFile(root / "lib" / "vantorix" / "vantorix-release", c.installed);
         std::string variable;
@@ -67,7 +76,7 @@ TEST(PackPlayer, IsTheReleasePlayerOfThisVersionWhereOneIs)
                 writeFile(root / "named", *c.variable);
         }
         const PackPlayer p = choosePackPlayer(self, c.variable ? variable.c_str() : nullptr);
-        const fs::path want[] = {"", root / "build-release" / "vantorix", root / "lib" / "vantorix" / "vantorix-release",
+        const fs::path want[] = {"", root / "build-release" / kReleaseName, root / "lib" / "vantorix" / "vantorix-release",
                                  root / "named"};
         EXPECT_EQ(want[c.chosen], p.file);
         EXPECT_EQ(c.refused, !p.error.empty()) << p.error;
