@@ -5,8 +5,8 @@
 // it waits for events and draws only when something changed the picture (a
 // seek, the overlay, an exposed or resized window), so a paused show costs
 // nothing. Escape queues a quit request behind the events already waiting,
-// and the loop ends when that request comes back; a closed window ends the
-// process at once through the host.
+// and the loop ends when that request comes back, drawing no frame
+// meanwhile; a closed window ends the process at once through the host.
 //
 // Keys: Space pauses and resumes, Left / Right seek 5 s back / on, Down / Up
 // 30 s, Home goes back to 0, Tab shows or hides the overlay; F2 is the

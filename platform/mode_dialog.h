@@ -12,6 +12,8 @@ enum class ModeDialogResult { Chosen, Cancelled, Failed };
 
 // `preselected` is the index selected at start, or -1 for none. On Chosen,
 // `*chosen` is the selected index; on Failed, `error` says why (no display).
+// Cancelled, the run is to end: the dialog may stay on screen until the
+// process does (Windows), which is at once.
 // `title` (UTF-8) replaces "Choose!" in the title bar, for a show of its own.
 ModeDialogResult runModeDialog(const std::vector<std::string>& labels, int preselected, int* chosen,
                                std::string* error, const std::string& title = "Choose!");

@@ -243,6 +243,9 @@ TEST_F(PrivateX, KeysReachTheShow)
     pressKey(window, "space");
     pressKey(window, "Right");
     pressKey(window, "Tab");
+    // Escape while the show still starts would end it there and then,
+    // before the keys that wait: it goes once they were taken.
+    EXPECT_TRUE(show.waitForErr("KEYS: seek to")) << show.err();
     pressKey(window, "Escape");  // ends a paused show as well
     EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
     const std::string err = show.err();
