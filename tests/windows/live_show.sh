@@ -214,6 +214,13 @@ silent_show() {
   start_with "$1" "$2" --mode 320x180 --windowed
   local shown
   shown="$(window Vantorix 120)"
+  # Escape while it still starts would end it before the music is read:
+  # it goes once the AUDIO: line is out.
+  local deadline=$((SECONDS + 120))
+  while [ -n "$shown" ] && ! grep -q '^AUDIO: [^A]' "$work/err" && [ $SECONDS -lt $deadline ] &&
+    kill -0 "$player" 2>/dev/null; do
+    sleep 0.2
+  done
   [ -n "$shown" ] && press_until_gone "$shown" Escape 120
   finish 60
   outcome="$status ${shown:+window} $(grep '^AUDIO:' "$work/err" | tr -d '\r' | tr '\\' / | sed 's|Z:/|/|g' | head -n 1)"
