@@ -5,6 +5,7 @@
 // xdotool; the close request is the window manager's WM_DELETE_WINDOW.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <chrono>
@@ -195,6 +196,57 @@ TEST_F(PrivateX, WithoutMusicTheShowSaysSoOnThePictureForAWhile)
     EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
 }
 
+// Both dialogs: GTK's, and the one the program draws in a window of its
+// own where GTK 3 is missing (VANTORIX_NO_GTK=1 makes it do as if).
+const struct DialogKind {
+    const char* name;
+    std::vector<std::string> env;
+} kDialogs[] = {{"GTK", {"VANTORIX_NO_GTK"}}, {"its own window", {"VANTORIX_NO_GTK=1"}}};
+
+// Started from a folder of its own (the program and its music) with a home
+// of its own, the show writes nothing: not beside itself, not in the
+// working directory, not under the home's configuration, data or cache
+// folders. The libraries' own caches (fontconfig's, the GL driver's) are
+// theirs, and Mesa's is turned off here.
+TEST_F(PrivateX, TheShowWritesNothing)
+{
+    startServer(1920, 1080);  // preselected: Enter starts the show
+    const std::filesystem::path dir = fixtures::freshTestDir("writes-nothing");
+    std::filesystem::create_directories(dir / "show" / "music");
+    std::filesystem::create_directories(dir / "home");
+    std::filesystem::copy_file(kVantorix, dir / "show" / "vantorix");
+    for (const char* file : {"intro.ogg", "loop.ogg"})
+        std::filesystem::copy_file(std::string(VX_BINARY_DIR) + "/music/" + file, dir / "show" / "music" / file);
+    const auto listing = [](const std::filesystem::path& root) {
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+            const std::string path = std::filesystem::relative(e.path(), root).string();
+            if (path.find("fontconfig") == std::string::npos)
+                files.push_back(path);
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::vector<std::string> before = listing(dir);
+    for (const DialogKind& kind : kDialogs) {
+        SCOPED_TRACE(kind.name);
+        std::vector<std::string> extra = kind.env;
+        extra.insert(extra.end(), {"HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                   "XDG_CACHE_HOME", "MESA_SHADER_CACHE_DISABLE=true"});
+        ChildProcess show({"sh", "-c", "cd '" + (dir / "show").string() + "' && exec ./vantorix --windowed"},
+                          env(extra));
+        const std::string dialog = waitForWindow("Choose!", show);
+        ASSERT_FALSE(dialog.empty()) << show.err();
+        pressKey(dialog, "Return");
+        const std::string window = waitForWindow("Vantorix", show);
+        ASSERT_FALSE(window.empty()) << show.err();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        pressKey(window, "Escape");
+        EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
+        EXPECT_EQ(before, listing(dir));
+    }
+}
+
 TEST_F(PrivateX, WindowedShowEndsOnEscape)
 {
     startServer(1024, 768);
@@ -288,13 +340,6 @@ TEST_F(PrivateX, SignalsEndTheShowAsEscapeDoes)
         EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
     }
 }
-
-// Both dialogs: GTK's, and the one the program draws in a window of its
-// own where GTK 3 is missing (VANTORIX_NO_GTK=1 makes it do as if).
-const struct DialogKind {
-    const char* name;
-    std::vector<std::string> env;
-} kDialogs[] = {{"GTK", {"VANTORIX_NO_GTK"}}, {"its own window", {"VANTORIX_NO_GTK=1"}}};
 
 TEST_F(PrivateX, DialogEscapeCancelsWithStatus0)
 {
