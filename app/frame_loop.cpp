@@ -30,6 +30,10 @@ FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph, std::span<LiveT
 {
     // Paused, the picture is drawn again only when this is set.
     bool redraw = false;
+    // Escape was pressed: the events already waiting are handled, but no
+    // frame is drawn before the quit request comes back (a frame may take
+    // long, and the show is to end at once).
+    bool quitting = false;
     for (;;) {
         // Equality ends the loop, and so does a NaN on either side.
         float t = graph.graphTime();
@@ -52,6 +56,8 @@ FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph, std::span<LiveT
         }
         switch (event) {
         case WindowEvent::None:
+            if (quitting)
+                break;
             for (LiveTool* tool : tools)
                 tool->beforeFrame();
             graph.evaluateFrame();
@@ -64,7 +70,9 @@ FrameLoopEnd runFrameLoop(FrameLoopHost& host, NodeGraph& graph, std::span<LiveT
             redraw = false;
             break;
         case WindowEvent::Escape:
-            host.postQuitRequest();
+            if (!quitting)
+                host.postQuitRequest();
+            quitting = true;
             break;
         case WindowEvent::QuitRequest:
             return FrameLoopEnd::QuitRequest;

@@ -5,8 +5,8 @@
 // it waits for events and draws only when something changed the picture (a
 // seek, the overlay, an exposed or resized window), so a paused show costs
 // nothing. Escape queues a quit request behind the events already waiting,
-// and the loop ends when that request comes back; a closed window ends the
-// process at once through the host.
+// and the loop ends when that request comes back, drawing no frame
+// meanwhile; a closed window ends the process at once through the host.
 //
 // The show's keys (Space, the arrows, Home, Tab, F2) are its tools' (app/
 // live_tool.h), which see each event first, in the order given.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -113,6 +114,30 @@ private:
     const bool verbose_;
     uint64_t moves_ = 0;
 };
+
+// Until the frame loop runs, Escape, the window's close and an interrupt are
+// looked for between the start-up's steps (each program compiled, each
+// warm-up draw, the music's priming): they end the process there and then,
+// the desktop's display mode put back first. Other events stay queued for
+// the frame loop.
+void leaveIfAsked(Window& window)
+{
+    if (!window.endAsked())
+        return;
+    window.restoreDisplayMode();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// Waits `wait` while still taking Escape (the music's priming).
+void waitLeavable(Window& window, std::chrono::milliseconds wait, const std::function<bool()>& done = {})
+{
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < until && !(done && done())) {
+        leaveIfAsked(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 enum class Choice { Chosen, Cancelled, Failed, Refused };
 
@@ -280,7 +305,10 @@ int runShow(const Options& options)
     // at the start time (every target made, the picture in the back
     // buffer), the bar advancing after each.
     const uint64_t startFrame = showFrameAt(options.startSeconds.value_or(0.0));
-    const auto barStep = [&](int i) { drawCompileProgress(i, *context); };
+    const auto barStep = [&](int i) {
+        drawCompileProgress(i, *context);
+        leaveIfAsked(*window);
+    };
     ProgressOverPicture overPicture(barStep, screen.screenWidth, screen.screenHeight);
     std::unique_ptr<ShowSession> session = ShowSession::start(
         screen.screenWidth, screen.screenHeight, barStep, &error,
@@ -328,8 +356,9 @@ int runShow(const Options& options)
     // first frame would.
     // Without music the seek only moves the clock.
     if (music.start(musicOptions)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        music.waitUntilPrimed(std::chrono::seconds(2));
+        waitLeavable(*window, std::chrono::milliseconds(300));
+        waitLeavable(*window, std::chrono::seconds(2),
+                     [&music] { return music.waitUntilPrimed(std::chrono::milliseconds(0)); });
     }
     if (options.startSeconds)
         music.seek(startFrame);
@@ -356,8 +385,8 @@ int runShow(const Options& options)
     if (syncLink)
         tools.push_back(std::make_unique<SyncLinkTool>(live, std::move(syncLink)));
 #if VX_EDITOR
-    EditorShell shell(*window, live);
-    if (options.edit && !shell.open(&error)) {
+    auto shell = std::make_unique<EditorShell>(*window, live);
+    if (options.edit && !shell->open(&error)) {
         std::fprintf(stderr, "EDITOR: %s\n", error.c_str());
         return 1;
     }
@@ -366,7 +395,7 @@ int runShow(const Options& options)
     for (const std::unique_ptr<LiveTool>& t : tools)
         order.push_back(t.get());
 #if VX_EDITOR
-    order.push_back(&shell);
+    order.push_back(shell.get());
 #endif
     if (!music.startProblem().empty())
         timeLine.showNotice("AUDIO: " + music.startProblem());
@@ -375,11 +404,19 @@ int runShow(const Options& options)
     // 18. Stop the music thread (at most 10 s). A thread that did not end
     // may still be inside SDL's audio code: leave without tearing SDL down
     // under it, only the desktop's display mode put back.
-    if (!music.StopMusic()) {
+    if (!music.StopMusic())
         std::fprintf(stderr, "AUDIO: the music thread did not stop in time; leaving without it\n");
-        host.closeNow();
-    }
 
-    // 19. The window's destructor puts the desktop's display mode back.
+#if VX_EDITOR
+    // The editor's layout is kept for the next run (its settings file).
+    shell.reset();
+#endif
+
+    // 19. The desktop's display mode put back, and out: taking the graph,
+    // the programs, the context, the window and SDL down one by one would
+    // keep the show's window up several frames longer (about 60 ms of a
+    // 100 ms budget on llvmpipe), and the system frees all of it with the
+    // process.
+    host.closeNow();
     return 0;
 }

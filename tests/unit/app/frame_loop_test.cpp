@@ -100,14 +100,16 @@ TEST(FrameLoop, EventsDelayRenderingAndEscapeQueuesBehindThem)
 {
     Graph g(100.0f);
     // Escape while two other events wait: those are handled first, without
-    // rendering, and the quit request comes back only after them.
-    ScriptedHost host({E::None, E::Escape, E::Other, E::Other, E::None});
+    // rendering, and the quit request comes back only after them. An empty
+    // poll before it (the display's queue read anew) draws no frame either:
+    // the show ends at once.
+    ScriptedHost host({E::None, E::Escape, E::Other, E::Other, E::None, E::None});
     EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
-    EXPECT_EQ((std::vector<std::string>{"present", "quit-request", "present"}), host.log);
-    EXPECT_EQ(2, g.graph.frameCounter);
-    EXPECT_EQ(2, g.node->runs);
-    EXPECT_EQ(1, g.node->lastFrame);  // the stamp of the second frame
-    EXPECT_EQ(6, host.polls);         // one poll per iteration
+    EXPECT_EQ((std::vector<std::string>{"present", "quit-request"}), host.log);
+    EXPECT_EQ(1, g.graph.frameCounter);
+    EXPECT_EQ(1, g.node->runs);
+    EXPECT_EQ(0, g.node->lastFrame);  // the stamp of the first frame
+    EXPECT_EQ(7, host.polls);         // one poll per iteration
 }
 
 TEST(FrameLoop, OnlyEmptyPollsRenderFrames)
