@@ -207,7 +207,9 @@ const struct DialogKind {
 // of its own, the show writes nothing: not beside itself, not in the
 // working directory, not under the home's configuration, data or cache
 // folders. The libraries' own caches (fontconfig's, the GL driver's) are
-// theirs, and Mesa's is turned off here.
+// theirs, and Mesa's is turned off here; so is the sound server's client
+// state (PulseAudio keeps a cookie under the home where a server runs): the
+// sound goes to SDL's disk driver.
 TEST_F(PrivateX, TheShowWritesNothing)
 {
     startServer(1920, 1080);  // preselected: Enter starts the show
@@ -232,7 +234,8 @@ TEST_F(PrivateX, TheShowWritesNothing)
         SCOPED_TRACE(kind.name);
         std::vector<std::string> extra = kind.env;
         extra.insert(extra.end(), {"HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                   "XDG_CACHE_HOME", "MESA_SHADER_CACHE_DISABLE=true"});
+                                   "XDG_CACHE_HOME", "MESA_SHADER_CACHE_DISABLE=true",
+                                   "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"});
         ChildProcess show({"sh", "-c", "cd '" + (dir / "show").string() + "' && exec ./vantorix --windowed"},
                           env(extra));
         const std::string dialog = waitForWindow("Choose!", show);
