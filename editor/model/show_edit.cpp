@@ -1,5 +1,8 @@
 #include "editor/model/show_edit.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <string>
 
 #include "graph/node.h"
@@ -244,6 +247,36 @@ bool apply(const UnlinkInput& e, ProjectDesc& project, Rewrites& out, std::strin
     return true;
 }
 
+bool apply(const SetBookmarks& e, ProjectDesc& project, Rewrites& out, std::string* why)
+{
+    if (project.sync)
+        return failWith(why, "the show has sync tracks: its bookmarks are its .rocket file's");
+    if (e.seconds.size() > kMaxBookmarks)
+        return failWith(why, std::to_string(e.seconds.size()) + " bookmarks, more than " +
+                                 std::to_string(kMaxBookmarks));
+    std::vector<float> seconds = e.seconds;
+    for (float s : seconds)
+        if (!std::isfinite(s) || s < 0.0f)
+            return failWith(why, "a bookmark at " + std::to_string(s) + " s: show times are 0 or more");
+    std::sort(seconds.begin(), seconds.end());
+    seconds.erase(std::unique(seconds.begin(), seconds.end()), seconds.end());
+    project.bookmarks = seconds;
+    std::string list = "[";
+    for (size_t i = 0; i < seconds.size(); ++i)
+        list += (i ? ", " : "") + showFloatText(std::bit_cast<uint32_t>(seconds[i]));
+    list += "]";
+    if (out.has("/bookmarks")) {
+        out.add("/bookmarks", list);
+    } else if (out.has("/version")) {
+        // A file without the section gets it right after its version, the
+        // rest of the maker's bytes as they were.
+        out.add("/version", std::string(out.textAt("/version")) + ",\n  \"bookmarks\": " + list);
+    } else {
+        out.add("/bookmarks", list);  // not in the text: written whole
+    }
+    return true;
+}
+
 }  // namespace
 
 bool sameTarget(const ShowEdit& a, const ShowEdit& b)
@@ -260,6 +293,8 @@ bool sameTarget(const ShowEdit& a, const ShowEdit& b)
                 return x.node == y.node && x.clip == y.clip && x.track == y.track && x.key == y.key;
             else if constexpr (std::is_same_v<T, SetPageText>)
                 return x.node == y.node && x.page == y.page;
+            else if constexpr (std::is_same_v<T, SetBookmarks>)
+                return true;
             else
                 return x.node == y.node && x.input == y.input;
         },

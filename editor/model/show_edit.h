@@ -57,8 +57,14 @@ struct UnlinkInput {
     uint32_t value = 0;
 };
 
+// The time line's bookmarks (show seconds), all of them; refused for a show
+// with sync tracks, whose .rocket file keeps them.
+struct SetBookmarks {
+    std::vector<float> seconds;
+};
+
 struct ShowEdit {
-    std::variant<SetConstants, SetKey, SetPageText, LinkInput, UnlinkInput> change;
+    std::variant<SetConstants, SetKey, SetPageText, LinkInput, UnlinkInput, SetBookmarks> change;
     // Edits of one drag (the same non-zero number) are one step to undo.
     uint64_t drag = 0;
 };

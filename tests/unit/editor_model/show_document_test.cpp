@@ -441,6 +441,46 @@ TEST_F(ShowDocumentTest, AShowWithSyncTracksKeepsItsKeysAndTheirFileIsNotWritten
     EXPECT_EQ(readBytes(dir / "clear_keys.rocket"), rocket);
 }
 
+// The time line's bookmarks: the first ones give the file its section after
+// the version, later ones rewrite the list where it stands; the show itself
+// (its compiled bytes) never changes, and each is one step to undo.
+TEST_F(ShowDocumentTest, BookmarksGetASectionOfTheirOwnInPlace)
+{
+    const std::string original = invitation();
+    ASSERT_NO_FATAL_FAILURE(open(original));
+    const std::vector<uint8_t> blob = doc.blob();
+    std::string why;
+    ASSERT_TRUE(doc.apply({SetBookmarks{{44.0f, 4.5f}}}, &why)) << why;
+    EXPECT_EQ(doc.project().bookmarks, (std::vector<float>{4.5f, 44.0f}));
+    EXPECT_EQ(doc.blob(), blob);
+    SaveResult saved = doc.save();
+    EXPECT_EQ(saved.outcome, SaveOutcome::InPlace) << saved.message;
+    EXPECT_EQ(readBytes(path), replacedOnce(original, "\"version\": 1,", "\"version\": 1,\n  \"bookmarks\": [4.5, 44],"));
+
+    ASSERT_TRUE(doc.apply({SetBookmarks{{4.5f, 44.0f, 72.25f}}}, &why)) << why;
+    saved = doc.save();
+    EXPECT_EQ(saved.outcome, SaveOutcome::InPlace) << saved.message;
+    EXPECT_EQ(readBytes(path),
+              replacedOnce(original, "\"version\": 1,", "\"version\": 1,\n  \"bookmarks\": [4.5, 44, 72.25],"));
+    EXPECT_FALSE(fs::exists(path + ".bak"));
+
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.project().bookmarks, (std::vector<float>{4.5f, 44.0f}));
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.text(), original);
+    EXPECT_TRUE(doc.project().bookmarks.empty());
+
+    EXPECT_FALSE(doc.apply({SetBookmarks{{-1.0f}}}, &why));
+    EXPECT_NE(why.find("show times are 0 or more"), std::string::npos) << why;
+
+    // A show with sync tracks: its .rocket file's, not the show file's.
+    const fs::path fixtures = fs::path(VX_SOURCE_DIR) / "tests" / "sync";
+    writeBytes(dir / "clear_keys.rocket", readBytes(fixtures / "clear_keys.rocket"));
+    ASSERT_NO_FATAL_FAILURE(open(readBytes(fixtures / "clear_show.vxshow")));
+    EXPECT_FALSE(doc.apply({SetBookmarks{{1.0f}}}, &why));
+    EXPECT_NE(why.find("its bookmarks are its .rocket file's"), std::string::npos) << why;
+}
+
 TEST_F(ShowDocumentTest, OnlyAShowTextThatLoadsIsOpened)
 {
     std::string error;
