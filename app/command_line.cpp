@@ -649,7 +649,9 @@ const std::vector<OptionEntry>& optionTable()
           .manual = "With the show: start with the show's editor open over the picture (F2 opens and closes it in "
                     "any show, windowed or fullscreen). While it is open the mouse cursor shows, and a key typed "
                     "into one of its fields does not reach the show. Its panels: *Problems*, what does not load "
-                    "(as the panel over the picture shows it). The panels' places are kept in "
+                    "(as the panel over the picture shows it); *Time line*, the music's waveform with the play "
+                    "head, the beat grid, a section A-B that picture and music loop over, and the bookmarks "
+                    "(see docs/live-editing.md). The panels' places are kept in "
                     "*vantorix/editor.ini* under the user's configuration folder ($XDG_CONFIG_HOME, else "
                     "*~/.config*; %APPDATA% on Windows), never beside the show."},
          setting(false, flag(&Options::edit), bit(RunMode::Show), "the live show")},

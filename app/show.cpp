@@ -23,6 +23,7 @@
 #include "audio/music_location.h"
 #include "audio/music_player.h"
 #include "editor/editor_shell.h"
+#include "editor/model/bookmark_store.h"
 #include "graph/clock.h"
 #include "graph/node_graph.h"
 #include "platform/gl_context.h"
@@ -99,6 +100,24 @@ public:
     void toggleOverlay() override { overlay_.toggle(); }
     // What the error panel shows, for the editor's Problems panel.
     const std::string& problem() const { return overlay_.problem(); }
+    // The editor's Time line panel: scrubbing seeks as the arrow keys do,
+    // the section loops picture and music.
+    TimelineSource timelineSource(const std::string& showFile)
+    {
+        auto store = std::make_shared<BookmarkStore>();
+        if (std::string error; !store->open(showFile, &error))
+            std::fprintf(stderr, "EDITOR: the bookmarks are kept for this run only: %s\n", error.c_str());
+        return {[this] { return pictureSeconds(); }, double(session_.graph().endTime) / 2.0,
+                [this] { return music_.paused(); }, [this](bool p) { setPaused(p); },
+                [this](double t) { seekTo(t + music_.clock().avOffsetMs() / 1000.0); },
+                [this](double a, double b) {
+                    music_.setSection(a < b ? SectionLoop{showFrameAt(a), showFrameAt(b)} : SectionLoop{});
+                    if (verbose_)
+                        std::fprintf(stderr, "EDITOR: loop %.3f to %.3f s, at %.3f s\n", a, b, pictureSeconds());
+                },
+                music_.music(), timeline() ? std::optional(timeline()->tempo) : std::nullopt, store->seconds(),
+                [store](const std::vector<double>& b, std::string* e) { return store->save(b, e); }, store->file()};
+    }
     // A line on the picture for a few seconds, as on standard error.
     void showNotice(std::string text) { overlay_.setNotice(std::move(text), kNoticeSeconds); }
     void beforeFrame() override
@@ -456,7 +475,8 @@ int runShow(const Options& options)
     // ends the process inside it.
     ShowHost host(*window, *context, music, *session, live.get(), editor.get(), options.verbose);
     // The show's editor: F2, or open from the start with --edit.
-    EditorShell shell(*window, EditorContext{[&host] { return host.problem(); }});
+    EditorShell shell(*window, EditorContext{[&host] { return host.problem(); },
+                                             [&] { return host.timelineSource(options.projectFile); }});
     if (options.edit && !shell.open(&error)) {
         std::fprintf(stderr, "EDITOR: %s\n", error.c_str());
         return 1;

@@ -143,6 +143,10 @@ void EditorShell::afterFrame()
     input_->newFrame();
     ImGui::NewFrame();
     problems_.draw(context_.problems ? context_.problems() : std::string());
+    if (!timeline_ && context_.timeline)
+        timeline_.emplace(context_.timeline());
+    if (timeline_)
+        timeline_->draw();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (settleFrames_ > 0)

@@ -14,6 +14,7 @@
 
 #include "app/live_tool.h"
 #include "editor/problems_panel.h"
+#include "editor/timeline_panel.h"
 
 class ImGuiSdlInput;
 class Window;
@@ -23,6 +24,9 @@ struct ImGuiContext;
 struct EditorContext {
     // Each unsolved problem whole (the error panel's text), "" when none.
     std::function<std::string()> problems;
+    // The time line's view of the show, asked for once, when the editor
+    // first opens; none, no Time line panel.
+    std::function<TimelineSource()> timeline = nullptr;
 };
 
 // <the user's configuration folder>/vantorix/editor.ini; nullopt when the
@@ -61,4 +65,5 @@ private:
     // a few (a new window sizes itself, a click is a press then a release).
     int settleFrames_ = 0;
     ProblemsPanel problems_;
+    std::optional<TimelinePanel> timeline_;
 };

@@ -31,6 +31,12 @@ void ImGuiSdlInput::setActive(bool active)
 void ImGuiSdlInput::newFrame()
 {
     ImGui_ImplSDL2_NewFrame();
+    // This backend reads the pointer from SDL's global state, which on X11
+    // stands still while a button is held (SDL has grabbed the pointer) on
+    // servers without raw input events: a drag would not move. The motion
+    // events themselves are where the pointer is.
+    if (pointerInside_)
+        ImGui::GetIO().MousePos = ImVec2(float(pointerX_), float(pointerY_));
 }
 
 WindowEventTap::Verdict ImGuiSdlInput::see(const SDL_Event& event)
@@ -38,6 +44,14 @@ WindowEventTap::Verdict ImGuiSdlInput::see(const SDL_Event& event)
     if (!active_)
         return Verdict::Passed;
     ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_MOUSEMOTION) {
+        pointerInside_ = true;
+        pointerX_ = event.motion.x;
+        pointerY_ = event.motion.y;
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE &&
+               !(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) {
+        pointerInside_ = false;
+    }
     // The flags are those of the last frame ImGui drew: what it wanted then.
     const ImGuiIO& io = ImGui::GetIO();
     switch (event.type) {

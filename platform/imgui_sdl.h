@@ -29,4 +29,8 @@ private:
     explicit ImGuiSdlInput(Window& window) : window_(window) {}
     Window& window_;
     bool active_ = false;
+    // The pointer as the last motion event placed it, in the window's
+    // pixels; false once it has left the window.
+    bool pointerInside_ = false;
+    int pointerX_ = 0, pointerY_ = 0;
 };

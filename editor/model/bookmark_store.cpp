@@ -2,9 +2,12 @@
 
 #include <bit>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 
 #include "editor/model/time_line.h"
 #include "project/fail_with.h"
+#include "project/show_file_kind.h"
 #include "project/sync_keys_file.h"
 
 bool BookmarkStore::open(const std::string& showFile, std::string* error)
@@ -12,6 +15,14 @@ bool BookmarkStore::open(const std::string& showFile, std::string* error)
     *this = BookmarkStore{};
     if (showFile.empty())
         return true;
+    // A compiled show keeps no bookmarks: for the run only.
+    {
+        std::ifstream in(showFile, std::ios::binary);
+        char head[16] = {};
+        in.read(head, sizeof head);
+        if (in.gcount() > 0 && !looksLikeShowText(std::string_view(head, size_t(in.gcount()))))
+            return true;
+    }
     ShowDocument document;
     if (!document.open(showFile, error))
         return false;

@@ -3,7 +3,8 @@
 // too; project/sync_keys_file.h), any other show in its show file's
 // "bookmarks" section, saved in place through a show document of its own
 // (every other byte of the maker's file kept). A show without a file (the
-// invitation, a packed show) keeps them for the run only.
+// invitation, a packed show) or from a compiled one keeps them for the run
+// only.
 #pragma once
 #include <optional>
 #include <string>

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/problems_panel.h"
+#include "editor/timeline_panel.h"
 #include "gl/app/private_x.h"
 #include "gl/app/xwd_screenshot.h"
 #include "project/embedded_project.h"
@@ -94,10 +95,14 @@ bool same(const Rgb& a, const Rgb& b)
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
+// Inside one of the panels' first places (the Time line's reaches past
+// this small window's edge).
 bool insidePanel(int x, int y)
 {
-    const PanelPlace& p = kProblemsPanelPlace;
-    return x >= int(p.x) && x < int(p.x + p.width) && y >= int(p.y) && y < int(p.y + p.height);
+    for (const PanelPlace& p : {kProblemsPanelPlace, kTimelinePanelPlace})
+        if (x >= int(p.x) && x < int(p.x + p.width) && y >= int(p.y) && y < int(p.y + p.height))
+            return true;
+    return false;
 }
 
 struct Difference {
@@ -116,7 +121,7 @@ Difference compare(const Screenshot& a, const Screenshot& b)
     return d;
 }
 
-// Over the closed frame `closed`: the panel in its place, nothing elsewhere.
+// Over the closed frame `closed`: the panels in their places, nothing elsewhere.
 bool panelDrawn(const Screenshot& s, const Screenshot& closed)
 {
     const Difference d = compare(closed, s);

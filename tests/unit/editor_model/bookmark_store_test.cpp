@@ -95,6 +95,11 @@ TEST(BookmarkStore, ForTheRunAloneWithoutAFile)
     ASSERT_TRUE(store.save({3.0}, &error));
     EXPECT_EQ(store.seconds(), (std::vector<double>{3.0}));
     EXPECT_FALSE(store.open("/nonexistent/show.vxshow", &error));
+
+    const fs::path blob = freshTestDir("bookmark_store") / "show.blob";
+    writeBytes(blob, std::string("\x02\x00\x00\x00\x10\x00", 6));
+    ASSERT_TRUE(store.open(blob.string(), &error)) << error;
+    EXPECT_TRUE(store.file().empty()) << "a compiled show keeps none";
 }
 
 }  // namespace
