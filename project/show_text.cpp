@@ -1205,6 +1205,11 @@ std::string writeShowText(const ProjectDesc& project)
     return s + "  ]\n}\n";
 }
 
+std::string showInterpolationText(int32_t interpolation)
+{
+    return namedOrNumber(nameOf(kInterpolationNames, interpolation), interpolation);
+}
+
 std::string showFloatText(uint32_t word)
 {
     return floatText(word);

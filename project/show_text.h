@@ -64,6 +64,9 @@ bool findShowTextPlaces(std::string_view text, ShowTextPlaces& places);
 // to it, -0.0, or its bits as a string); a UTF-8 string as a JSON string.
 std::string showFloatText(uint32_t word);
 std::string showStringText(const std::string& utf8);
+// A clip's interpolation as the writer writes it: its name ("linear"), or
+// its number when it has none.
+std::string showInterpolationText(int32_t interpolation);
 
 // A TextNode's row as its pages at their places, as the writer writes them;
 // nothing when its text is not a row of pages.
