@@ -118,6 +118,23 @@ public:
                 music_.music(), timeline() ? std::optional(timeline()->tempo) : std::nullopt, store->seconds(),
                 [store](const std::vector<double>& b, std::string* e) { return store->save(b, e); }, store->file()};
     }
+    // The editor's Curves panel: edits of the show file's document, each
+    // taken into the running show at once.
+    CurvesSource curvesSource(const std::string& showFile)
+    {
+        auto doc = std::make_shared<ShowDocument>();
+        if (std::string error; !showFile.empty() && !doc->open(showFile, &error)) {
+            std::fprintf(stderr, "EDITOR: no curves to edit: %s\n", error.c_str());
+            doc.reset();
+        }
+        auto play = [this, doc](std::string* why) { return session_.reloadProject(doc->blob(), why); };
+        return {[doc] { return doc ? &doc->project() : nullptr; },
+                [doc, play](const ShowEdit& e, std::string* why) { return doc && doc->apply(e, why) && play(why); },
+                [doc, play] { std::string why; return doc && doc->undo() && play(&why); },
+                [doc, play] { std::string why; return doc && doc->redo() && play(&why); },
+                [doc] { return doc ? doc->save().message : std::string(); }, [this] { return pictureSeconds(); },
+                timeline() ? std::optional(timeline()->tempo) : std::nullopt};
+    }
     // A line on the picture for a few seconds, as on standard error.
     void showNotice(std::string text) { overlay_.setNotice(std::move(text), kNoticeSeconds); }
     void beforeFrame() override
@@ -476,7 +493,8 @@ int runShow(const Options& options)
     ShowHost host(*window, *context, music, *session, live.get(), editor.get(), options.verbose);
     // The show's editor: F2, or open from the start with --edit.
     EditorShell shell(*window, EditorContext{[&host] { return host.problem(); },
-                                             [&] { return host.timelineSource(options.projectFile); }});
+                                             [&] { return host.timelineSource(options.projectFile); },
+                                             [&] { return host.curvesSource(options.projectFile); }});
     if (options.edit && !shell.open(&error)) {
         std::fprintf(stderr, "EDITOR: %s\n", error.c_str());
         return 1;

@@ -147,6 +147,10 @@ void EditorShell::afterFrame()
         timeline_.emplace(context_.timeline());
     if (timeline_)
         timeline_->draw();
+    if (!curves_ && context_.curves)
+        curves_.emplace(context_.curves(), selection_);
+    if (curves_)
+        curves_->draw();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (settleFrames_ > 0)

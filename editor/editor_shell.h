@@ -13,6 +13,8 @@
 #include <string>
 
 #include "app/live_tool.h"
+#include "editor/curves_panel.h"
+#include "editor/node_selection.h"
 #include "editor/problems_panel.h"
 #include "editor/timeline_panel.h"
 
@@ -27,6 +29,8 @@ struct EditorContext {
     // The time line's view of the show, asked for once, when the editor
     // first opens; none, no Time line panel.
     std::function<TimelineSource()> timeline = nullptr;
+    // The same for the Curves panel.
+    std::function<CurvesSource()> curves = nullptr;
 };
 
 // <the user's configuration folder>/vantorix/editor.ini; nullopt when the
@@ -66,4 +70,6 @@ private:
     int settleFrames_ = 0;
     ProblemsPanel problems_;
     std::optional<TimelinePanel> timeline_;
+    NodeSelection selection_;
+    std::optional<CurvesPanel> curves_;
 };

@@ -4,13 +4,8 @@
 
 void ProblemsPanel::draw(const std::string& problems)
 {
-    const PanelPlace& p = kProblemsPanelPlace;
-    ImGui::SetNextWindowPos(ImVec2(p.x, p.y), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(p.width, p.height), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Problems")) {
-        ImGui::End();
+    if (!beginPanel("Problems", kProblemsPanelPlace))
         return;
-    }
     filter_.Draw("Filter", -1.0f);
     ImGui::Separator();
     ImGui::BeginChild("messages");

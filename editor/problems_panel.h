@@ -13,6 +13,18 @@ struct PanelPlace {
 };
 inline constexpr PanelPlace kProblemsPanelPlace{10.0f, 10.0f, 300.0f, 140.0f};
 
+// ImGui::Begin for a panel first placed at `place`; false (the window
+// already ended) when the panel is collapsed or hidden.
+inline bool beginPanel(const char* name, const PanelPlace& place)
+{
+    ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(place.width, place.height), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin(name))
+        return true;
+    ImGui::End();
+    return false;
+}
+
 class ProblemsPanel {
 public:
     // `problems`: each unsolved problem whole, "" when all is well.

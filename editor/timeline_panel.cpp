@@ -88,13 +88,8 @@ void TimelinePanel::saveBookmarks()
 
 void TimelinePanel::draw()
 {
-    const PanelPlace& p = kTimelinePanelPlace;
-    ImGui::SetNextWindowPos(ImVec2(p.x, p.y), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(p.width, p.height), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Time line")) {
-        ImGui::End();
+    if (!beginPanel("Time line", kTimelinePanelPlace))
         return;
-    }
     const double now = source_.pictureSeconds ? source_.pictureSeconds() : 0.0;
     takeKeys(now);
     drawControls(now);
