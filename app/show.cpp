@@ -105,7 +105,7 @@ public:
     TimelineSource timelineSource(const std::string& showFile)
     {
         auto store = std::make_shared<BookmarkStore>();
-        if (std::string error; !store->open(showFile, &error))
+        if (std::string error; !store->open(showFile, &error, document(showFile)))
             std::fprintf(stderr, "EDITOR: the bookmarks are kept for this run only: %s\n", error.c_str());
         return {[this] { return pictureSeconds(); }, double(session_.graph().endTime) / 2.0,
                 [this] { return music_.paused(); }, [this](bool p) { setPaused(p); },
@@ -122,11 +122,7 @@ public:
     // taken into the running show at once.
     CurvesSource curvesSource(const std::string& showFile)
     {
-        auto doc = std::make_shared<ShowDocument>();
-        if (std::string error; !showFile.empty() && !doc->open(showFile, &error)) {
-            std::fprintf(stderr, "EDITOR: no curves to edit: %s\n", error.c_str());
-            doc.reset();
-        }
+        const std::shared_ptr<ShowDocument> doc = document(showFile);
         auto play = [this, doc](std::string* why) { return session_.reloadProject(doc->blob(), why); };
         return {[doc] { return doc ? &doc->project() : nullptr; },
                 [doc, play](const ShowEdit& e, std::string* why) { return doc && doc->apply(e, why) && play(why); },
@@ -134,6 +130,25 @@ public:
                 [doc, play] { std::string why; return doc && doc->redo() && play(&why); },
                 [doc] { return doc ? doc->save().message : std::string(); }, [this] { return pictureSeconds(); },
                 timeline() ? std::optional(timeline()->tempo) : std::nullopt};
+    }
+    // The editor's Text panel, on the same document and the same way.
+    TextSource textSource(const std::string& showFile)
+    {
+        const CurvesSource c = curvesSource(showFile);
+        return {c.project, c.apply, c.undo, c.redo, c.save};
+    }
+    // The show file the editor's panels edit, opened once; null without one.
+    std::shared_ptr<ShowDocument> document(const std::string& showFile)
+    {
+        if (!documentTried_ && !showFile.empty()) {
+            documentTried_ = true;
+            document_ = std::make_shared<ShowDocument>();
+            if (std::string error; !document_->open(showFile, &error)) {
+                std::fprintf(stderr, "EDITOR: the show file is not edited here: %s\n", error.c_str());
+                document_.reset();
+            }
+        }
+        return document_;
     }
     // A line on the picture for a few seconds, as on standard error.
     void showNotice(std::string text) { overlay_.setNotice(std::move(text), kNoticeSeconds); }
@@ -268,6 +283,8 @@ private:
     double commandAt_ = -1.0;
     double lastPresent_ = 0.0;
     Overlay overlay_;
+    std::shared_ptr<ShowDocument> document_;  // the editor's, once it has opened
+    bool documentTried_ = false;
 };
 
 enum class Choice { Chosen, Cancelled, Failed, Refused };
@@ -494,7 +511,8 @@ int runShow(const Options& options)
     // The show's editor: F2, or open from the start with --edit.
     EditorShell shell(*window, EditorContext{[&host] { return host.problem(); },
                                              [&] { return host.timelineSource(options.projectFile); },
-                                             [&] { return host.curvesSource(options.projectFile); }});
+                                             [&] { return host.curvesSource(options.projectFile); },
+                                             [&] { return host.textSource(options.projectFile); }});
     if (options.edit && !shell.open(&error)) {
         std::fprintf(stderr, "EDITOR: %s\n", error.c_str());
         return 1;

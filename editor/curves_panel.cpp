@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "editor/document_panel.h"
 #include "editor/model/clip_curves.h"
 #include "editor/model/time_line.h"
 #include "graph/node.h"
@@ -32,12 +33,6 @@ float wordFloat(uint32_t w)
 uint32_t floatWord(float f)
 {
     return std::bit_cast<uint32_t>(f);
-}
-
-std::string nodeLabel(const ProjectDesc& project, int32_t i)
-{
-    const NodeDesc& n = project.nodes[size_t(i)];
-    return (n.name.empty() ? "node " + std::to_string(i) : n.name + " (" + std::to_string(i) + ")");
 }
 
 // Show seconds and the clip's own time, both ways, through the node's clock
@@ -90,14 +85,9 @@ void CurvesPanel::applyPending()
 
 void CurvesPanel::draw()
 {
-    if (!beginPanel("Curves", kCurvesPanelPlace))
+    const ProjectDesc* project = beginDocumentPanel("Curves", kCurvesPanelPlace, source_.project);
+    if (!project)
         return;
-    const ProjectDesc* project = source_.project ? source_.project() : nullptr;
-    if (!project) {
-        ImGui::TextDisabled("No show file to edit: give --project a .vxshow file.");
-        ImGui::End();
-        return;
-    }
     drawChoices(*project);
     const int32_t n = selection_.node;
     if (n >= 0 && size_t(n) < project->nodes.size() &&
@@ -114,16 +104,7 @@ void CurvesPanel::draw()
 void CurvesPanel::drawChoices(const ProjectDesc& project)
 {
     // The node: the selection of every panel.
-    const int32_t selected = selection_.node;
-    const bool valid = selected >= 0 && size_t(selected) < project.nodes.size();
-    ImGui::SetNextItemWidth(160.0f);
-    if (ImGui::BeginCombo("##node", valid ? nodeLabel(project, selected).c_str() : "(no node)")) {
-        for (size_t i = 0; i < project.nodes.size(); ++i)
-            if (project.nodes[i].kind == static_cast<int32_t>(NodeKind::Clip) &&
-                ImGui::Selectable(nodeLabel(project, int32_t(i)).c_str(), int32_t(i) == selected))
-                selection_.node = int32_t(i);
-        ImGui::EndCombo();
-    }
+    chooseNode("##node", project, NodeKind::Clip, selection_);
     if (selection_.node != shownNode_) {
         shownNode_ = selection_.node;
         clip_ = track_ = 0;
@@ -181,19 +162,8 @@ void CurvesPanel::drawChoices(const ProjectDesc& project)
             }
         ImGui::EndCombo();
     }
-    if (ImGui::Button("Undo") && source_.undo)
-        source_.undo();
-    ImGui::SameLine();
-    if (ImGui::Button("Redo") && source_.redo)
-        source_.redo();
-    ImGui::SameLine();
-    if (ImGui::Button("Save") && source_.save)
-        status_ = source_.save();
-    ImGui::SameLine();
-    if (!status_.empty())
-        ImGui::TextWrapped("%s", status_.c_str());
-    else
-        ImGui::TextDisabled("click a key, drag it; a double click or Ctrl+click adds one; Delete removes it");
+    documentButtons(source_.undo, source_.redo, source_.save, status_,
+                    "click a key, drag it; a double click or Ctrl+click adds one; Delete removes it");
 }
 
 void CurvesPanel::drawCurves(const ProjectDesc& project, double now)

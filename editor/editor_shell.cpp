@@ -151,6 +151,10 @@ void EditorShell::afterFrame()
         curves_.emplace(context_.curves(), selection_);
     if (curves_)
         curves_->draw();
+    if (!text_ && context_.text)
+        text_.emplace(context_.text(), selection_);
+    if (text_)
+        text_->draw();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (settleFrames_ > 0)

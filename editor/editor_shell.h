@@ -16,6 +16,7 @@
 #include "editor/curves_panel.h"
 #include "editor/node_selection.h"
 #include "editor/problems_panel.h"
+#include "editor/text_panel.h"
 #include "editor/timeline_panel.h"
 
 class ImGuiSdlInput;
@@ -31,6 +32,8 @@ struct EditorContext {
     std::function<TimelineSource()> timeline = nullptr;
     // The same for the Curves panel.
     std::function<CurvesSource()> curves = nullptr;
+    // And for the Text panel.
+    std::function<TextSource()> text = nullptr;
 };
 
 // <the user's configuration folder>/vantorix/editor.ini; nullopt when the
@@ -72,4 +75,5 @@ private:
     std::optional<TimelinePanel> timeline_;
     NodeSelection selection_;
     std::optional<CurvesPanel> curves_;
+    std::optional<TextPanel> text_;
 };

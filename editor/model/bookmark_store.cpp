@@ -10,7 +10,7 @@
 #include "project/show_file_kind.h"
 #include "project/sync_keys_file.h"
 
-bool BookmarkStore::open(const std::string& showFile, std::string* error)
+bool BookmarkStore::open(const std::string& showFile, std::string* error, std::shared_ptr<ShowDocument> shared)
 {
     *this = BookmarkStore{};
     if (showFile.empty())
@@ -23,11 +23,14 @@ bool BookmarkStore::open(const std::string& showFile, std::string* error)
         if (in.gcount() > 0 && !looksLikeShowText(std::string_view(head, size_t(in.gcount()))))
             return true;
     }
-    ShowDocument document;
-    if (!document.open(showFile, error))
+    shared_ = shared != nullptr;
+    std::shared_ptr<ShowDocument> document = shared ? std::move(shared) : std::make_shared<ShowDocument>();
+    if (!shared_ && !document->open(showFile, error)) {
+        shared_ = false;
         return false;
+    }
     showFile_ = showFile;
-    const ProjectDesc& project = document.project();
+    const ProjectDesc& project = document->project();
     if (project.sync) {
         const SyncTempo tempo{std::bit_cast<float>(project.sync->bpm), project.sync->rowsPerBeat};
         tempo_ = tempo;
@@ -52,14 +55,16 @@ bool BookmarkStore::save(const std::vector<double>& seconds, std::string* error)
         return saveSyncBookmarks(showFile_, syncFile_, bookmarkRows(*tempo_, seconds), showRows_, error);
     std::vector<float> words(seconds.begin(), seconds.end());
     std::string why;
-    if (!document_.apply({SetBookmarks{words}}, &why))
+    if (!document_->apply({SetBookmarks{words}}, &why))
         return failWith(error, file_ + ": " + why);
-    const SaveResult saved = document_.save();
+    if (shared_)
+        return true;
+    const SaveResult saved = document_->save();
     if (saved.outcome == SaveOutcome::InPlace || saved.outcome == SaveOutcome::Unchanged ||
         saved.outcome == SaveOutcome::Whole)
         return true;
     // Refused or failed: the document goes back to the file's bookmarks, so
     // the next save is made from what the file holds.
-    document_.undo();
+    document_->undo();
     return failWith(error, saved.message);
 }

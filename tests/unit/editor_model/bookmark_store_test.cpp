@@ -60,6 +60,29 @@ TEST(BookmarkStore, InTheShowFilesOwnSection)
     EXPECT_EQ(again.seconds(), (std::vector<double>{1.0})) << "kept for the run";
 }
 
+// Given the editor's document, the bookmarks are one more of its edits: the
+// file takes them with the others when the document is saved.
+TEST(BookmarkStore, AnEditOfTheEditorsDocument)
+{
+    const fs::path dir = freshTestDir("bookmark_store");
+    const std::string show = (dir / "show.vxshow").string();
+    const std::string original(embeddedProjectSource());
+    writeBytes(show, original);
+    auto document = std::make_shared<ShowDocument>();
+    std::string error;
+    ASSERT_TRUE(document->open(show, &error)) << error;
+    BookmarkStore store;
+    ASSERT_TRUE(store.open(show, &error, document)) << error;
+    ASSERT_TRUE(store.save({4.5}, &error)) << error;
+    EXPECT_EQ(readBytes(show), original) << "written before the document's save";
+    EXPECT_TRUE(document->unsaved());
+    EXPECT_EQ(document->project().bookmarks, (std::vector<float>{4.5f}));
+    EXPECT_EQ(document->save().outcome, SaveOutcome::InPlace);
+    BookmarkStore again;
+    ASSERT_TRUE(again.open(show, &error)) << error;
+    EXPECT_EQ(again.seconds(), (std::vector<double>{4.5}));
+}
+
 TEST(BookmarkStore, InTheRocketFileOfAShowWithSyncTracks)
 {
     const fs::path dir = freshTestDir("bookmark_store");
