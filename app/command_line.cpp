@@ -652,8 +652,8 @@ const std::vector<OptionEntry>& optionTable()
                     "(as the panel over the picture shows it); *Time line*, the music's waveform with the play "
                     "head, the beat grid, a section A-B that picture and music loop over, and the bookmarks "
                     "(see docs/live-editing.md); *Curves*, a ClipNode's keyed tracks as curves to edit, saved into the "
-                    "show file in place; *Text*, a TextNode's pages to edit, checked as the loader checks them. The "
-                    "panels' places are kept in "
+                    "show file in place; *Text*, a TextNode's pages to edit, checked as the loader checks them; "
+                    "*Preview*, a node's texture or values, live. The panels' places are kept in "
                     "*vantorix/editor.ini* under the user's configuration folder ($XDG_CONFIG_HOME, else "
                     "*~/.config*; %APPDATA% on Windows), never beside the show."},
          setting(false, flag(&Options::edit), bit(RunMode::Show), "the live show")},

@@ -100,6 +100,7 @@ public:
     void toggleOverlay() override { overlay_.toggle(); }
     // What the error panel shows, for the editor's Problems panel.
     const std::string& problem() const { return overlay_.problem(); }
+    double pictureTime() const { return pictureSeconds(); }
     // The editor's Time line panel: scrubbing seeks as the arrow keys do,
     // the section loops picture and music.
     TimelineSource timelineSource(const std::string& showFile)
@@ -512,7 +513,11 @@ int runShow(const Options& options)
     EditorShell shell(*window, EditorContext{[&host] { return host.problem(); },
                                              [&] { return host.timelineSource(options.projectFile); },
                                              [&] { return host.curvesSource(options.projectFile); },
-                                             [&] { return host.textSource(options.projectFile); }});
+                                             [&] { return host.textSource(options.projectFile); },
+                                             [&] {
+                                                 return PreviewSource{[&graph] { return &graph; },
+                                                                      [&host] { return host.pictureTime(); }};
+                                             }});
     if (options.edit && !shell.open(&error)) {
         std::fprintf(stderr, "EDITOR: %s\n", error.c_str());
         return 1;

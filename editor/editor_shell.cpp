@@ -155,6 +155,10 @@ void EditorShell::afterFrame()
         text_.emplace(context_.text(), selection_);
     if (text_)
         text_->draw();
+    if (!preview_ && context_.preview)
+        preview_.emplace(context_.preview(), selection_);
+    if (preview_)
+        preview_->draw();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (settleFrames_ > 0)

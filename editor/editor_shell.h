@@ -15,6 +15,7 @@
 #include "app/live_tool.h"
 #include "editor/curves_panel.h"
 #include "editor/node_selection.h"
+#include "editor/preview_panel.h"
 #include "editor/problems_panel.h"
 #include "editor/text_panel.h"
 #include "editor/timeline_panel.h"
@@ -34,6 +35,8 @@ struct EditorContext {
     std::function<CurvesSource()> curves = nullptr;
     // And for the Text panel.
     std::function<TextSource()> text = nullptr;
+    // And for the Preview panel.
+    std::function<PreviewSource()> preview = nullptr;
 };
 
 // <the user's configuration folder>/vantorix/editor.ini; nullopt when the
@@ -76,4 +79,5 @@ private:
     NodeSelection selection_;
     std::optional<CurvesPanel> curves_;
     std::optional<TextPanel> text_;
+    std::optional<PreviewPanel> preview_;
 };

@@ -6,6 +6,7 @@
 // good text (typed a letter at a time, the longest that was good) is kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "editor/curves_panel.h"
+#include "editor/preview_panel.h"
 #include "editor/text_panel.h"
 #include "gl/app/private_x.h"
 #include "project/embedded_project.h"
@@ -152,6 +154,32 @@ TEST_F(DocumentPanels, APageTypedIsCheckedAndSavedInPlace)
     EXPECT_EQ(kept.rfind("DEAR CODERS,! AND", 0), 0u) << kept;
     EXPECT_LT(kept.size(), refused.size()) << "the refused page was saved: " << kept;
     EXPECT_EQ(refused.rfind(kept, 0), 0u) << kept;
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's texture (node 3, the first in the Preview panel's list) drawn
+// in the panel: its bright grid lines where, before, the panel was dark.
+TEST_F(DocumentPanels, ThePreviewShowsTheSelectedNodesTexture)
+{
+    const PanelPlace& p = kPreviewPanelPlace;
+    auto bright = [&] {
+        const Screenshot s = screenshot(window_, (dir_ / "shot.xwd").string());
+        int n = 0;
+        for (int y = int(p.y) + 60; y < int(p.y + p.height) && y < s.height(); ++y)
+            for (int x = int(p.x); x < int(p.x + p.width) && x < s.width(); ++x) {
+                const Rgb c = s.at(x, y);
+                n += std::max({c.r, c.g, c.b}) > 120;
+            }
+        return n;
+    };
+    EXPECT_LT(bright(), 50) << "the panel shows a picture before a node is chosen";
+    click(int(p.x) + 90, int(p.y) + 28);
+    click(int(p.x) + 90, int(p.y) + 52);
+    EXPECT_TRUE(waitUntil([&] { return bright() > 2000; }, 60, std::chrono::milliseconds(300)))
+        << "the scene's texture is not in the panel: " << show_->err();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "editor/problems_panel.h"
 #include "editor/curves_panel.h"
+#include "editor/preview_panel.h"
 #include "editor/text_panel.h"
 #include "editor/timeline_panel.h"
 #include "gl/app/private_x.h"
@@ -101,7 +102,8 @@ bool same(const Rgb& a, const Rgb& b)
 // this small window's edge).
 bool insidePanel(int x, int y)
 {
-    for (const PanelPlace& p : {kProblemsPanelPlace, kTimelinePanelPlace, kCurvesPanelPlace, kTextPanelPlace})
+    for (const PanelPlace& p : {kProblemsPanelPlace, kTimelinePanelPlace, kCurvesPanelPlace, kTextPanelPlace,
+                                  kPreviewPanelPlace})
         if (x >= int(p.x) && x < int(p.x + p.width) && y >= int(p.y) && y < int(p.y + p.height))
             return true;
     return false;

@@ -1,0 +1,33 @@
+// The Preview panel: what the selected node gives this frame, live. A node
+// with a texture output shows its first texture at the texture's own aspect
+// (the stage --capture --node writes); float outputs show their values, the
+// first one also as a plot of its last seconds. Drawn inside an ImGui frame,
+// the show's context current.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "editor/model/value_history.h"
+#include "editor/node_selection.h"
+#include "editor/problems_panel.h"
+#include "graph/node_graph.h"
+
+inline constexpr PanelPlace kPreviewPanelPlace{560.0f, 400.0f, 350.0f, 300.0f};
+
+struct PreviewSource {
+    std::function<const NodeGraph*()> graph;  // the running show's nodes
+    std::function<double()> pictureSeconds;
+};
+
+class PreviewPanel {
+public:
+    PreviewPanel(PreviewSource source, NodeSelection& selection);
+    void draw();
+
+private:
+    PreviewSource source_;
+    NodeSelection& selection_;
+    int32_t shownNode_ = -1;
+    ValueHistory history_{5.0};
+};
