@@ -122,11 +122,10 @@ void CurvesPanel::drawChoices(const ProjectDesc& project)
     ImGui::SameLine();
     ImGui::SetNextItemWidth(150.0f);
     auto clipLabel = [&](size_t c) {
-        char text[96];
+        char times[64];
         const ClipDesc& k = node.clips[c];
-        std::snprintf(text, sizeof text, "clip %zu: %g + %g", c, double(wordFloat(k.start)),
-                      double(wordFloat(k.duration)));
-        return std::string(text);
+        std::snprintf(times, sizeof times, ": %g + %g", double(wordFloat(k.start)), double(wordFloat(k.duration)));
+        return "clip " + std::to_string(c) + times;
     };
     if (ImGui::BeginCombo("##clip", clipLabel(size_t(clip_)).c_str())) {
         for (size_t c = 0; c < node.clips.size(); ++c)

@@ -88,9 +88,22 @@ void PreviewPanel::draw()
             ImGui::Text("output %d: texture %u, %d x %d", t, name, int(size.x), int(size.y));
             // At its own aspect, as wide as the panel allows; OpenGL's rows
             // go up, ImGui's down.
+            const ImTextureID texture = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name));
+            ImGui::SameLine();
+            ImGui::Checkbox("Solo", &solo_);
             const float width = std::max(16.0f, ImGui::GetContentRegionAvail().x);
-            ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)),
-                         ImVec2(width, width * size.y / size.x), ImVec2(0, 1), ImVec2(1, 0));
+            ImGui::Image(texture, ImVec2(width, width * size.y / size.x), ImVec2(0, 1), ImVec2(1, 0));
+            if (solo_) {
+                // Behind every panel, over the show's frame: the whole
+                // picture, letterboxed to the texture's aspect.
+                const ImVec2 screen = ImGui::GetIO().DisplaySize;
+                const float scale = std::min(screen.x / size.x, screen.y / size.y);
+                const ImVec2 shown(size.x * scale, size.y * scale);
+                const ImVec2 at((screen.x - shown.x) * 0.5f, (screen.y - shown.y) * 0.5f);
+                ImDrawList* back = ImGui::GetBackgroundDrawList();
+                back->AddRectFilled(ImVec2(0, 0), screen, IM_COL32(0, 0, 0, 255));
+                back->AddImage(texture, at, ImVec2(at.x + shown.x, at.y + shown.y), ImVec2(0, 1), ImVec2(1, 0));
+            }
         } else {
             ImGui::TextDisabled("output %d: texture %u, not made yet", t, name);
         }

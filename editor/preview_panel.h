@@ -1,8 +1,10 @@
 // The Preview panel: what the selected node gives this frame, live. A node
 // with a texture output shows its first texture at the texture's own aspect
 // (the stage --capture --node writes); float outputs show their values, the
-// first one also as a plot of its last seconds. Drawn inside an ImGui frame,
-// the show's context current.
+// first one also as a plot of its last seconds. "Solo" shows the texture
+// over the whole picture instead of the show's frame (at its aspect, in the
+// middle), as --capture --node writes it, until unticked. Drawn inside an
+// ImGui frame, the show's context current.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -30,4 +32,5 @@ private:
     NodeSelection& selection_;
     int32_t shownNode_ = -1;
     ValueHistory history_{5.0};
+    bool solo_ = false;
 };

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -161,7 +163,8 @@ TEST_F(DocumentPanels, APageTypedIsCheckedAndSavedInPlace)
 namespace {
 
 // The scene's texture (node 3, the first in the Preview panel's list) drawn
-// in the panel: its bright grid lines where, before, the panel was dark.
+// in the panel: its bright grid lines where, before, the panel was dark;
+// and with Solo over the whole picture.
 TEST_F(DocumentPanels, ThePreviewShowsTheSelectedNodesTexture)
 {
     const PanelPlace& p = kPreviewPanelPlace;
@@ -180,6 +183,37 @@ TEST_F(DocumentPanels, ThePreviewShowsTheSelectedNodesTexture)
     click(int(p.x) + 90, int(p.y) + 52);
     EXPECT_TRUE(waitUntil([&] { return bright() > 2000; }, 60, std::chrono::milliseconds(300)))
         << "the scene's texture is not in the panel: " << show_->err();
+
+    // Solo (the box beside the texture's line): the picture right of the
+    // panels is the texture's, not the show's (graded) frame, until it is
+    // unticked. The texture, 480 x 203, fills the 1024 pixels' width, rows
+    // 167 to 600; the screen's columns 915 to 1020 are the texture's
+    // 0.894 to 0.996, which the panel's own picture of it (334 pixels wide
+    // from x 568, rows from y 473) shows at columns 867 to 901.
+    auto mean = [&](int x0, int x1, int y0, int y1) {
+        const Screenshot s = screenshot(window_, (dir_ / "shot.xwd").string());
+        double sum[3] = {0, 0, 0};
+        int n = 0;
+        for (int y = y0; y < y1 && y < s.height(); ++y)
+            for (int x = x0; x < x1 && x < s.width(); ++x, ++n) {
+                const Rgb c = s.at(x, y);
+                sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+            }
+        return std::array<double, 3>{sum[0] / std::max(n, 1), sum[1] / std::max(n, 1), sum[2] / std::max(n, 1)};
+    };
+    auto soloShown = [&] {
+        const std::array<double, 3> picture = mean(915, 1020, 170, 600), texture = mean(867, 901, 474, 612);
+        return std::abs(picture[0] - texture[0]) + std::abs(picture[1] - texture[1]) +
+                   std::abs(picture[2] - texture[2]) < 30.0;
+    };
+    ASSERT_FALSE(soloShown()) << "the show's frame looks like the raw texture here: nothing to tell apart";
+    const int soloX = int(p.x) + 235, soloY = int(p.y) + 57;
+    click(soloX, soloY);
+    EXPECT_TRUE(waitUntil(soloShown, 60, std::chrono::milliseconds(300)))
+        << "solo did not show the texture over the picture";
+    click(soloX, soloY);
+    EXPECT_TRUE(waitUntil([&] { return !soloShown(); }, 60, std::chrono::milliseconds(300)))
+        << "unticked, the texture stayed over the picture";
 }
 
 }  // namespace
