@@ -222,7 +222,7 @@ std::string fixedClockRun(const Options& o, const std::string& option)
 // option (with its placeholder when one follows, as in "--capture DIR"),
 // *text* a placeholder or a file name, `text` something typed as it stands,
 // and \ keeps the next character as it is.
-enum class Feature { Every, Record, Watch };
+enum class Feature { Every, Record, Watch, Editor };
 
 enum class Group { Show, Offline, Makers, Release, General };
 
@@ -649,13 +649,18 @@ const std::vector<OptionEntry>& optionTable()
           .manual = "With the show: start with the show's editor open over the picture (F2 opens and closes it in "
                     "any show, windowed or fullscreen). While it is open the mouse cursor shows, and a key typed "
                     "into one of its fields does not reach the show. Its panels: *Problems*, what does not load "
-                    "(as the panel over the picture shows it); *Time line*, the music's waveform with the play "
-                    "head, the beat grid, a section A-B that picture and music loop over, and the bookmarks "
-                    "(see docs/live-editing.md); *Curves*, a ClipNode's keyed tracks as curves to edit, saved into the "
-                    "show file in place; *Text*, a TextNode's pages to edit, checked as the loader checks them; "
-                    "*Preview*, a node's texture or values, live. The panels' places are kept in "
+                    "(as the panel over the picture shows it) and the result of a save; *Graph*, the nodes as a "
+                    "list and as boxes linked by curves, each that ran this frame marked with its time; *Node*, "
+                    "the selected node's inputs, a constant as a drag or a colour picker; *Time line*, the music's "
+                    "waveform with the play head, the beat grid, a section A-B that picture and music loop over, "
+                    "and the bookmarks (see docs/live-editing.md); *Curves*, a ClipNode's keyed tracks as curves "
+                    "to edit; *Text*, a TextNode's pages to edit, checked as the loader checks them; *Preview*, a "
+                    "node's texture or values, live. Ctrl+Z undoes, "
+                    "Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves the show file (only the values that changed "
+                    "are rewritten; a show without one asks for a name). The panels' places are kept in "
                     "*vantorix/editor.ini* under the user's configuration folder ($XDG_CONFIG_HOME, else "
-                    "*~/.config*; %APPDATA% on Windows), never beside the show."},
+                    "*~/.config*; %APPDATA% on Windows), never beside the show.",
+          .needs = Feature::Editor},
          setting(false, flag(&Options::edit), bit(RunMode::Show), "the live show")},
 
         {"--pack",
@@ -720,15 +725,20 @@ struct FeatureNote {
     const char* name;     // as a text's {name:...} part says it
     const char* note;     // the Markdown page's word on the builds without it
     const char* lacking;  // the parser's word on an option a build without it is given
+    const char* releaseLacking = nullptr;  // that word in a release, when it differs
 };
 
 const FeatureNote kFeatures[] = {
     {Feature::Record, "record", "(Not in a build without FFmpeg's libraries, such as the Windows one.)",
      "this build of vantorix cannot record video (it has no FFmpeg); use --capture DIR and encode the frames "
-     "with ffmpeg"},
+     "with ffmpeg",
+     "a release of vantorix records nothing (the maker's player records, with FFmpeg); use --capture DIR and "
+     "encode the frames with ffmpeg"},
     {Feature::Watch, "watch", "(Not in the Windows build, which watches no files.)",
      "this build of vantorix watches no files (the Linux build follows them with inotify); start the show "
      "again after a save"},
+    {Feature::Editor, "editor", "(Not in a release, which has no editor.)",
+     "a release of vantorix has no editor; the maker's player has it"},
 };
 
 bool has(const BuildFeatures& features, Feature needs)
@@ -738,6 +748,8 @@ bool has(const BuildFeatures& features, Feature needs)
         return features.record;
     case Feature::Watch:
         return features.watch;
+    case Feature::Editor:
+        return features.editor;
     case Feature::Every:
         break;
     }
@@ -779,7 +791,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args, const B
         if (!has(features, entry->doc.needs)) {
             for (const FeatureNote& f : kFeatures)
                 if (f.feature == entry->doc.needs)
-                    return fail(name + ": " + f.lacking);
+                    return fail(name + ": " + (features.release && f.releaseLacking ? f.releaseLacking : f.lacking));
         }
         const OptionRule& rule = entry->rule;
         if (rule.valueOptional && !inlineValue) {

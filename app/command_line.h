@@ -33,6 +33,8 @@ struct BuildFeatures {
     bool record = true;    // --record, --quality: FFmpeg's libraries are linked
     bool watch = true;     // --watch, --shader-dir's following: the platform watches files
     bool xdgMusic = true;  // music in $XDG_DATA_HOME/vantorix/music: the system keeps XDG folders
+    bool editor = true;    // --edit: the show's editor is built in
+    bool release = false;  // the release player: a lacking option's line says so
 };
 
 // args excludes the program name. An option `features` lacks is refused

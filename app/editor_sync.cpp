@@ -1,7 +1,12 @@
 #include "app/editor_sync.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+
+#include "audio/music_buffer.h"
+#include "sync/sync_player.h"
 
 #include "platform/tcp_channel.h"
 #include "project/sync_keys_file.h"
@@ -15,6 +20,31 @@ void logLine(const std::string& line)
 {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The show as the editor moves it.
+class EditedShow final : public SyncPlayer {
+public:
+    EditedShow(LiveContext& context, const SyncTempo& tempo) : context_(context), tempo_(tempo) {}
+    bool paused() const override { return context_.transport->paused(); }
+    void setPaused(bool paused) override { context_.transport->setPaused(paused, "SYNC"); }
+    void seekToRow(uint32_t row) override
+    {
+        // The picture's first frame of that row.
+        context_.transport->seekToPictureFrame(firstFrameOfRow(tempo_, row, kMusicFramesPerSecond));
+        if (context_.verbose)
+            std::fprintf(stderr, "SYNC: row %u at %.4f s\n", row, context_.transport->pictureSeconds());
+    }
+    uint32_t lastRow() const override { return lastShowRow(tempo_, context_.session->graph().endTime); }
+
+private:
+    LiveContext& context_;
+    const SyncTempo& tempo_;
+};
 
 }  // namespace
 
@@ -98,4 +128,63 @@ std::string saveEditorKeys(const std::string& showFile, const std::string& syncF
         keys += track.keys.size();
     return "SYNC: saved " + std::to_string(keys) + " keys of " + std::to_string(timeline.tracks.size()) +
            " tracks to " + path.string();
+}
+
+SyncLinkTool::SyncLinkTool(LiveContext& context, std::unique_ptr<EditorSync> sync)
+    : context_(context), sync_(std::move(sync)), moves_(context.transport->moves()),
+      trace_(std::getenv("VANTORIX_SYNC_TRACE") != nullptr)
+{
+    context_.linkTracks = sync_->timeline();
+}
+
+void SyncLinkTool::followShow()
+{
+    const std::shared_ptr<SyncTimeline>& tracks = context_.session->syncTimeline();
+    if (tracks != sync_->timeline()) {
+        sync_->replaceTimeline(tracks ? tracks : std::make_shared<SyncTimeline>(), context_.session->syncFile());
+        context_.linkTracks = sync_->timeline();
+    }
+    if (context_.transport->moves() != moves_) {
+        moves_ = context_.transport->moves();
+        sync_->moved(pictureRow(context_));
+    }
+}
+
+bool SyncLinkTool::followEditor()
+{
+    EditedShow show(context_, sync_->timeline()->tempo);
+    const bool changed = carryOutEditorRequests(sync_->poll(steadySeconds(), show.lastRow() + 1), show);
+    // The editor's own moves are not told back to it.
+    moves_ = context_.transport->moves();
+    context_.syncEditorConnected = sync_->connected();
+    if (changed && trace_ && commandAt_ < 0)
+        commandAt_ = steadySeconds();
+    return changed;
+}
+
+void SyncLinkTool::beforeFrame()
+{
+    followShow();
+    followEditor();
+    if (!context_.transport->paused())
+        sync_->playing(pictureRow(context_));
+}
+
+bool SyncLinkTool::pollPaused()
+{
+    followShow();
+    return followEditor();
+}
+
+void SyncLinkTool::afterPresent()
+{
+    if (!trace_)
+        return;
+    const double now = steadySeconds();
+    if (commandAt_ >= 0)
+        std::fprintf(stderr, "SYNC: trace: command taken at %.6f s, frame presented at %.6f s, the one before at "
+                             "%.6f s\n",
+                     commandAt_, now, lastPresent_);
+    commandAt_ = -1.0;
+    lastPresent_ = now;
 }

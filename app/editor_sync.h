@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "app/live_context.h"
+#include "app/live_tool.h"
 #include "sync/sync_link.h"
 
 class EditorSync {
@@ -47,6 +49,39 @@ private:
 // `showRows`: the rows the show spans (project/sync_keys_file.h).
 std::string saveEditorKeys(const std::string& showFile, const std::string& syncFile, const SyncTimeline& timeline,
                            uint32_t showRows);
+
+// The sync link as a tool of the live show: before each frame, and between
+// events while paused, it carries out what the editor asked (through the
+// context's transport) and tells the editor where the show is, after any
+// move another tool made and while it plays. A reload that brings other
+// tracks (or none) goes to the link. VANTORIX_SYNC_TRACE=1
+// (bench/sync_latency.py): when an editor's command was taken, and when the
+// first frame drawn after it went on screen, on the steady clock.
+class SyncLinkTool final : public LiveTool {
+public:
+    SyncLinkTool(LiveContext& context, std::unique_ptr<EditorSync> sync);
+
+    bool takeEvent(WindowEvent) override { return false; }
+    void beforeFrame() override;
+    void afterFrame() override {}
+    void afterPresent() override;
+    bool wantsFrame() const override { return false; }
+    bool followsOutside() const override { return true; }
+    bool pollPaused() override;
+
+private:
+    // Tracks of a reload to the link, and moves made since to the editor.
+    void followShow();
+    // Carries out what the editor asked; true when the picture changes.
+    bool followEditor();
+
+    LiveContext& context_;
+    std::unique_ptr<EditorSync> sync_;
+    uint64_t moves_ = 0;
+    const bool trace_;
+    double commandAt_ = -1.0;
+    double lastPresent_ = 0.0;
+};
 
 // "HOST:PORT", "[IPV6]:PORT" or "" (127.0.0.1:1338) into its parts; false
 // when it is none of these.

@@ -12,10 +12,14 @@
 // whole message goes to stderr once ("WATCH: ...") and stays in problem()
 // (for the error panel) until the next good save of that file.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/command_line.h"
+#include "app/live_context.h"
+#include "app/live_tool.h"
 #include "app/watch_problems.h"
 #include "platform/file_watch.h"
 #include "show/show_session.h"
@@ -23,9 +27,10 @@
 class LiveReload {
 public:
     // Starts watching what `options` names (the session compiled from
-    // --shader-dir already). Null with a one-line message when a watch
-    // cannot be set up.
-    static std::unique_ptr<LiveReload> start(const Options& options, ShowSession& session, std::string* error);
+    // --shader-dir's folder `shaders` already). Null with a one-line message
+    // when a watch cannot be set up.
+    static std::unique_ptr<LiveReload> start(const Options& options, ShowSession& session, ShaderFolder* shaders,
+                                             std::string* error);
 
     // Applies the changes since the last call; `showSeconds` goes in the
     // log line. Call before a frame, with the context current. True when a
@@ -35,6 +40,12 @@ public:
     // Each unsolved problem whole (a shader's with the driver's log), a
     // blank line between them; "" when all is well.
     std::string problem() const;
+
+    // Saves of the project file whose bytes this says are the player's own
+    // (the editor's) are not read back.
+    void setOwnSave(std::function<bool(std::string_view)> ownSave) { ownSave_ = std::move(ownSave); }
+    // How many outside changes of the project file were taken or refused.
+    uint64_t projectChanges() const { return projectChanges_; }
 
 private:
     LiveReload() = default;
@@ -46,5 +57,29 @@ private:
     std::string projectFile_;
     std::string syncKeysFile_;
     std::string shaderDir_;
+    ShaderFolder* shaders_ = nullptr;
     WatchProblems problems_;
+    std::function<bool(std::string_view)> ownSave_;
+    uint64_t projectChanges_ = 0;
+};
+
+// Live reload as a tool of the live show: before each frame, and between
+// events while paused, it takes the saves; its problems go to the context
+// (for the overlay and the Problems panel), and a save of the --project
+// file that is not the editor's own counts as an outside change there.
+class LiveReloadTool final : public LiveTool {
+public:
+    LiveReloadTool(LiveContext& context, std::unique_ptr<LiveReload> live);
+
+    bool takeEvent(WindowEvent) override { return false; }
+    void beforeFrame() override { follow(); }
+    void afterFrame() override {}
+    bool wantsFrame() const override { return false; }
+    bool followsOutside() const override { return true; }
+    bool pollPaused() override { return follow(); }
+
+private:
+    bool follow();
+    LiveContext& context_;
+    std::unique_ptr<LiveReload> live_;
 };

@@ -69,7 +69,11 @@ std::optional<PackedShow> choosePackedShow(const Options& options)
 int run(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+#if VX_RELEASE
+    const BuildFeatures features{recordingAvailable(), FileWatch::available(), keepsXdgDataFolders(), false, true};
+#else
     const BuildFeatures features{recordingAvailable(), FileWatch::available(), keepsXdgDataFolders()};
+#endif
     setNoDisplayNote("; " + modesWithoutDisplay(features) + " need none");
     ParsedCommandLine parsed = parseCommandLine(args, features);
     if (!parsed.ok) {

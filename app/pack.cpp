@@ -1,7 +1,11 @@
 #include "app/pack.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "app/packed_program.h"
@@ -15,6 +19,38 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A release player packs shows for the system it runs on only: a Windows
+// maker's player beside a Linux build tree must not take its release.
+#ifdef _WIN32
+#define VX_RELEASE_SYSTEM "windows"
+#else
+#define VX_RELEASE_SYSTEM "linux"
+#endif
+
+#if VX_RELEASE
+// What a release player's file holds and the maker's player looks for.
+const char kReleaseTag[] = "\nvantorix release player " VX_RELEASE_SYSTEM " " VANTORIX_VERSION "\n";
+#endif
+
+std::string releaseTag()
+{
+#if VX_RELEASE
+    return kReleaseTag;
+#else
+    // Put together here, so that the maker's own file does not hold the words.
+    std::string tag = "\nvantorix release player_";
+    tag.back() = ' ';
+    return tag + VX_RELEASE_SYSTEM " " VANTORIX_VERSION "\n";
+#endif
+}
+
+[[maybe_unused]] bool readWhole(const fs::path& file, std::vector<uint8_t>& bytes)
+{
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.good() || in.eof();
+}
 
 int refuse(const std::string& message, int status = 2)
 {
@@ -58,6 +94,66 @@ bool writeProgram(const fs::path& out, const std::vector<uint8_t>& program, cons
 
 }  // namespace
 
+bool isReleasePlayerOfThisVersion(const std::vector<uint8_t>& bytes)
+{
+    const std::string tag = releaseTag();
+    return std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) != bytes.end();
+}
+
+std::vector<fs::path> releasePlayerPlaces(const fs::path& self)
+{
+    const fs::path folder = self.parent_path();
+#ifdef _WIN32
+    const fs::path name = "vantorix.exe";
+#else
+    const fs::path name = "vantorix";
+#endif
+    return {folder / "build-release" / name, folder.parent_path() / "build-release" / name,
+            folder.parent_path() / "lib" / "vantorix" / "vantorix-release"};
+}
+
+PackPlayer choosePackPlayer(const fs::path& self, const char* releasePlayerVariable)
+{
+    PackPlayer player;
+    const std::string version = VANTORIX_VERSION " for " VX_RELEASE_SYSTEM;
+#if VX_RELEASE
+    (void)self;
+    (void)releasePlayerVariable;
+    player.said = "PACK: the player: this release player (" + releaseTag().substr(1, releaseTag().size() - 2) + ")\n";
+    return player;
+#else
+    std::vector<uint8_t> bytes;
+    if (releasePlayerVariable) {
+        const fs::path named = releasePlayerVariable;
+        if (named == "none") {
+            player.said = "PACK: the player: this maker's player (VANTORIX_RELEASE_PLAYER=none)\n";
+        } else if (!readWhole(named, bytes) || !isReleasePlayerOfThisVersion(bytes)) {
+            player.error = "VANTORIX_RELEASE_PLAYER names " + named.string() + ", which is no release player of " +
+                           "version " + version + " (scripts/build-release.sh builds one)";
+        } else {
+            player.file = named;
+            player.said = "PACK: the player: the release player " + named.string() + " (VANTORIX_RELEASE_PLAYER)\n";
+        }
+        return player;
+    }
+    for (const fs::path& place : releasePlayerPlaces(self)) {
+        std::error_code ec;
+        if (!fs::is_regular_file(place, ec))
+            continue;
+        if (readWhole(place, bytes) && isReleasePlayerOfThisVersion(bytes)) {
+            player.file = place;
+            player.said += "PACK: the player: the release player " + place.string() + "\n";
+            return player;
+        }
+        player.said += "PACK: " + place.string() + " is no release player of version " + version + ": not used\n";
+    }
+    player.said += "PACK: the player: this maker's player, with its editor and FFmpeg (no release player of "
+                   "version " + version + " beside it or installed with it; scripts/build-release.sh builds "
+                   "one into build-release/)\n";
+    return player;
+#endif
+}
+
 int runPack(const Options& options)
 {
     const fs::path out = options.packFile;
@@ -94,8 +190,13 @@ int runPack(const Options& options)
     if (!ReadMusicFile(intro, payload.intro, error) || !ReadMusicFile(loop, payload.loop, error))
         return refuse(error);
 
+    const PackPlayer player = choosePackPlayer(executablePath(), std::getenv("VANTORIX_RELEASE_PLAYER"));
+    if (!player.error.empty())
+        return refuse(player.error);
+    std::fputs(player.said.c_str(), stderr);
     std::vector<uint8_t> program;
-    if (!packableProgramBytes(program, &error))
+    if (!(player.file.empty() ? packableProgramBytes(program, &error)
+                              : packableProgramBytesOf(player.file, program, &error)))
         return refuse(error, 1);
     if (!writeProgram(out, program, encodeShowPayload(payload), &error))
         return refuse(error, 1);

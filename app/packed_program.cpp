@@ -124,3 +124,16 @@ bool packableProgramBytes(std::vector<uint8_t>& bytes, std::string* error)
         return failWith(error, path.string() + ": holds no single packed-show marker; it cannot be packed");
     return true;
 }
+
+bool packableProgramBytesOf(const fs::path& player, std::vector<uint8_t>& bytes, std::string* error)
+{
+    std::error_code ec;
+    const uint64_t size = fs::file_size(player, ec);
+    if (ec)
+        return failWith(error, player.string() + ": cannot be read (" + ec.message() + ")");
+    if (!readRange(player, 0, size, bytes, error))
+        return false;
+    if (!setPayloadMarker(bytes, 0, size))
+        return failWith(error, player.string() + ": holds no single unset packed-show marker; it is no plain player");
+    return true;
+}

@@ -26,6 +26,10 @@ OwnPayload readOwnPayload(ShowPayload& payload, std::filesystem::path* program, 
 // the marker set for a payload that follows them. False with a one-line
 // message when the file cannot be read or holds no single marker.
 bool packableProgramBytes(std::vector<uint8_t>& bytes, std::string* error);
+// The same for another plain player's file (the release player): its bytes,
+// the marker set; false with a one-line message when it cannot be read or
+// holds no single unset marker (a packed program is no plain player).
+bool packableProgramBytesOf(const std::filesystem::path& player, std::vector<uint8_t>& bytes, std::string* error);
 
 // The marker's size field in `program` (a copy of the player's bytes) set to
 // `size`; false when the marker, holding `current`, is not found exactly once.

@@ -56,7 +56,7 @@ struct Axis {
 
 }  // namespace
 
-CurvesPanel::CurvesPanel(CurvesSource source, NodeSelection& selection)
+CurvesPanel::CurvesPanel(CurvesSource source, int32_t& selection)
     : source_(std::move(source)), selection_(selection)
 {
 }
@@ -89,7 +89,7 @@ void CurvesPanel::draw()
     if (!project)
         return;
     drawChoices(*project);
-    const int32_t n = selection_.node;
+    const int32_t n = selection_;
     if (n >= 0 && size_t(n) < project->nodes.size() &&
         project->nodes[size_t(n)].kind == static_cast<int32_t>(NodeKind::Clip) &&
         !project->nodes[size_t(n)].clips.empty())
@@ -105,13 +105,13 @@ void CurvesPanel::drawChoices(const ProjectDesc& project)
 {
     // The node: the selection of every panel.
     chooseNode("##node", project, NodeKind::Clip, selection_);
-    if (selection_.node != shownNode_) {
-        shownNode_ = selection_.node;
+    if (selection_ != shownNode_) {
+        shownNode_ = selection_;
         clip_ = track_ = 0;
         key_ = component_ = -1;
         fitView_ = true;
     }
-    const int32_t n = selection_.node;
+    const int32_t n = selection_;
     if (n < 0 || size_t(n) >= project.nodes.size())
         return;
     const NodeDesc& node = project.nodes[size_t(n)];
@@ -167,7 +167,7 @@ void CurvesPanel::drawChoices(const ProjectDesc& project)
 
 void CurvesPanel::drawCurves(const ProjectDesc& project, double now)
 {
-    const int32_t n = selection_.node;
+    const int32_t n = selection_;
     const NodeDesc& node = project.nodes[size_t(n)];
     const ClipDesc& clip = node.clips[size_t(clip_)];
     if (clip.tracks.empty())

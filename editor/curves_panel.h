@@ -13,8 +13,7 @@
 #include <string>
 
 #include "editor/model/show_edit.h"
-#include "editor/node_selection.h"
-#include "editor/problems_panel.h"
+#include "editor/panel_window.h"
 #include "editor/timeline_panel.h"
 #include "sync/sync_timeline.h"
 
@@ -37,7 +36,7 @@ struct CurvesSource {
 
 class CurvesPanel {
 public:
-    CurvesPanel(CurvesSource source, NodeSelection& selection);
+    CurvesPanel(CurvesSource source, int32_t& selection);
     void draw();
 
 private:
@@ -49,7 +48,7 @@ private:
     void applyPending();
 
     CurvesSource source_;
-    NodeSelection& selection_;
+    int32_t& selection_;
     int32_t shownNode_ = -1;
     int32_t clip_ = 0;
     int32_t track_ = 0;

@@ -8,8 +8,7 @@
 
 #include <imgui.h>
 
-#include "editor/node_selection.h"
-#include "editor/problems_panel.h"
+#include "editor/panel_window.h"
 #include "graph/node.h"
 #include "project/project_description.h"
 
@@ -35,16 +34,16 @@ inline std::string nodeLabel(const ProjectDesc& project, size_t i)
 }
 
 // The nodes of `kind` to choose the selection from.
-inline void chooseNode(const char* id, const ProjectDesc& project, NodeKind kind, NodeSelection& selection)
+inline void chooseNode(const char* id, const ProjectDesc& project, NodeKind kind, int32_t& selection)
 {
-    const int32_t selected = selection.node;
+    const int32_t selected = selection;
     const bool valid = selected >= 0 && size_t(selected) < project.nodes.size();
     ImGui::SetNextItemWidth(180.0f);
     if (ImGui::BeginCombo(id, valid ? nodeLabel(project, size_t(selected)).c_str() : "(no node)")) {
         for (size_t i = 0; i < project.nodes.size(); ++i)
             if (project.nodes[i].kind == static_cast<int32_t>(kind) &&
                 ImGui::Selectable(nodeLabel(project, i).c_str(), int32_t(i) == selected))
-                selection.node = int32_t(i);
+                selection = int32_t(i);
         ImGui::EndCombo();
     }
 }

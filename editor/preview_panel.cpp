@@ -43,7 +43,7 @@ ImVec2 textureSize(GLuint name)
 
 }  // namespace
 
-PreviewPanel::PreviewPanel(PreviewSource source, NodeSelection& selection)
+PreviewPanel::PreviewPanel(PreviewSource source, int32_t& selection)
     : source_(std::move(source)), selection_(selection)
 {
 }
@@ -60,7 +60,7 @@ void PreviewPanel::draw()
     }
     // Any node with a picture or a value to show.
     const int32_t count = graph->nodeCount();
-    const int32_t selected = selection_.node;
+    const int32_t selected = selection_;
     const bool valid = selected >= 0 && selected < count && graph->node(selected);
     ImGui::SetNextItemWidth(180.0f);
     if (ImGui::BeginCombo("##previewnode", valid ? label(*graph, selected).c_str() : "(no node)")) {
@@ -68,12 +68,12 @@ void PreviewPanel::draw()
             if (const Node* n = graph->node(i);
                 n && (firstOutputOf(*n, kTexture) >= 0 || firstOutputOf(*n, kFloat) >= 0) &&
                 ImGui::Selectable(label(*graph, i).c_str(), i == selected))
-                selection_.node = i;
+                selection_ = i;
         ImGui::EndCombo();
     }
-    const Node* node = valid ? graph->node(selection_.node) : nullptr;
-    if (selection_.node != shownNode_) {
-        shownNode_ = selection_.node;
+    const Node* node = valid ? graph->node(selection_) : nullptr;
+    if (selection_ != shownNode_) {
+        shownNode_ = selection_;
         history_.clear();
     }
     if (!node) {

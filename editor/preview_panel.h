@@ -11,8 +11,7 @@
 #include <map>
 
 #include "editor/model/value_history.h"
-#include "editor/node_selection.h"
-#include "editor/problems_panel.h"
+#include "editor/panel_window.h"
 #include "graph/node_graph.h"
 
 inline constexpr PanelPlace kPreviewPanelPlace{560.0f, 400.0f, 350.0f, 300.0f};
@@ -24,12 +23,12 @@ struct PreviewSource {
 
 class PreviewPanel {
 public:
-    PreviewPanel(PreviewSource source, NodeSelection& selection);
+    PreviewPanel(PreviewSource source, int32_t& selection);
     void draw();
 
 private:
     PreviewSource source_;
-    NodeSelection& selection_;
+    int32_t& selection_;
     int32_t shownNode_ = -1;
     ValueHistory history_{5.0};
     bool solo_ = false;

@@ -1,35 +1,31 @@
 // The Problems panel: what the error panel shows over the picture (a show
 // file or a shader that does not load, a sync fault) as an ImGui window,
-// one message line a row, with a filter. Drawn inside an ImGui frame.
+// one message line a row, with a filter; under that the editor's own last
+// line (a save's result, a refused edit) and, when the show file changed on
+// disk under unsaved edits, the choice between reloading it and keeping the
+// player's version. Drawn inside an ImGui frame.
 #pragma once
 #include <string>
 
 #include <imgui.h>
 
-// Where the panel opens the first time, in window pixels from the top
-// left (the settings file keeps it after).
-struct PanelPlace {
-    float x, y, width, height;
+#include "editor/editor_panel.h"
+
+// What the editor says of its document.
+struct EditorStatus {
+    std::string line;  // the last save's or refused edit's line, "" for none
+    bool changedOnDisk = false;
+    enum class Answer { None, Reload, KeepMine };
+    // Set by the panel's buttons, taken by the editor.
+    Answer answer = Answer::None;
 };
-inline constexpr PanelPlace kProblemsPanelPlace{10.0f, 10.0f, 300.0f, 140.0f};
 
-// ImGui::Begin for a panel first placed at `place`; false (the window
-// already ended) when the panel is collapsed or hidden.
-inline bool beginPanel(const char* name, const PanelPlace& place)
-{
-    ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(place.width, place.height), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin(name))
-        return true;
-    ImGui::End();
-    return false;
-}
-
-class ProblemsPanel {
+class ProblemsPanel final : public EditorPanel {
 public:
-    // `problems`: each unsolved problem whole, "" when all is well.
-    void draw(const std::string& problems);
+    explicit ProblemsPanel(EditorStatus& status) : status_(status) {}
+    void draw(LiveContext& context, EditorActions& editor) override;
 
 private:
+    EditorStatus& status_;
     ImGuiTextFilter filter_;
 };

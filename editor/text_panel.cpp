@@ -25,7 +25,7 @@ std::vector<std::string> pagesOf(const NodeDesc& node)
 
 }  // namespace
 
-TextPanel::TextPanel(TextSource source, NodeSelection& selection) : source_(std::move(source)), selection_(selection)
+TextPanel::TextPanel(TextSource source, int32_t& selection) : source_(std::move(source)), selection_(selection)
 {
 }
 
@@ -35,7 +35,7 @@ void TextPanel::draw()
     if (!project)
         return;
     chooseNode("##textnode", *project, NodeKind::Text, selection_);
-    const int32_t n = selection_.node;
+    const int32_t n = selection_;
     if (n < 0 || size_t(n) >= project->nodes.size() ||
         project->nodes[size_t(n)].kind != static_cast<int32_t>(NodeKind::Text)) {
         ImGui::TextDisabled("Select a TextNode.");

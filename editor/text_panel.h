@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "editor/model/show_edit.h"
-#include "editor/node_selection.h"
-#include "editor/problems_panel.h"
+#include "editor/panel_window.h"
 
 inline constexpr PanelPlace kTextPanelPlace{320.0f, 10.0f, 590.0f, 140.0f};
 
@@ -32,12 +31,12 @@ struct TextSource {
 
 class TextPanel {
 public:
-    TextPanel(TextSource source, NodeSelection& selection);
+    TextPanel(TextSource source, int32_t& selection);
     void draw();
 
 private:
     TextSource source_;
-    NodeSelection& selection_;
+    int32_t& selection_;
     int32_t shownNode_ = -1;
     // The fields (UTF-8) and what was refused in each, "" for nothing.
     std::vector<std::string> fields_;

@@ -91,7 +91,9 @@ void TimelinePanel::draw()
     if (!beginPanel("Time line", kTimelinePanelPlace))
         return;
     const double now = source_.pictureSeconds ? source_.pictureSeconds() : 0.0;
-    takeKeys(now);
+    // Its keys only while the maker is at this panel, not typing elsewhere.
+    if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) || ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows))
+        takeKeys(now);
     drawControls(now);
     drawTrack(now);
     ImGui::End();

@@ -16,10 +16,10 @@
 
 #include "audio/waveform_summary.h"
 #include "editor/model/time_line.h"
-#include "editor/problems_panel.h"
+#include "editor/panel_window.h"
 #include "sync/sync_timeline.h"
 
-inline constexpr PanelPlace kTimelinePanelPlace{10.0f, 160.0f, 900.0f, 230.0f};
+inline constexpr PanelPlace kTimelinePanelPlace{10.0f, 530.0f, 900.0f, 230.0f};
 
 // What the panel reads of the live show and asks of it.
 struct TimelineSource {

@@ -7,6 +7,7 @@
 // the drawing (ImGui's OpenGL 3 backend). Main thread, context current.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -25,12 +26,30 @@ public:
 
     Verdict see(const SDL_Event& event) override;
 
+    // A key that went down while active: a letter ('a'..'z') or Escape
+    // ('\x1b'), with the modifiers held. ImGui 1.86 reads keys as held at
+    // its next frame, so a press and release between two frames (a quick
+    // key, a synthetic one) would be lost to it; the editor's shortcuts read
+    // these instead.
+    struct KeyPress {
+        char key = 0;
+        bool ctrl = false;
+        bool shift = false;
+    };
+    // The presses since the last call.
+    std::vector<KeyPress> takeKeyPresses() { return std::move(presses_); }
+
 private:
-    explicit ImGuiSdlInput(Window& window) : window_(window) {}
+    explicit ImGuiSdlInput(Window& window);
     Window& window_;
     bool active_ = false;
     // The pointer as the last motion event placed it, in the window's
     // pixels; false once it has left the window.
     bool pointerInside_ = false;
     int pointerX_ = 0, pointerY_ = 0;
+    std::vector<KeyPress> presses_;
+    // Keys let go of in the same frame they went down in: ImGui sees them
+    // released only after its next frame has seen them held.
+    struct HeldKeys;
+    std::unique_ptr<HeldKeys> held_;
 };

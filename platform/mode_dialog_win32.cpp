@@ -1,4 +1,4 @@
-// The display-mode dialog on Win32: a modal dialog "Choose!" built from a
+// The display-mode dialog on Win32: a dialog "Choose!" built from a
 // template in memory (no resource file), with the hint "FullHD
 // reccomended(!)", a drop-down list of the given labels, and the buttons "Go!"
 // (the default; disabled while nothing is selected) and "Argh.". Enter
@@ -49,6 +49,7 @@ struct DialogState {
     const std::vector<std::wstring>* labels = nullptr;
     int preselected = -1;
     int chosen = -1;
+    INT_PTR ended = 0;  // IDOK or IDCANCEL once the dialog is done
 };
 
 // One line describing a system error code, without the trailing period and
@@ -160,11 +161,11 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             if (selected == CB_ERR)
                 return TRUE;
             state->chosen = static_cast<int>(selected);
-            EndDialog(dialog, IDOK);
+            state->ended = IDOK;
             return TRUE;
         }
         case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
+            state->ended = IDCANCEL;
             return TRUE;
         case kComboId:
             if (HIWORD(wParam) == CBN_SELCHANGE)
@@ -173,7 +174,7 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         }
         return FALSE;
     case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
+        state->ended = IDCANCEL;
         return TRUE;
     }
     return FALSE;
@@ -190,7 +191,7 @@ ModeDialogResult runModeDialog(const std::vector<std::string>& labels, int prese
         wideLabels.push_back(widenUtf8(label));
 
     TemplateWriter t;
-    t.dword(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    t.dword(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
     t.dword(0);  // extended style
     t.word(4);   // items
     for (short v : {short(0), short(0), kWidth, kHeight})
@@ -220,14 +221,34 @@ ModeDialogResult runModeDialog(const std::vector<std::string>& labels, int prese
     state.labels = &wideLabels;
     state.preselected = preselected;
     SetLastError(0);
-    INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.get(), nullptr, dialogProc,
+    // Modeless, with a loop of our own (the dialog manager's keys through
+    // IsDialogMessage, as in a modal one), so that a cancelled dialog need
+    // not be taken down: the caller ends the process, and the window goes
+    // with it. Hiding a window first, Wine waits for a window manager to
+    // say so, two seconds where there is none.
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t.get(), nullptr, dialogProc,
                                              reinterpret_cast<LPARAM>(&state));
-    if (result == -1 || result == 0) {
+    if (!dialog) {
         if (error)
             *error = "cannot open the display-mode dialog: " + systemMessage(GetLastError());
         return ModeDialogResult::Failed;
     }
-    if (result == IDOK && state.chosen >= 0) {
+    MSG message;
+    while (!state.ended) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            // A quit asked of the thread: passed on, and the run ends.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            state.ended = IDCANCEL;
+        } else if (got == -1) {
+            state.ended = IDCANCEL;
+        } else if (!IsDialogMessageW(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    if (state.ended == IDOK && state.chosen >= 0) {
+        DestroyWindow(dialog);
         *chosen = state.chosen;
         return ModeDialogResult::Chosen;
     }

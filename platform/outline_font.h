@@ -11,6 +11,9 @@
 //  - loadOutlineGlyphs: FreeType outlines of characters 0..254 (byte c is code
 //    point c), curves flattened to a chordal tolerance, filled with the GLU
 //    tessellator under each glyph's own fill rule. Needs no OpenGL context.
+//  - loadShowGlyphs: the show's glyphs, from the system's "Arial" through
+//    the two layers above, or, in a release, the ones the program carries
+//    (tessellated from that face at build time, so the same triangles).
 //  - OutlineFont: compiles those glyphs into display lists; list
 //    fontListBase + c draws glyph c, then moves right by its cell increment.
 //    Needs a current OpenGL context (fixed-function pipeline).
@@ -92,10 +95,18 @@ struct OutlineGlyphs {
 bool loadOutlineGlyphs(const FontFace& face, float flatness, OutlineGlyphs* out,
                        std::string* error);
 
+// The show's glyphs ("Arial" at kFontFlatness) and the face they come from.
+// One-line error ("FONT: ...") on failure.
+bool loadShowGlyphs(FontFace* face, OutlineGlyphs* glyphs, std::string* error);
+// The glyphs the program carries (outline_glyphs_builtin.cpp, written at build
+// time by tools/glyph_mesh_gen from the system's "Arial"): the same triangles
+// and metrics loadOutlineGlyphs gave there; `face` names that face.
+void builtinShowGlyphs(FontFace* face, OutlineGlyphs* glyphs);
+
 class OutlineFont {
 public:
-    // Resolves "Arial", loads its glyphs and compiles the lists with the
-    // current OpenGL context. Null with `error` set on failure.
+    // Takes the show's glyphs (loadShowGlyphs) and compiles the lists with
+    // the current OpenGL context. Null with `error` set on failure.
     static std::unique_ptr<OutlineFont> create(std::string* error);
     // Compiles already loaded glyphs (current context required).
     static std::unique_ptr<OutlineFont> compile(const OutlineGlyphs& glyphs, const FontFace& face,

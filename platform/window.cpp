@@ -294,6 +294,20 @@ WindowEvent Window::waitEvent()
     return next(e);
 }
 
+bool Window::endAsked()
+{
+    SDL_PumpEvents();
+    // Looked at where they wait, a screenful at a time.
+    SDL_Event events[64];
+    const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int i = 0; i < count; ++i) {
+        const WindowEvent e = translate(events[i]);
+        if (e == WindowEvent::Escape || e == WindowEvent::Close || e == WindowEvent::Interrupted)
+            return true;
+    }
+    return false;
+}
+
 void Window::showCursor(bool shown)
 {
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);

@@ -110,6 +110,10 @@ public:
     WindowEvent pollEvent();
     // Waits for an event and removes it (the process sleeps meanwhile).
     WindowEvent waitEvent();
+    // Whether an Escape, a close or an interrupt waits in the queue, which
+    // is read anew from the display and left as it was: the start-up asks
+    // between its steps, before the frame loop takes the events in turn.
+    bool endAsked();
     // Queues a quit request behind the events already waiting; pollEvent
     // reports it as QuitRequest when it gets there.
     void postQuitRequest();

@@ -19,11 +19,13 @@ command -v emcmake >/dev/null || { echo "build-web: emscripten is missing (scrip
 # would trip over each other.
 if [ -z "${VANTORIX_HOST_BUILT:-}" ]; then
   cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen vx_glyph_mesh_gen
+  cmake --build "$host" -j"$(nproc)" --target shader_assembler vx_project_gen vx_glyph_mesh_gen vx_glyph_metrics_gen
 fi
+# The editor's Dear ImGui, built once per version outside the clone.
+imgui="$(scripts/web/build-imgui.sh)"
 # A compiler warning stops the build, as in scripts/build.sh.
 emcmake cmake -S web -B "$out" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DVX_HOST_BUILD="$(realpath "$host")" >/dev/null
+  -DVX_HOST_BUILD="$(realpath "$host")" -DVX_IMGUI_PREFIX="$imgui" >/dev/null
 cmake --build "$out" -j"$(nproc)"
 if [ -f intro.ogg ] && [ -f loop.ogg ]; then
   cp intro.ogg loop.ogg "$out/"

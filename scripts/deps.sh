@@ -14,12 +14,18 @@ build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libfreetype-dev
   # The compiler cache every build goes through (scripts/compiler_cache.cmake).
   ccache)
 test_pkgs=(xvfb xauth xdotool x11-apps glslang-tools libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev ffmpeg python3)
+  clang libclang-rt-14-dev ffmpeg python3
+  # The release player's checks: its libraries (binutils' objdump) and a
+  # plain Debian 12 root to run it in (debootstrap); dpkg-dev unpacks SDL's
+  # source package.
+  binutils debootstrap dpkg-dev)
 # The browser build and its tests: emscripten (with node), headless Chromium,
 # and for listening to what it plays a PulseAudio null sink, its recorder and
 # Debian's python3 with numpy.
 # The sync check serves a test editor over a WebSocket (python3-websockets).
-web_pkgs=(emscripten chromium pulseaudio pulseaudio-utils python3 python3-numpy python3-websockets)
+# The editor's Dear ImGui is built from Debian's source package (dpkg-dev
+# unpacks it).
+web_pkgs=(emscripten chromium pulseaudio pulseaudio-utils python3 python3-numpy python3-websockets dpkg-dev)
 # The Windows build: MinGW-w64, the tools that unpack Debian's source
 # packages, and Wine to run the result (scripts/build-windows.sh).
 windows_pkgs=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev wine64 wine

@@ -7,7 +7,8 @@
 #
 # Everything is: the native build and its tests (unit, gl, audio, docs), the
 # sanitizers' builds and tests, the fuzzers, the browser build and its checks
-# in headless Chromium, and the Windows build and its checks under Wine.
+# in headless Chromium, the Windows build and its checks under Wine, and the
+# release player and its checks (one in a plain Debian 12 root).
 # Once the native build is done (the others use its tools), the rest runs in
 # lanes side by side (scripts/test/lanes.sh): the builds and the fuzzers,
 # which keep every core busy, one after the other in one lane (side by side
@@ -47,6 +48,7 @@ export VANTORIX_HOST_BUILT=1
 # checks take minutes, and the others.
 builds() {
   step fuzz-build scripts/fuzz.sh build || true
+  step release-build background scripts/build-release.sh || true
   step windows-build background scripts/package-windows.sh || true
   step web-build background scripts/build-web.sh || true
   step tsan-build background scripts/sanitize.sh tsan build || true
@@ -75,8 +77,9 @@ sanitizers() {
 
 # The browser build: its frames against the native capture, a show packed
 # for the web served as a host would, the benchmark page's profile, the live
-# page with music of its own, its canvas resized and its context lost, and a
-# show following the project's own test editor over a WebSocket.
+# page with music of its own, its canvas resized and its context lost, a
+# show following the project's own test editor over a WebSocket, and the
+# editor's panels over the page.
 browser() {
   after web-build || return 0
   step web-frames tests/web/browser_frames.sh build-web/vantorix.html build/vantorix || true
@@ -85,6 +88,7 @@ browser() {
   step web-live tests/web/live_show_check.py build-web/vantorix.html || true
   step web-canvas tests/web/page_canvas_check.py build-web/vantorix.html || true
   step web-sync tests/web/sync_check.py build-web/vantorix.html build/tools/vx_project_gen || true
+  step web-editor tests/web/editor_check.py build-web/vantorix.html build/vantorix build/tools/vx_project_gen || true
 }
 
 # The Windows build's checks under Wine on one Xvfb with one Wine server
@@ -95,7 +99,17 @@ windows() {
     "$(ls build-windows/package/vantorix-*-win64.zip)" || true
 }
 
+# The release player: what it needs from the system, its frames and sound
+# against the maker's player's, and the packed shows in a plain Debian 12
+# root with only Mesa added (tests/release/).
+release() {
+  after release-build || return 0
+  step release-checks tests/release/release_check.sh build-release/vantorix build/vantorix || true
+  step release-root tests/release/minbase_root_check.sh build-release/vantorix build/vantorix || true
+}
+
 lane builds
+lane release
 lane fuzzers
 lane native
 lane windows

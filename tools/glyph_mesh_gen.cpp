@@ -1,6 +1,6 @@
 // Build-time tool: the show's outline glyphs as triangle meshes in a C++
-// source, for the browser build, which has neither FreeType nor the GLU
-// tessellator. Same face, flatness and glyph unit as the native font
+// source, for the browser build and the release player, which have neither
+// FreeType nor the GLU tessellator (nor a font lookup). Same face, flatness and glyph unit as the native font
 // (platform/outline_font), so text lands on the same pixels.
 //
 //   vx_glyph_mesh_gen OUT.cpp
@@ -42,13 +42,19 @@ int main(int argc, char** argv)
         const uint32_t count = static_cast<uint32_t>(g.triangles.size() / 2);
         const GlyphMetricsFloat& m = g.metrics;
         char line[256];
-        std::snprintf(line, sizeof line, "    {%u, %u, {%.9g, %.9g, {%.9g, %.9g}, %.9g, %.9g}},\n", first, count,
-                      m.gmfBlackBoxX, m.gmfBlackBoxY, m.gmfptGlyphOrigin.x, m.gmfptGlyphOrigin.y, m.gmfCellIncX,
+        // %.9g gives back each float exactly.
+        std::snprintf(line, sizeof line, "    {%u, %u, %s, {%.9g, %.9g, {%.9g, %.9g}, %.9g, %.9g}},\n", first,
+                      count, g.hasGlyph ? "true" : "false", m.gmfBlackBoxX, m.gmfBlackBoxY, m.gmfptGlyphOrigin.x, m.gmfptGlyphOrigin.y, m.gmfCellIncX,
                       m.gmfCellIncY);
         table += line;
         first += count;
     }
     std::fprintf(out, "0};\n\nconst GlyphMesh kGlyphMeshes[kFontListCount] = {\n%s};\n", table.c_str());
     std::fprintf(out, "\nconst char kGlyphFace[] = \"%s %s\";\n", face.family.c_str(), face.style.c_str());
+    std::fprintf(out, "const char kGlyphFamily[] = \"%s\";\nconst char kGlyphStyle[] = \"%s\";\n", face.family.c_str(),
+                 face.style.c_str());
+    std::fprintf(out, "const char kGlyphFile[] = \"%s\";\n", face.file.c_str());
+    std::fprintf(out, "const float kGlyphUnitsPerEm = %.9g;\nconst float kGlyphFontUnitsPerGlyphUnit = %.9g;\n",
+                 glyphs->unitsPerEm, glyphs->fontUnitsPerGlyphUnit);
     return std::fclose(out) == 0 ? 0 : 1;
 }

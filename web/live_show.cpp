@@ -18,6 +18,7 @@
 #include "project/sync_section.h"
 #include "show/show_session.h"
 #include "web/clock_smoother.h"
+#include "web/page_editor.h"
 #include "web/page_sync.h"
 #include "web/webgl_canvas.h"
 
@@ -48,6 +49,10 @@ struct LiveShow {
     double lastFrameSeconds = -1.0;
     double frameMs = 0.0;  // a short running mean, for the overlay
     std::unique_ptr<PageSync> sync;  // ?sync=; null without it
+    std::unique_ptr<PageEditor> editor;  // F2, or open from the start with ?edit
+    // What the page cannot do now (a lost context, a canvas without targets
+    // of its size), for the editor's Problems panel; "" when all is well.
+    std::string problem;
     // Between a lost WebGL context and its return there is no session: the
     // picture stands, the music and the clock go on. The frame count and
     // the editor's keys carry over to the session built again.
@@ -169,6 +174,16 @@ void publishRenderSize()
     setBodyData("render-size", std::to_string(size.width) + "x" + std::to_string(size.height));
 }
 
+// The name a saved show downloads under: the ?project= file's without its
+// extension, "invitation" for the embedded show.
+std::string editorShowName(const std::string& project)
+{
+    if (project.empty())
+        return "invitation";
+    const size_t dot = project.rfind('.');
+    return dot == 0 || dot == std::string::npos ? project : project.substr(0, dot);
+}
+
 // The show's graph, nodes, programs and font for the canvas's size: at the
 // start, and again on a restored context. One line in `error` on failure.
 bool buildSession(std::string* error)
@@ -196,8 +211,12 @@ void fitCanvas()
     show->height = h;
     resizeWebGlCanvas(w, h);
     std::string error;
-    if (!show->session->resizeScreen(w, h, &error))
-        setStatus("PROJECT: " + error);
+    if (!show->session->resizeScreen(w, h, &error)) {
+        show->problem = "PROJECT: " + error;
+        setStatus(show->problem);
+    } else {
+        show->problem.clear();
+    }
     publishRenderSize();
 }
 
@@ -232,6 +251,7 @@ EM_BOOL onFrame(double, void*)
         showOverlay(formatOverlayText(seconds, show->paused, show->frameMs > 0.0 ? 1000.0 / show->frameMs : 0.0,
                                       show->frameMs, 0, syncText())
                         .c_str());
+    show->editor->afterFrame();
     return EM_TRUE;
 }
 
@@ -245,7 +265,9 @@ EM_BOOL onContextLost(int, const void*, void*)
         show->keptTimeline = show->session->syncTimeline();
         show->session.reset();
     }
-    setStatus("GL: the WebGL context was lost; the picture stops until the browser gives it back");
+    show->editor->contextLost();
+    show->problem = "GL: the WebGL context was lost; the picture stops until the browser gives it back";
+    setStatus(show->problem);
     setBodyData("context", "lost");
     return EM_TRUE;  // lets the browser restore it
 }
@@ -266,6 +288,8 @@ EM_BOOL onContextRestored(int, const void*, void*)
         show->session->adoptSyncTimeline(show->keptTimeline);
     show->keptTimeline.reset();
     show->session->graph().frameCounter = show->framesDrawn;
+    show->editor->contextRestored();
+    show->problem.clear();
     setStatus("");
     setBodyData("context", "restored");
     return EM_TRUE;
@@ -297,6 +321,9 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*)
         }
         return EM_FALSE;
     }
+    // The editor's keys first: F2, and while it is open what its panels take.
+    if (show->editor->takeKey(*e))
+        return EM_TRUE;
     // Held keys repeat for seeking; pause, restart and the overlay act once
     // per press (the repeats are still taken, so the page does not scroll).
     if (e->repeat && (key == " " || key == "Home" || key == "Tab"))
@@ -379,6 +406,14 @@ void startLiveShow(const PageOptions& options)
         const std::string url = options.sync->text();
         auto open = [url](std::string* error) { return openWebSocketChannel(url, error); };
         show->sync = std::make_unique<PageSync>(url, open, syncLine, show->session->syncTimeline());
+    }
+    // A show that does not load never reaches this page: its line stays on
+    // the status line alone.
+    show->editor = std::make_unique<PageEditor>(EditorContext{[] { return show->problem; }},
+                                                editorShowName(options.project));
+    if (options.edit && !show->editor->open(&error)) {
+        setStatus("EDITOR: " + error);
+        return;
     }
     vxAudioPrepare();
     setStatus("");

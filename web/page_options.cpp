@@ -107,6 +107,14 @@ PageOptions parsePageOptions(const PageParam& param)
         else
             o.project = *project;
     }
+    if (auto edit = param("edit")) {
+        if (!edit->empty() && *edit != "1")
+            o.error = "edit takes no value (or 1), got '" + *edit + "'";
+        else if (o.frameAt || o.benchmarkFrames > 0)
+            o.error = "edit goes with the live show, not with t or bench";
+        else
+            o.edit = true;
+    }
     if (auto sync = param("sync")) {
         SyncUrl url;
         if (o.frameAt || o.benchmarkFrames > 0)

@@ -36,6 +36,9 @@ struct PageOptions {
     // ?sync=ws://HOST:PORT (or wss://; empty: kDefaultSyncUrl): the sync
     // editor the live show follows.
     std::optional<SyncUrl> sync;
+    // ?edit: the live show opens with the editor's panels over it (F2 opens
+    // and closes them in any live show).
+    bool edit = false;
     std::string error;  // a malformed parameter, for the status line
 };
 

@@ -1,6 +1,7 @@
 #include "editor/model/show_document.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -74,15 +75,35 @@ bool ShowDocument::open(const std::string& path, std::string* error)
     if (!looksLikeShowText(bytes))
         return failWith(error, path + ": is no .vxshow text (a compiled show is not edited)");
     ProjectDesc project;
-    std::string note, why;
+    std::string note;
     if (!readShowSource(bytes, path, project, error, &note))
         return false;
+    return start(std::move(bytes), path, std::move(project), std::move(note), error);
+}
+
+bool ShowDocument::openText(std::string text, std::string* error)
+{
+    ProjectDesc project;
+    std::string why;
+    if (!readShowText(text, project, &why))
+        return failWith(error, "the show's text: " + why);
+    if (project.sync)
+        return failWith(error, "a show with sync tracks is edited from its file (--project FILE), beside which its "
+                               "keys lie");
+    return start(std::move(text), "", std::move(project), "", error);
+}
+
+bool ShowDocument::start(std::string bytes, const std::string& path, ProjectDesc project, std::string note,
+                         std::string* error)
+{
+    const std::string name = path.empty() ? "the show's text" : path;
+    std::string why;
     std::vector<uint8_t> blob;
     if (!compile(project, blob, &why))
-        return failWith(error, path + ": " + why);
+        return failWith(error, name + ": " + why);
     ShowTextPlaces places;
     if (!findShowTextPlaces(bytes, places))
-        return failWith(error, path + ": the places of its values cannot be found");
+        return failWith(error, name + ": the places of its values cannot be found");
     path_ = path;
     fileText_ = bytes;
     note_ = std::move(note);
@@ -222,8 +243,26 @@ bool ShowDocument::redo()
     return true;
 }
 
+SaveResult ShowDocument::saveAs(const std::string& path)
+{
+    if (path.empty())
+        return {SaveOutcome::Failed, "no file name given: not saved"};
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return {SaveOutcome::ChangedOnDisk, path + ": a file is there already: not saved (choose another name)"};
+    std::string error;
+    if (!replaceFile(path, text_, &error))
+        return {SaveOutcome::Failed, error};
+    path_ = path;
+    fileText_ = text_;
+    fileBase_ = base_;
+    return {SaveOutcome::Whole, path + ": saved"};
+}
+
 SaveResult ShowDocument::save(bool keepMine)
 {
+    if (path_.empty())
+        return {SaveOutcome::Failed, "the show has no file yet: save it under a name first"};
     std::string disk;
     const bool present = readFile(path_, disk);
     const bool changed = !present || disk != fileText_;

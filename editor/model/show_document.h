@@ -47,8 +47,14 @@ public:
     // for a show with sync tracks). False with one line; the document is then
     // as it was.
     bool open(const std::string& path, std::string* error);
+    // A document of `text` with no file yet (a show played from the
+    // player's own or a packed copy): the same checks; a show with sync
+    // tracks is refused, as its keys' file lies beside a show file. Nothing
+    // is unsaved until an edit; save() then needs saveAs() first.
+    bool openText(std::string text, std::string* error);
     // The file read again, dropping the edits and their history.
     bool reload(std::string* error) { return open(path_, error); }
+    bool hasFile() const { return !path_.empty(); }
 
     const std::string& path() const { return path_; }
     const std::string& text() const { return text_; }
@@ -69,6 +75,9 @@ public:
     // `keepMine` writes over a file that changed on disk (the one on disk is
     // then kept as FILE.bak).
     SaveResult save(bool keepMine = false);
+    // The document written to a new file `path`, which is its file from
+    // then on; a file already there is not overwritten (ChangedOnDisk).
+    SaveResult saveAs(const std::string& path);
 
     // Whether `fileBytes` (the file as a watch reads it after a change) are
     // what this document last read or wrote: its own save, not another
@@ -92,6 +101,8 @@ private:
                   ShowTextPlaces& places, std::string* why) const;
     void take(std::string text, ProjectDesc project, std::vector<uint8_t> blob, ShowTextPlaces places);
     bool step(const Step& s, bool back);
+    // Takes the checked show of `bytes` as the document, read from `path`.
+    bool start(std::string bytes, const std::string& path, ProjectDesc project, std::string note, std::string* error);
 
     std::string path_;
     std::string fileText_;  // the file as last read or written here

@@ -47,11 +47,13 @@ def at(x, y):
     return (p[2], p[1], p[0]) if h[7] == 0 else (p[1], p[2], p[3])
 def show(c):
     return abs(c[0] - 51) < 3 and abs(c[1] - 153) < 3 and abs(c[2] - 102) < 3
-# The picture of a 480x270 window: rows 34 to 235. The panel: 10,10 300x140.
+# The picture of a 480x270 window: rows 34 to 235. The panels: Problems at
+# 10,10 300x140, Node at 10,160, Graph at 320,160: the top right is the
+# picture's alone.
 rows = range(40, 230, 6)
 if all(show(at(x, y)) for y in rows for x in range(0, 480, 6)):
     print("show")
-elif all(show(at(x, y)) for y in rows for x in range(320, 480, 6)) and not show(at(160, 100)):
+elif all(show(at(x, y)) for y in range(40, 156, 6) for x in range(320, 480, 6)) and not show(at(160, 100)):
     print("panel")
 else:
     print("other")

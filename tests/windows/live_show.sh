@@ -14,6 +14,8 @@
 #      option exits 2.
 #   5. Without a console (a double click), a failure shows its one line in a
 #      message box (its text as Wine's own trace of message boxes logs it).
+#   6. Escape and Alt-F4, in the dialog and while the show plays, end it
+#      within 100 ms (the median of three tries).
 # Prints one line per check and "N passed, N failed"; exits 1 on a failure.
 #
 # Usage: tests/windows/live_show.sh VANTORIX.EXE MUSIC_DIR NATIVE_BINARY
@@ -214,6 +216,13 @@ silent_show() {
   start_with "$1" "$2" --mode 320x180 --windowed
   local shown
   shown="$(window Vantorix 120)"
+  # Escape while it still starts would end it before the music is read:
+  # it goes once the AUDIO: line is out.
+  local deadline=$((SECONDS + 120))
+  while [ -n "$shown" ] && ! grep -q '^AUDIO: [^A]' "$work/err" && [ $SECONDS -lt $deadline ] &&
+    kill -0 "$player" 2>/dev/null; do
+    sleep 0.2
+  done
   [ -n "$shown" ] && press_until_gone "$shown" Escape 120
   finish 60
   outcome="$status ${shown:+window} $(grep '^AUDIO:' "$work/err" | tr -d '\r' | tr '\\' / | sed 's|Z:/|/|g' | head -n 1)"
@@ -249,6 +258,57 @@ if [ $status = 2 ] && grep -q "no-such-option" "$work/err"; then
 else
   fail "unknown option: status $status, $(head -n 1 "$work/err")"
 fi
+
+# 6. Ending at once: Escape and Alt-F4 in the dialog and while the show
+#    plays end the player within 100 ms, the median of three tries (one slow
+#    try on a loaded machine does not decide it). The time runs from just
+#    before the key is sent to the process's end: an upper bound.
+# ms_to_end KEY: presses KEY in the window in `target` and prints the
+# milliseconds until the player has ended, or "timeout". Polled with the
+# shell's own clock and kill, no program started meanwhile: each would add
+# its own start to the figure.
+ms_to_end() {
+  timeout 30 xdotool windowfocus --sync "$target" 2>/dev/null
+  local sent now
+  sent=${EPOCHREALTIME/./}
+  xdotool key "$1"
+  while kill -0 "$player" 2>/dev/null; do
+    now=${EPOCHREALTIME/./}
+    if [ $(((now - sent) / 1000)) -gt 60000 ]; then
+      echo timeout
+      finish 1
+      return
+    fi
+  done
+  now=${EPOCHREALTIME/./}
+  echo $(((now - sent) / 1000))
+}
+for where in dialog show; do
+  for key in Escape alt+F4; do
+    times=()
+    for try in 1 2 3; do
+      if [ $where = dialog ]; then
+        open_dialog "$work" "ending ($where, $key)"
+        target=$dialog
+      else
+        start "$work" --mode 160x120 --windowed --scale screen --silent --verbose
+        target="$(window Vantorix 120)"
+        # Playing: its music found (or not) and half a second on.
+        deadline=$((SECONDS + 120))
+        until grep -q '^AUDIO: ' "$work/err" || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+        sleep 0.5
+      fi
+      [ -n "$target" ] || break
+      times+=("$(ms_to_end "$key")")
+    done
+    median="$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)"
+    if [ ${#times[@]} = 3 ] && [ "$median" != timeout ] && [ "$median" -le 100 ]; then
+      pass "ending ($where, $key): median ${median} ms of ${times[*]}"
+    else
+      fail "ending ($where, $key): ${times[*]:-no window} ms"
+    fi
+  done
+done
 
 # 5. Started with no console and nowhere to print (as by a double click:
 #    Wine's start gives a windowed program no standard handles), a start-up

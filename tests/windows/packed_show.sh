@@ -25,7 +25,9 @@ capture=(--capture out --mode 128x54 --scale 0.25 --start 44 --frames 2)
 said="$(run "$exe" --pack myshow.exe --project show.vxshow --music music)"
 [ -s myshow.exe ] && [[ "$said" == "PACK: wrote myshow.exe"* ]] && pass "--pack under Wine: ${said:0:60}..." ||
   fail "--pack under Wine: '$said' $(tail -n 1 "$work/err")"
-"$native" --pack linux --project show.vxshow --music music >/dev/null 2>&1
+# The maker's player packs itself here (a release player may lie beside it):
+# the payload is what is compared.
+VANTORIX_RELEASE_PLAYER=none "$native" --pack linux --project show.vxshow --music music >/dev/null 2>&1
 if cmp -s <(tail -c +$(($(size "$exe") + 1)) myshow.exe) <(tail -c +$(($(size "$native") + 1)) linux); then
   pass "the payload after the exe's $(size "$exe") bytes is the Linux player's, $(($(size myshow.exe) - $(size "$exe"))) bytes"
 else

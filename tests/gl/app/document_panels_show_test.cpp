@@ -185,11 +185,12 @@ TEST_F(DocumentPanels, ThePreviewShowsTheSelectedNodesTexture)
         << "the scene's texture is not in the panel: " << show_->err();
 
     // Solo (the box beside the texture's line): the picture right of the
-    // panels is the texture's, not the show's (graded) frame, until it is
-    // unticked. The texture, 480 x 203, fills the 1024 pixels' width, rows
-    // 167 to 600; the screen's columns 915 to 1020 are the texture's
-    // 0.894 to 0.996, which the panel's own picture of it (334 pixels wide
-    // from x 568, rows from y 473) shows at columns 867 to 901.
+    // panels (the Graph panel's reaches x 960) is the texture's, not the
+    // show's (graded) frame, until it is unticked. The texture, 480 x 203,
+    // fills the 1024 pixels' width, rows 167 to 600; the screen's columns
+    // 965 to 1020 are the texture's 0.942 to 0.996, which the panel's own
+    // picture of it (334 pixels wide from x 568, rows from y 473) shows at
+    // columns 883 to 901.
     auto mean = [&](int x0, int x1, int y0, int y1) {
         const Screenshot s = screenshot(window_, (dir_ / "shot.xwd").string());
         double sum[3] = {0, 0, 0};
@@ -202,7 +203,7 @@ TEST_F(DocumentPanels, ThePreviewShowsTheSelectedNodesTexture)
         return std::array<double, 3>{sum[0] / std::max(n, 1), sum[1] / std::max(n, 1), sum[2] / std::max(n, 1)};
     };
     auto soloShown = [&] {
-        const std::array<double, 3> picture = mean(915, 1020, 170, 600), texture = mean(867, 901, 474, 612);
+        const std::array<double, 3> picture = mean(965, 1020, 170, 600), texture = mean(883, 901, 474, 612);
         return std::abs(picture[0] - texture[0]) + std::abs(picture[1] - texture[1]) +
                    std::abs(picture[2] - texture[2]) < 30.0;
     };

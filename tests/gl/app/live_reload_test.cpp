@@ -121,7 +121,7 @@ protected:
         options.watch = true;
         options.shaderDir = dir_.string();
         options.projectFile = project_;
-        live_ = LiveReload::start(options, *session_, &error);
+        live_ = LiveReload::start(options, *session_, shaderFolder(), &error);
         ASSERT_TRUE(live_) << error;
     }
     std::unique_ptr<OffscreenGl> context_;

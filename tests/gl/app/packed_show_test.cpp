@@ -4,6 +4,7 @@
 // the working directory does not replace that music; packing a packed
 // program replaces its payload; a damaged payload stops the program with
 // one line and status 2 before anything is drawn.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +24,10 @@
 #include "test_paths.h"
 
 namespace {
+
+// --pack copies the player under test, never a release player that happens
+// to be built beside it (tests/release/ checks that one).
+const bool kPacksItself = setenv("VANTORIX_RELEASE_PLAYER", "none", 1) == 0;
 
 namespace fs = std::filesystem;
 

@@ -70,11 +70,12 @@ double level(double seconds)
     return seconds < 19.5 ? 20.0 / 255.0 : 200.0 / 255.0;
 }
 
-// The times of every "KEYS: seek to T s" line, in order.
+// The times of every "KEYS: seek to T s" line (the keys') and "EDITOR: seek
+// to T s" (the panel's), in order.
 std::vector<double> seeks(const std::string& err)
 {
     std::vector<double> out;
-    const std::regex line("KEYS: seek to ([0-9.]+) s");
+    const std::regex line("(?:KEYS|EDITOR): seek to ([0-9.]+) s");
     for (auto m = std::sregex_iterator(err.begin(), err.end(), line); m != std::sregex_iterator(); ++m)
         out.push_back(std::stod((*m)[1].str()));
     return out;
@@ -168,6 +169,9 @@ TEST_F(TimelineShow, TheSectionHoldsThePictureBetweenAAndB)
     key("Right");
     ASSERT_TRUE(seeksReach(2)) << show_->err();
     ASSERT_TRUE(showsTime(5.0)) << show_->err();
+    // The panel's keys act while the pointer is over it.
+    const PanelPlace& p = kTimelinePanelPlace;
+    xdotool({"mousemove", "--window", window_, std::to_string(int(p.x) + 200), std::to_string(int(p.y + p.height) - 40)});
     key("a");
     key("Right");
     ASSERT_TRUE(seeksReach(3)) << show_->err();

@@ -5,11 +5,13 @@
 // xdotool; the close request is the window manager's WM_DELETE_WINDOW.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "app/command_line.h"
 #include "gl/app/private_x.h"
 #include "gl/app/xwd_screenshot.h"
+#include "platform/mode_choice.h"
 #include "unit/audio/ogg_fixtures.h"
 #include "test_paths.h"
 
@@ -193,6 +196,60 @@ TEST_F(PrivateX, WithoutMusicTheShowSaysSoOnThePictureForAWhile)
     EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
 }
 
+// Both dialogs: GTK's, and the one the program draws in a window of its
+// own where GTK 3 is missing (VANTORIX_NO_GTK=1 makes it do as if).
+const struct DialogKind {
+    const char* name;
+    std::vector<std::string> env;
+} kDialogs[] = {{"GTK", {"VANTORIX_NO_GTK"}}, {"its own window", {"VANTORIX_NO_GTK=1"}}};
+
+// Started from a folder of its own (the program and its music) with a home
+// of its own, the show writes nothing: not beside itself, not in the
+// working directory, not under the home's configuration, data or cache
+// folders. The libraries' own caches (fontconfig's, the GL driver's) are
+// theirs, and Mesa's is turned off here; so is the sound server's client
+// state (PulseAudio keeps a cookie under the home where a server runs): the
+// sound goes to SDL's disk driver.
+TEST_F(PrivateX, TheShowWritesNothing)
+{
+    startServer(1920, 1080);  // preselected: Enter starts the show
+    const std::filesystem::path dir = fixtures::freshTestDir("writes-nothing");
+    std::filesystem::create_directories(dir / "show" / "music");
+    std::filesystem::create_directories(dir / "home");
+    std::filesystem::copy_file(kVantorix, dir / "show" / "vantorix");
+    for (const char* file : {"intro.ogg", "loop.ogg"})
+        std::filesystem::copy_file(std::string(VX_BINARY_DIR) + "/music/" + file, dir / "show" / "music" / file);
+    const auto listing = [](const std::filesystem::path& root) {
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+            const std::string path = std::filesystem::relative(e.path(), root).string();
+            if (path.find("fontconfig") == std::string::npos)
+                files.push_back(path);
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::vector<std::string> before = listing(dir);
+    for (const DialogKind& kind : kDialogs) {
+        SCOPED_TRACE(kind.name);
+        std::vector<std::string> extra = kind.env;
+        extra.insert(extra.end(), {"HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                   "XDG_CACHE_HOME", "MESA_SHADER_CACHE_DISABLE=true",
+                                   "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"});
+        ChildProcess show({"sh", "-c", "cd '" + (dir / "show").string() + "' && exec ./vantorix --windowed"},
+                          env(extra));
+        const std::string dialog = waitForWindow("Choose!", show);
+        ASSERT_FALSE(dialog.empty()) << show.err();
+        pressKey(dialog, "Return");
+        const std::string window = waitForWindow("Vantorix", show);
+        ASSERT_FALSE(window.empty()) << show.err();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        pressKey(window, "Escape");
+        EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
+        EXPECT_EQ(before, listing(dir));
+    }
+}
+
 TEST_F(PrivateX, WindowedShowEndsOnEscape)
 {
     startServer(1024, 768);
@@ -243,6 +300,9 @@ TEST_F(PrivateX, KeysReachTheShow)
     pressKey(window, "space");
     pressKey(window, "Right");
     pressKey(window, "Tab");
+    // Escape while the show still starts would end it there and then,
+    // before the keys that wait: it goes once they were taken.
+    EXPECT_TRUE(show.waitForErr("KEYS: seek to")) << show.err();
     pressKey(window, "Escape");  // ends a paused show as well
     EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
     const std::string err = show.err();
@@ -287,39 +347,115 @@ TEST_F(PrivateX, SignalsEndTheShowAsEscapeDoes)
 TEST_F(PrivateX, DialogEscapeCancelsWithStatus0)
 {
     startServer(1920, 1080);
-    ChildProcess show({kVantorix}, env());
-    std::string dialog = waitForWindow("Choose!", show);
-    ASSERT_FALSE(dialog.empty()) << show.err();
-    pressKey(dialog, "Escape");
-    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
+    for (const DialogKind& kind : kDialogs) {
+        SCOPED_TRACE(kind.name);
+        ChildProcess show({kVantorix}, env(kind.env));
+        std::string dialog = waitForWindow("Choose!", show);
+        ASSERT_FALSE(dialog.empty()) << show.err();
+        pressKey(dialog, "Escape");
+        EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
+        EXPECT_EQ("", show.err());
+    }
 }
 
 TEST_F(PrivateX, DialogEnterStartsTheShowAtThePreselectedMode)
 {
     startServer(1920, 1080);
-    ChildProcess show({kVantorix, "--windowed"}, env());
-    std::string dialog = waitForWindow("Choose!", show);
-    ASSERT_FALSE(dialog.empty()) << show.err();
-    pressKey(dialog, "Return");
-    std::string window = waitForWindow("Vantorix", show);
-    ASSERT_FALSE(window.empty()) << show.err();
-    EXPECT_EQ("1920x1080", geometry(window));
-    pressKey(window, "Escape");
-    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
+    for (const DialogKind& kind : kDialogs) {
+        SCOPED_TRACE(kind.name);
+        ChildProcess show({kVantorix, "--windowed"}, env(kind.env));
+        std::string dialog = waitForWindow("Choose!", show);
+        ASSERT_FALSE(dialog.empty()) << show.err();
+        pressKey(dialog, "Return");
+        std::string window = waitForWindow("Vantorix", show);
+        ASSERT_FALSE(window.empty()) << show.err();
+        EXPECT_EQ("1920x1080", geometry(window));
+        pressKey(window, "Escape");
+        EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
+    }
 }
 
 TEST_F(PrivateX, DialogWithNothingSelectedIgnoresEnter)
 {
     startServer(1280, 1024);  // no 1920-wide mode: nothing is preselected
-    ChildProcess show({kVantorix}, env());
-    std::string dialog = waitForWindow("Choose!", show);
-    ASSERT_FALSE(dialog.empty()) << show.err();
-    pressKey(dialog, "Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(show.running());
-    EXPECT_EQ(dialog, waitForWindow("Choose!", show));
-    pressKey(dialog, "Escape");
-    EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
+    for (const DialogKind& kind : kDialogs) {
+        SCOPED_TRACE(kind.name);
+        ChildProcess show({kVantorix}, env(kind.env));
+        std::string dialog = waitForWindow("Choose!", show);
+        ASSERT_FALSE(dialog.empty()) << show.err();
+        pressKey(dialog, "Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_TRUE(show.running());
+        EXPECT_EQ(dialog, waitForWindow("Choose!", show));
+        pressKey(dialog, "Escape");
+        EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
+    }
+}
+
+// The program's own dialog: the choice's title, hint, list and buttons
+// drawn in it, a mode picked with the keys or the mouse, "Argh." and the
+// close box ending the run with status 0.
+TEST_F(PrivateX, OwnDialogPicksWithKeysAndMouse)
+{
+    ASSERT_TRUE(onPath("xwd")) << "xwd is missing (scripts/deps.sh test installs x11-apps)";
+    startServer(1280, 1024);  // nothing preselected
+    const ModeChoiceLayout l = layOutModeChoice(1);
+    const auto click = [&](const std::string& window, const ChoiceRect& r, int times = 1) {
+        xdotool({"mousemove", "--window", window, std::to_string(r.x + r.width / 2),
+                 std::to_string(r.y + r.height / 2)});
+        xdotool({"click", "--repeat", std::to_string(times), "--delay", "80", "1"});
+    };
+    const std::string shotFile = (fixtures::freshTestDir("own-dialog") / "dialog.xwd").string();
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> pick;
+        bool starts;
+    } cases[] = {
+        {"Down, Enter", [&](const std::string& d) { pressKey(d, "Down"); pressKey(d, "Return"); }, true},
+        {"Tab to Argh., Enter", [&](const std::string& d) { pressKey(d, "Tab"); pressKey(d, "Return"); }, false},
+        {"a click on the row, then on Go!", [&](const std::string& d) { click(d, l.row(0)); click(d, l.go); }, true},
+        {"a double click on the row", [&](const std::string& d) { click(d, l.row(0), 2); }, true},
+        {"Go! with nothing selected, then Argh.", [&](const std::string& d) { click(d, l.go); click(d, l.argh); },
+         false},
+        {"the close box", [&](const std::string& d) { requestClose(d); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess show({kVantorix, "--windowed"}, env({"VANTORIX_NO_GTK=1"}));
+        const std::string dialog = waitForWindow("Choose!", show);
+        ASSERT_FALSE(dialog.empty()) << show.err();
+        EXPECT_EQ(std::to_string(l.width) + "x" + std::to_string(l.height), geometry(dialog));
+        // Drawn: light text on the hint's line, the row and "Argh.", "Go!"
+        // greyed (nothing is selected), and the row not highlighted.
+        const auto lit = [](const Screenshot& s, const ChoiceRect& r, int above = 180, int below = 256) {
+            int n = 0;
+            for (int y = r.y; y < r.y + r.height; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    const Rgb p = s.at(x, y);
+                    n += p.r > above && p.g > above && p.b > above && p.r < below;
+                }
+            return n;
+        };
+        ASSERT_TRUE(waitUntil([&] { return lit(screenshot(dialog, shotFile), l.hint) > 20 || !show.running(); }))
+            << show.err();
+        const Screenshot drawn = screenshot(dialog, shotFile);
+        EXPECT_GT(lit(drawn, l.row(0)), 20) << "no label in the list";
+        EXPECT_GT(lit(drawn, l.go, 100, 160), 10) << "no greyed \"Go!\"";
+        EXPECT_EQ(0, lit(drawn, l.go)) << "\"Go!\" lit with nothing selected";
+        EXPECT_GT(lit(drawn, l.argh), 10) << "no \"Argh.\"";
+        const Rgb row = drawn.at(l.row(0).x + 2, l.row(0).y + 2);
+        EXPECT_LT(row.b, 100) << "a row highlighted with nothing selected";
+
+        c.pick(dialog);
+        if (c.starts) {
+            const std::string window = waitForWindow("Vantorix", show);
+            ASSERT_FALSE(window.empty()) << show.err();
+            EXPECT_EQ("1280x1024", geometry(window));
+            pressKey(window, "Escape");
+        }
+        EXPECT_EQ(0, show.wait(kEndSeconds)) << show.err();
+        EXPECT_EQ("", show.err());
+    }
 }
 
 TEST_F(PrivateX, OpenGlBelow43IsRefused)

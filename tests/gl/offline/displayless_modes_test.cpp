@@ -1,5 +1,6 @@
 // What the no-display line promises: every mode it names runs, and ends
 // well, with no display to reach.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,10 @@
 #include "unit/app/run_process.h"
 
 namespace {
+
+// --pack copies the player under test, never a release player that happens
+// to be built beside it (tests/release/ checks that one).
+const bool kPacksItself = setenv("VANTORIX_RELEASE_PLAYER", "none", 1) == 0;
 
 const std::string kVantorix = VX_BINARY_DIR "/vantorix";
 

@@ -632,6 +632,7 @@ TEST(CommandLine, OptionTextsReadAsWritten)
 TEST(CommandLine, AnOptionTheBuildLacksIsRefusedFirst)
 {
     const BuildFeatures noWatch{true, false}, noRecord{false, true};
+    const BuildFeatures release{false, true, true, false, true}, noEditor{true, true, true, false, false};
     struct Case {
         BuildFeatures build;
         Args args;
@@ -645,15 +646,24 @@ TEST(CommandLine, AnOptionTheBuildLacksIsRefusedFirst)
         {noRecord, {"--quality", "high"}, "--quality: this build of vantorix cannot record video"},
         {BuildFeatures{}, {"--watch"}, "--watch needs --project FILE or --shader-dir DIR to watch"},
         {noRecord, {"--watch"}, "--watch needs --project FILE or --shader-dir DIR to watch"},
+        {release, {"--record", "show.mp4"}, "--record: a release of vantorix records nothing"},
+        {release, {"--quality", "high"}, "--quality: a release of vantorix records nothing"},
+        {release, {"--edit"}, "--edit: a release of vantorix has no editor"},
+        {release, {"--capture", "out", "--edit"}, "--edit: a release of vantorix has no editor"},
+        {noEditor, {"--edit"}, "--edit: a release of vantorix has no editor"},
+        {release, {"--watch"}, "--watch needs --project FILE or --shader-dir DIR to watch"},
+        {BuildFeatures{}, {"--capture", "out", "--edit"}, "--edit goes with the live show"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args) + "in a build with " + (c.build.watch ? "" : "no ") + "watch, " +
-                     (c.build.record ? "" : "no ") + "record");
+                     (c.build.record ? "" : "no ") + "record, " + (c.build.editor ? "" : "no ") + "editor" +
+                     (c.build.release ? ", a release" : ""));
         const ParsedCommandLine r = parseCommandLine(c.args, c.build);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(0u, r.error.rfind(c.error, 0)) << r.error;
     }
     EXPECT_TRUE(parseCommandLine({"--project", "my.vxshow"}, noWatch).ok);
+    EXPECT_TRUE(parseCommandLine({"--capture", "out", "--mode", "64x36", "--frames", "1"}, release).ok);
 }
 
 // The modes that run without a display, as the no-display line names them:

@@ -1,6 +1,7 @@
 // The frame loop against a scripted host: one event or one frame per
 // iteration, Escape's quit request queued behind waiting events, the time
-// test against the end time, and a close that ends everything at once.
+// test against the end time, a close that ends everything at once, and the
+// tools around it; the time line tool's keys against a scripted transport.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "app/time_line_tool.h"
 #include "graph/clock.h"
 #include "graph/node_graph.h"
 
@@ -46,21 +48,13 @@ public:
         log.push_back("wait");
         return pollEvent();
     }
+    void nap() override { log.push_back("nap"); }
     bool paused() const override { return paused_; }
-    void setPaused(bool paused) override
+    void setPaused(bool paused)
     {
         paused_ = paused;
         log.push_back(paused ? "pause" : "resume");
     }
-    void seekBy(double seconds) override { log.push_back("seek " + std::to_string(int(seconds))); }
-    void seekToStart() override { log.push_back("seek start"); }
-    void toggleOverlay() override { log.push_back("overlay"); }
-    void drawOverlay() override
-    {
-        if (logOverlay)
-            log.push_back("draw overlay");
-    }
-    bool logOverlay = false;
 
     std::vector<std::string> log;
     int polls = 0;
@@ -106,14 +100,16 @@ TEST(FrameLoop, EventsDelayRenderingAndEscapeQueuesBehindThem)
 {
     Graph g(100.0f);
     // Escape while two other events wait: those are handled first, without
-    // rendering, and the quit request comes back only after them.
-    ScriptedHost host({E::None, E::Escape, E::Other, E::Other, E::None});
+    // rendering, and the quit request comes back only after them. An empty
+    // poll before it (the display's queue read anew) draws no frame either:
+    // the show ends at once.
+    ScriptedHost host({E::None, E::Escape, E::Other, E::Other, E::None, E::None});
     EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
-    EXPECT_EQ((std::vector<std::string>{"present", "quit-request", "present"}), host.log);
-    EXPECT_EQ(2, g.graph.frameCounter);
-    EXPECT_EQ(2, g.node->runs);
-    EXPECT_EQ(1, g.node->lastFrame);  // the stamp of the second frame
-    EXPECT_EQ(6, host.polls);         // one poll per iteration
+    EXPECT_EQ((std::vector<std::string>{"present", "quit-request"}), host.log);
+    EXPECT_EQ(1, g.graph.frameCounter);
+    EXPECT_EQ(1, g.node->runs);
+    EXPECT_EQ(0, g.node->lastFrame);  // the stamp of the first frame
+    EXPECT_EQ(7, host.polls);         // one poll per iteration
 }
 
 TEST(FrameLoop, OnlyEmptyPollsRenderFrames)
@@ -183,39 +179,33 @@ TEST(FrameLoop, WithoutAClockTimeStaysAtZero)
     EXPECT_EQ(2, g.graph.frameCounter);
 }
 
-// Each key through the loop: the host's action, then one frame with the
-// overlay drawn before it is presented, then Escape. (Paused, the loop waits
-// for the events after that frame.)
-TEST(FrameLoop, KeysReachThePlayerInOrder)
-{
-    using E = WindowEvent;
-    using Log = std::vector<std::string>;
-    const Log frameThenQuit = {"draw overlay", "present", "quit-request"};
-    const struct {
-        E key;
-        const char* action;
-        Log after;
-    } cases[] = {
-        {E::Left, "seek -5", frameThenQuit},
-        {E::Right, "seek 5", frameThenQuit},
-        {E::Down, "seek -30", frameThenQuit},
-        {E::Up, "seek 30", frameThenQuit},
-        {E::Home, "seek start", frameThenQuit},
-        {E::Tab, "overlay", frameThenQuit},
-        {E::Space, "pause", {"draw overlay", "present", "wait", "quit-request", "wait"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.action);
-        Graph g(10.0f);
-        ScriptedHost host({c.key, E::None, E::Escape});
-        host.logOverlay = true;
-        EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
-        Log expected = {c.action};
-        expected.insert(expected.end(), c.after.begin(), c.after.end());
-        EXPECT_EQ(host.log, expected);
-        EXPECT_EQ(1, g.graph.frameCounter);
+// The show's keys as a scripted tool takes them: Space pauses and resumes
+// the host, the arrows and Home are logged as moves, and each frame logs an
+// overlay drawn before it is presented.
+class KeysTool final : public LiveTool {
+public:
+    explicit KeysTool(ScriptedHost& host) : host_(host) {}
+    bool takeEvent(WindowEvent e) override
+    {
+        switch (e) {
+        case WindowEvent::Space:
+            host_.setPaused(!host_.paused());
+            return true;
+        case WindowEvent::Right:
+        case WindowEvent::Home:
+            host_.log.push_back(e == WindowEvent::Right ? "seek 5" : "seek start");
+            return true;
+        default:
+            return false;
+        }
     }
-}
+    void beforeFrame() override {}
+    void afterFrame() override { host_.log.push_back("draw overlay"); }
+    bool wantsFrame() const override { return false; }
+
+private:
+    ScriptedHost& host_;
+};
 
 // Paused, the loop waits for events and draws only what changed the picture:
 // a seek, the overlay, an exposed window; playing again, it polls.
@@ -225,8 +215,9 @@ TEST(FrameLoop, PausedItWaitsAndDrawsOnlyOnChange)
     Graph g(10.0f);
     ScriptedHost host({E::Space, E::None, E::Other, E::Right, E::None, E::Redraw, E::None, E::Space, E::None,
                        E::Escape});
-    host.logOverlay = true;
-    EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph));
+    KeysTool keys(host);
+    LiveTool* tools[] = {&keys};
+    EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph, tools));
     const std::vector<std::string> expected = {
         "pause",                                     // Space
         "draw overlay", "present",                   // the paused picture, once
@@ -243,59 +234,168 @@ TEST(FrameLoop, PausedItWaitsAndDrawsOnlyOnChange)
     EXPECT_EQ(g.graph.frameCounter, 4);
 }
 
-// A tool (the editor) sees each event before the show: what it takes never
-// reaches the show's keys and draws the picture again; around each frame it
-// is called before the graph and after the overlay; paused, it keeps frames
-// coming while it wants them, then the loop waits again.
-TEST(FrameLoop, TheToolSeesEventsFirstAndWrapsEachFrame)
+// Each tool sees each event in its turn until one takes it: what a tool
+// takes reaches neither the later tools nor the loop (Escape taken is no
+// quit) and draws the picture again; around each frame every tool is called
+// in order, before the graph and after it, then after the frame is
+// presented; paused, the loop keeps frames coming while one wants them,
+// then waits again.
+TEST(FrameLoop, ToolsSeeEventsInOrderAndWrapEachFrame)
 {
     using E = WindowEvent;
     class Tool final : public LiveTool {
     public:
-        explicit Tool(ScriptedHost& host) : host_(host) {}
+        Tool(ScriptedHost& host, std::string name, E takes) : host_(host), name_(std::move(name)), takes_(takes) {}
         bool takeEvent(WindowEvent e) override
         {
-            if (e == E::Editor) {
-                host_.log.push_back("tool: editor key");
-                framesWanted_ = 2;
-                return true;
-            }
-            // Space goes to the show only while the tool lets it.
-            return e == E::Space && takeSpace;
+            host_.log.push_back(name_ + ": sees " + std::to_string(int(e)));
+            if (e != takes_ || !taking)
+                return false;
+            framesWanted_ = 2;
+            return true;
         }
-        void beforeFrame() override { host_.log.push_back("tool: before"); }
+        void beforeFrame() override { host_.log.push_back(name_ + ": before"); }
         void afterFrame() override
         {
-            host_.log.push_back("tool: after");
+            host_.log.push_back(name_ + ": after");
             if (framesWanted_ > 0)
                 --framesWanted_;
         }
+        void afterPresent() override { host_.log.push_back(name_ + ": presented"); }
         bool wantsFrame() const override { return framesWanted_ > 0; }
-        bool takeSpace = false;
+        bool taking = true;
 
     private:
         ScriptedHost& host_;
+        std::string name_;
+        E takes_;
         int framesWanted_ = 0;
     };
     Graph g(10.0f);
-    ScriptedHost host({E::Space, E::None, E::Editor, E::None, E::None, E::Other, E::Space, E::None, E::Escape});
-    host.logOverlay = true;
-    Tool tool(host);
-    host.onPoll = [&](int poll) { tool.takeSpace = poll >= 6; };
-    EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph, &tool));
+    ScriptedHost host({E::Editor, E::None, E::None, E::Other, E::Escape, E::None, E::None, E::Escape});
+    host.setPaused(true);
+    host.log.clear();
+    Tool first(host, "a", E::Editor), second(host, "b", E::Escape);
+    host.onPoll = [&](int poll) { second.taking = poll < 5; };
+    LiveTool* tools[] = {&first, &second};
+    EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph, tools));
+    const std::string editor = std::to_string(int(E::Editor)), other = std::to_string(int(E::Other)),
+                      escape = std::to_string(int(E::Escape)), quit = std::to_string(int(E::QuitRequest));
+    const std::vector<std::string> frame = {"a: before", "b: before", "a: after", "b: after", "present",
+                                            "a: presented", "b: presented"};
+    std::vector<std::string> expected = {"wait", "a: sees " + editor};  // taken by the first: the second never sees it
+    // The first wants two frames: the loop polls instead of waiting.
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    for (const std::string& line : std::vector<std::string>{
+             "wait", "a: sees " + other, "b: sees " + other,     // Other: nothing to draw
+             "wait", "a: sees " + escape, "b: sees " + escape})  // Escape taken by the second
+        expected.push_back(line);
+    // It wants frames now: one drawn, then one more polled.
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    for (const std::string& line : std::vector<std::string>{
+             "wait", "a: sees " + escape, "b: sees " + escape, "quit-request",  // no longer taken: the show's
+             "wait", "a: sees " + quit, "b: sees " + quit})
+        expected.push_back(line);
+    EXPECT_EQ(host.log, expected);
+}
+
+// Paused, a tool that follows something outside the window keeps the loop
+// polling: between events it is asked, the host naps while nothing came,
+// and what it took draws the picture once.
+TEST(FrameLoop, PausedAToolFollowingOutsideIsPolledBetweenEvents)
+{
+    using E = WindowEvent;
+    class Follower final : public LiveTool {
+    public:
+        explicit Follower(ScriptedHost& host) : host_(host) {}
+        bool takeEvent(WindowEvent) override { return false; }
+        void beforeFrame() override {}
+        void afterFrame() override {}
+        bool wantsFrame() const override { return false; }
+        bool followsOutside() const override { return true; }
+        bool pollPaused() override
+        {
+            host_.log.push_back("follow");
+            return ++polls_ == 2;
+        }
+
+    private:
+        ScriptedHost& host_;
+        int polls_ = 0;
+    };
+    Graph g(10.0f);
+    ScriptedHost host({E::None, E::None, E::None, E::Escape});
+    host.setPaused(true);
+    host.log.clear();
+    Follower follower(host);
+    LiveTool* tools[] = {&follower};
+    EXPECT_EQ(FrameLoopEnd::QuitRequest, runFrameLoop(host, g.graph, tools));
     const std::vector<std::string> expected = {
-        "pause",                                                // Space reaches the show
-        "tool: before", "draw overlay", "tool: after", "present",  // the paused picture
-        "wait", "tool: editor key",                             // F2: the tool's, drawn again
-        "tool: before", "draw overlay", "tool: after", "present",
-        // The tool wants one more frame: the loop polls instead of waiting.
-        "tool: before", "draw overlay", "tool: after", "present",
-        "wait",                                                 // Other: nothing to draw
-        "wait",                                                 // Space taken: the show stays paused...
-        "tool: before", "draw overlay", "tool: after", "present",  // ...and the picture is drawn again
-        "wait", "quit-request", "wait",
+        "follow", "nap", "follow",  // nothing, then a save: drawn
+        "present",
+        "quit-request",             // Escape, then its request back: no poll of the tool between
     };
     EXPECT_EQ(host.log, expected);
+    EXPECT_EQ(1, g.graph.frameCounter);
+}
+
+// The time line's keys move the show through the transport, as --verbose
+// says them; Tab shows and hides the overlay; nothing else is its.
+TEST(TimeLineTool, KeysMoveTheShowThroughTheTransport)
+{
+    class Transport final : public ShowTransport {
+    public:
+        bool paused() const override { return paused_; }
+        void setPaused(bool paused, const char* tag) override
+        {
+            paused_ = paused;
+            log.push_back(std::string(tag) + (paused ? " pause" : " play"));
+        }
+        void seekTo(double seconds, const char* tag) override
+        {
+            log.push_back(std::string(tag) + " seek " + std::to_string(int(seconds)));
+        }
+        void seekToPictureFrame(uint64_t) override { log.push_back("frame"); }
+        double musicSeconds() const override { return 40.0; }
+        double pictureSeconds() const override { return 39.0; }
+        uint64_t moves() const override { return 0; }
+        std::vector<std::string> log;
+
+    private:
+        bool paused_ = false;
+    };
+    using E = WindowEvent;
+    const struct {
+        E key;
+        std::vector<std::string> log;
+    } cases[] = {
+        {E::Space, {"KEYS pause"}},   {E::Left, {"KEYS seek 35"}}, {E::Right, {"KEYS seek 45"}},
+        {E::Down, {"KEYS seek 10"}},  {E::Up, {"KEYS seek 70"}},   {E::Home, {"KEYS seek 0"}},
+        {E::Tab, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        Transport transport;
+        LiveContext context;
+        context.transport = &transport;
+        TimeLineTool tool(context);
+        EXPECT_TRUE(tool.takeEvent(c.key));
+        EXPECT_EQ(c.log, transport.log);
+        EXPECT_EQ(c.key == E::Tab, tool.overlay().shown());
+    }
+    // Space again plays; the rest are not the time line's.
+    Transport transport;
+    LiveContext context;
+    context.transport = &transport;
+    TimeLineTool tool(context);
+    tool.takeEvent(E::Space);
+    tool.takeEvent(E::Space);
+    EXPECT_EQ((std::vector<std::string>{"KEYS pause", "KEYS play"}), transport.log);
+    for (E other : {E::Escape, E::Editor, E::Redraw, E::Other, E::Close, E::QuitRequest, E::Interrupted})
+        EXPECT_FALSE(tool.takeEvent(other)) << int(other);
+    EXPECT_EQ(2u, transport.log.size());
 }
 
 }  // namespace

@@ -32,6 +32,21 @@ TEST(VantorixBinary, HelpAndVersion)
 
 // --export-project - writes the invitation's own file to standard output; a
 // show whose keys would need a file beside it says so.
+// GTK 3 is a library the program needs only where it is linked; built to
+// load it at run time, the program starts where it is missing.
+TEST(VantorixBinary, NeedsGtkOnlyWhenLinkedWithIt)
+{
+    ProcessResult r = runProcess({"objdump", "-p", kVantorix});
+    ASSERT_EQ(0, r.status) << r.err;
+    ASSERT_NE(std::string::npos, r.out.find("NEEDED")) << "no list of needed libraries";
+    const bool needsGtk = std::regex_search(r.out, std::regex("NEEDED +libgtk-3\\.so"));
+    EXPECT_EQ(!VANTORIX_GTK_AT_RUN_TIME, needsGtk) << r.out;
+    if (VANTORIX_GTK_AT_RUN_TIME) {
+        EXPECT_FALSE(std::regex_search(r.out, std::regex("NEEDED +lib(gdk-3|gobject-2\\.0|glib-2\\.0)\\.so")))
+            << r.out;
+    }
+}
+
 TEST(VantorixBinary, ExportsTheInvitationToStandardOutput)
 {
     ProcessResult r = runProcess({kVantorix, "--export-project", "-"});

@@ -554,4 +554,50 @@ TEST_F(ShowDocumentTest, OnlyAShowTextThatLoadsIsOpened)
     EXPECT_EQ(error.rfind(path + ": node 10 (TextNode) page 1", 0), 0u) << error;
 }
 
+// A document of a show's text with no file: edits as for a file, save
+// refused until it has a name, then written under that name (never over a
+// file there already) and saved in place from then on; a show with sync
+// tracks is not opened so, nor a text that does not load.
+TEST_F(ShowDocumentTest, AShowWithoutAFileIsSavedUnderANameOnce)
+{
+    std::string why;
+    ASSERT_TRUE(doc.openText(invitation(), &why)) << why;
+    EXPECT_FALSE(doc.hasFile());
+    EXPECT_FALSE(doc.unsaved());
+    ASSERT_TRUE(doc.apply({SetConstants{kColour, 0, {word(1.0f)}}}, &why)) << why;
+    EXPECT_TRUE(doc.unsaved());
+    const SaveResult nameless = doc.save();
+    EXPECT_EQ(nameless.outcome, SaveOutcome::Failed) << nameless.message;
+    EXPECT_TRUE(doc.unsaved());
+    EXPECT_EQ(doc.saveAs("").outcome, SaveOutcome::Failed);
+
+    writeBytes(path, "taken");
+    const SaveResult taken = doc.saveAs(path);
+    EXPECT_EQ(taken.outcome, SaveOutcome::ChangedOnDisk) << taken.message;
+    EXPECT_EQ(readBytes(path), "taken");
+    EXPECT_FALSE(doc.hasFile());
+
+    const std::string fresh = (dir / "fresh.vxshow").string();
+    const SaveResult saved = doc.saveAs(fresh);
+    EXPECT_EQ(saved.outcome, SaveOutcome::Whole) << saved.message;
+    EXPECT_EQ(doc.path(), fresh);
+    EXPECT_EQ(readBytes(fresh), doc.text());
+    EXPECT_FALSE(doc.unsaved());
+    EXPECT_TRUE(doc.isOwnSave(readBytes(fresh)));
+    ShowDocument reread;
+    ASSERT_TRUE(reread.open(fresh, &why)) << why;
+    EXPECT_EQ(reread.project().nodes[kColour].inputs[0].value, word(1.0f));
+
+    ASSERT_TRUE(doc.apply({SetConstants{kColour, 1, {word(0.5f)}}}, &why)) << why;
+    EXPECT_EQ(doc.save().outcome, SaveOutcome::InPlace);
+    EXPECT_EQ(readBytes(fresh), doc.text());
+
+    ShowDocument other;
+    const std::string sync = readBytes(fs::path(VX_SOURCE_DIR) / "tests" / "sync" / "clear_show.vxshow");
+    EXPECT_FALSE(other.openText(sync, &why));
+    EXPECT_NE(why.find("sync tracks"), std::string::npos) << why;
+    EXPECT_FALSE(other.openText("{", &why));
+    EXPECT_FALSE(other.hasFile());
+}
+
 }  // namespace

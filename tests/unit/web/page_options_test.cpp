@@ -29,6 +29,7 @@ TEST(PageOptions, TableOfQueries)
         int width = 0, height = 0;
         double scale = 1.0;
         double frameAt = -1;  // -1 for none
+        bool edit = false;
     };
     const Case cases[] = {
         {{}, ""},
@@ -49,6 +50,11 @@ TEST(PageOptions, TableOfQueries)
         {{{"scale", "0.5"}}, "", 0, false, 0, 0, 0.5},
         {{{"scale", "0"}}, "scale must be"},
         {{{"scale", "5"}}, "scale must be"},
+        {{{"edit", ""}}, "", 0, false, 0, 0, 1.0, -1, true},
+        {{{"edit", "1"}, {"scale", "0.5"}}, "", 0, false, 0, 0, 0.5, -1, true},
+        {{{"edit", "yes"}}, "edit takes no value"},
+        {{{"edit", ""}, {"t", "4.5"}}, "edit goes with the live show"},
+        {{{"edit", ""}, {"bench", "8"}}, "edit goes with the live show"},
     };
     for (const Case& c : cases) {
         std::string name;
@@ -63,6 +69,7 @@ TEST(PageOptions, TableOfQueries)
             EXPECT_EQ(c.width, o.width);
             EXPECT_EQ(c.height, o.height);
             EXPECT_DOUBLE_EQ(c.scale, o.scale);
+            EXPECT_EQ(c.edit, o.edit);
             EXPECT_EQ(c.frameAt >= 0, o.frameAt.has_value());
             if (c.frameAt >= 0 && o.frameAt) {
                 EXPECT_DOUBLE_EQ(c.frameAt, *o.frameAt);
