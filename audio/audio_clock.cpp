@@ -26,16 +26,24 @@ void AudioClock::attach(const std::atomic<WaveOut*>* device, int avOffsetMs, con
     offsetFrames_ = avOffsetFrames(avOffsetMs);
     avOffsetMs_.store(avOffsetMs);
     baseFrames_ = 0;
+    section_ = {};
     rate_ = 1.0;
     measuredRate_ = false;
     restartEstimate(0);
 }
 
-void AudioClock::seekTo(uint64_t showFrames)
+void AudioClock::seekTo(uint64_t showFrames, const SectionLoop& section)
 {
     std::lock_guard lock(mutex_);
     baseFrames_ = showFrames;
+    section_ = section;
     restartEstimate(now_());
+}
+
+SectionLoop AudioClock::section() const
+{
+    std::lock_guard lock(mutex_);
+    return section_;
 }
 
 void AudioClock::restartEstimate(int64_t nowNs)
@@ -127,10 +135,11 @@ double AudioClock::advance(const WaveTiming& t, int64_t now) const
     return value_;
 }
 
-bool AudioClock::read(double* frames, uint64_t* base) const
+bool AudioClock::read(double* frames, uint64_t* base, SectionLoop* section) const
 {
     std::lock_guard lock(mutex_);
     *base = baseFrames_;
+    *section = section_;
     if (standIn_ != nullptr && standIn_->active()) {
         *frames = std::max(value_, double(standIn_->position()));
         return true;
@@ -146,17 +155,23 @@ double AudioClock::position() const
 {
     double frames = 0.0;
     uint64_t base = 0;
-    read(&frames, &base);
-    return double(base) + frames;
+    SectionLoop section;
+    read(&frames, &base, &section);
+    return foldIntoSection(section, base, double(base) + frames);
 }
 
 uint32_t AudioClock::framesPlayed() const
 {
     double played = 0.0;
     uint64_t base = 0;
-    const bool playing = read(&played, &base);
+    SectionLoop section;
+    const bool playing = read(&played, &base, &section);
     if (!playing && base == 0)
         return 0;
     const int64_t frames = int64_t(base) + int64_t(std::floor(played)) - offsetFrames_;
-    return frames > 0 ? uint32_t(uint64_t(frames)) : 0;
+    if (frames <= 0)
+        return 0;
+    // The picture runs the offset behind the music, into the section and
+    // around it alike; it loops when the music does.
+    return uint32_t(foldIntoSection(section, base, uint64_t(frames)));
 }

@@ -27,6 +27,7 @@
 #include <mutex>
 
 #include "audio/music_buffer.h"
+#include "audio/section_loop.h"
 #include "audio/stand_in_clock.h"
 #include "graph/clock.h"
 #include "platform/wave_out.h"
@@ -74,8 +75,12 @@ public:
 
     // Main thread, once the device has been reset to play from show frame
     // `showFrames` (or with no device at all): the clock reads that frame and
-    // runs on from there as the device plays. The one way it goes back.
-    void seekTo(uint64_t showFrames);
+    // runs on from there as the device plays. The one way it goes back,
+    // besides a section loop: with `section` active the clock reads the
+    // section folded as the ring plays it (see section_loop.h), the picture
+    // (the offset applied first) and the music alike.
+    void seekTo(uint64_t showFrames, const SectionLoop& section = {});
+    SectionLoop section() const;
 
     // Any thread. Wraps after 2^32 frames, about 27 hours.
     uint32_t framesPlayed() const override;
@@ -89,7 +94,7 @@ public:
 private:
     // Frames since the last seek and the show frame of that seek, read
     // together; false while no device is open (and no stand-in counts).
-    bool read(double* frames, uint64_t* base) const;
+    bool read(double* frames, uint64_t* base, SectionLoop* section) const;
     // Caller holds mutex_: the running estimate starts over at `nowNs`.
     void restartEstimate(int64_t nowNs);
     double advance(const WaveTiming& timing, int64_t now) const;
@@ -101,6 +106,7 @@ private:
     int64_t offsetFrames_ = 0;
     std::atomic<int> avOffsetMs_{0};
     uint64_t baseFrames_ = 0;  // show frame of the last seek
+    SectionLoop section_;      // the loop the last seek set
 
     mutable std::mutex mutex_;  // the running estimate below
     mutable bool started_ = false;

@@ -1,5 +1,6 @@
 #include "audio/music_player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 #include <vector>
@@ -101,11 +102,11 @@ void MusicPlayer::seek(uint64_t showFrame, std::chrono::milliseconds wait)
     // from the new position.
     if (session_ && session_->standIn.active()) {
         session_->standIn.takeOver(0, !paused_);
-        clock_->seekTo(showFrame);
+        clock_->seekTo(showFrame, section_);
         return;
     }
     // Otherwise the music thread moves the clock as it resets the device.
-    switch (session_ ? session_->seek(showFrame, wait) : SeekResult::NoDevice) {
+    switch (session_ ? session_->seek(showFrame, wait, section_) : SeekResult::NoDevice) {
     case SeekResult::Applied:
         return;
     case SeekResult::Pending:
@@ -117,9 +118,16 @@ void MusicPlayer::seek(uint64_t showFrame, std::chrono::milliseconds wait)
         std::fprintf(stderr, "AUDIO: the music is stopping; the seek is not done\n");
         return;
     case SeekResult::NoDevice:
-        clock_->seekTo(showFrame);
+        clock_->seekTo(showFrame, section_);
         return;
     }
+}
+
+void MusicPlayer::setSection(const SectionLoop& section, std::chrono::milliseconds wait)
+{
+    const uint64_t now = uint64_t(std::max(0.0, clock_->position()));
+    section_ = section.active() ? section : SectionLoop{};
+    seek(section_.active() && !section_.contains(now) ? section_.start : now, wait);
 }
 
 bool MusicPlayer::StopMusic(std::chrono::milliseconds timeout)
@@ -145,4 +153,9 @@ std::string MusicPlayer::driverName() const
 {
     const WaveOut* device = session_ ? session_->device.load() : nullptr;
     return device != nullptr ? device->driverName() : std::string();
+}
+
+const MusicBuffer* MusicPlayer::music() const
+{
+    return session_ ? &session_->music : nullptr;
 }

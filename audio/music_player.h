@@ -21,6 +21,7 @@
 
 #include "audio/audio_clock.h"
 #include "audio/music_buffer.h"
+#include "audio/section_loop.h"
 #include "platform/wave_out.h"
 
 class MusicSession;
@@ -71,7 +72,17 @@ public:
     // (still coming up, or busy) takes the seek later, and the clock moves
     // only then, with the music: one "AUDIO:" line says so. Without music
     // the clock alone moves (the picture stands there).
+    // A section loop set (setSection) goes on looping from the target.
     void seek(uint64_t showFrame, std::chrono::milliseconds wait = kSeekWait);
+    // Picture and music loop over `section` (show frames [start, end)) until
+    // it is cleared (an inactive one): the music is seeked, to where it is
+    // when that lies inside the section, else to its start; cleared, it
+    // plays on from where it is. A seek past the section's end plays on
+    // unlooped; one before it loops once it gets there.
+    void setSection(const SectionLoop& section, std::chrono::milliseconds wait = kSeekWait);
+    const SectionLoop& section() const { return section_; }
+    // The decoded music, intro and loop part; null without music. Read only.
+    const MusicBuffer* music() const;
 
     // Asks MusicThread to stop and waits for it at most `timeout`; false when
     // it did not end in time (it is then left to end on its own).
@@ -93,6 +104,7 @@ private:
     std::thread thread_;
     // Shared with the music thread, which moves it as it seeks.
     std::shared_ptr<AudioClock> clock_;
+    SectionLoop section_;
     bool paused_ = false;
     bool restarted_ = false;
     std::string startProblem_;

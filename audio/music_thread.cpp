@@ -48,7 +48,7 @@ void MusicSession::requestPause()
     standIn.hold();
 }
 
-SeekResult MusicSession::seek(uint64_t streamFrame, std::chrono::milliseconds timeout)
+SeekResult MusicSession::seek(uint64_t streamFrame, std::chrono::milliseconds timeout, const SectionLoop& section)
 {
     uint64_t serial = 0;
     bool notify = false;
@@ -67,6 +67,7 @@ SeekResult MusicSession::seek(uint64_t streamFrame, std::chrono::milliseconds ti
     notify = !seekPending_;
     seekPending_ = true;
     seekFrame_ = streamFrame;
+    seekSection_ = section;
     serial = ++seekSerial_;
     lock.unlock();
     if (notify)
@@ -78,13 +79,14 @@ SeekResult MusicSession::seek(uint64_t streamFrame, std::chrono::milliseconds ti
     return refused().value_or(SeekResult::Pending);
 }
 
-bool MusicSession::takeSeek(uint64_t* streamFrame, uint64_t* serial)
+bool MusicSession::takeSeek(uint64_t* streamFrame, uint64_t* serial, SectionLoop* section)
 {
     std::lock_guard lock(mutex_);
     if (!seekPending_)
         return false;
     seekPending_ = false;
     *streamFrame = seekFrame_;
+    *section = seekSection_;
     *serial = seekSerial_;
     return true;
 }
@@ -165,11 +167,11 @@ namespace {
 
 // Queues the ring's blocks from show frame `frame` on the device just
 // reset; the clock moves there in the same step, so it never counts the old
-// position from the new place.
-void queueFrom(MusicSession& session, MusicRing& ring, uint64_t frame)
+// position from the new place, and folds the same section as the ring.
+void queueFrom(MusicSession& session, MusicRing& ring, uint64_t frame, const SectionLoop& section)
 {
-    session.clock->seekTo(frame);
-    ring.seek(int32_t(musicFrameAt(session.music, frame)));
+    session.clock->seekTo(frame, section);
+    ring.seekStream(frame, section);
 }
 
 void writeRing(WaveOut& wave, MusicRing& ring)
@@ -207,8 +209,9 @@ int MusicThread(MusicSession& session)
     // is where the music starts.
     MusicRing ring(session.music);
     uint64_t startFrame = 0, startSeek = 0;
-    if (session.takeSeek(&startFrame, &startSeek))
-        queueFrom(session, ring, startFrame);
+    SectionLoop startSection;
+    if (session.takeSeek(&startFrame, &startSeek, &startSection))
+        queueFrom(session, ring, startFrame, startSection);
     writeRing(wave, ring);
     wave.pause();
     session.markPrimed(true);
@@ -258,7 +261,8 @@ int MusicThread(MusicSession& session)
                 // Taken before the device is held: the main thread takes the
                 // session's lock before the device's.
                 uint64_t frame = 0, serial = 0;
-                if (closing || !session.takeSeek(&frame, &serial))
+                SectionLoop section;
+                if (closing || !session.takeSeek(&frame, &serial, &section))
                     break;  // applied already, with the one it joined
                 // Every block still queued, the ring's and any dropped
                 // before, comes back as done, now or from notices already
@@ -266,7 +270,7 @@ int MusicThread(MusicSession& session)
                 dropped += kRingBlocks;
                 wave.hold(true);
                 wave.reset();
-                queueFrom(session, ring, frame);
+                queueFrom(session, ring, frame, section);
                 writeRing(wave, ring);
                 wave.hold(false);
                 session.markSeekDone(serial);

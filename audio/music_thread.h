@@ -86,11 +86,11 @@ public:
     // Main thread: asks MusicThread to drop what is queued and play on from
     // stream frame `streamFrame` (also before the device is up), and waits
     // at most `timeout` until it has reset the device, moved the clock and
-    // queued from there.
-    SeekResult seek(uint64_t streamFrame, std::chrono::milliseconds timeout);
+    // queued from there. From there `section` loops (none by default).
+    SeekResult seek(uint64_t streamFrame, std::chrono::milliseconds timeout, const SectionLoop& section = {});
     // MusicThread: takes the seek asked for, if one waits; `serial`
     // identifies it.
-    bool takeSeek(uint64_t* streamFrame, uint64_t* serial);
+    bool takeSeek(uint64_t* streamFrame, uint64_t* serial, SectionLoop* section);
     // MusicThread: the seek `serial` has been applied.
     void markSeekDone(uint64_t serial);
     // MusicThread: the device has gone away after playing `lastFrames`; the
@@ -126,6 +126,7 @@ private:
     bool closing_ = false;
     bool seekPending_ = false;
     uint64_t seekFrame_ = 0;
+    SectionLoop seekSection_;
     uint64_t seekSerial_ = 0;
     uint64_t seekDone_ = 0;
 };

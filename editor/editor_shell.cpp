@@ -7,9 +7,16 @@
 #include <cstdio>
 #include <system_error>
 
+#include "audio/music_buffer.h"
+#include "audio/music_player.h"
+#include "editor/curves_panel.h"
 #include "editor/graph_panel.h"
+#include "editor/model/bookmark_store.h"
 #include "editor/model/show_document.h"
 #include "editor/node_panel.h"
+#include "editor/preview_panel.h"
+#include "editor/text_panel.h"
+#include "editor/timeline_panel.h"
 #include "platform/gl_entry.h"
 #include "platform/imgui_sdl.h"
 #include "platform/process.h"
@@ -65,6 +72,87 @@ EditorShell::EditorShell(Window& window, LiveContext& context)
     addPanel(std::make_unique<ProblemsPanel>(status_));
     addPanel(std::make_unique<NodePanel>());
     addPanel(std::make_unique<GraphPanel>());
+    addPanel(std::make_unique<MadePanel<TimelinePanel>>([this] { return TimelinePanel(timelineSource()); }));
+    addPanel(std::make_unique<MadePanel<CurvesPanel>>(
+        [this] { return CurvesPanel(curvesSource(), context_.selectedNode); }));
+    addPanel(std::make_unique<MadePanel<TextPanel>>([this] {
+        const CurvesSource c = curvesSource();
+        return TextPanel(TextSource{c.project, c.apply, c.undo, c.redo, c.save}, context_.selectedNode);
+    }));
+    addPanel(std::make_unique<MadePanel<PreviewPanel>>([this] {
+        return PreviewPanel(PreviewSource{[this] { return context_.session ? &context_.session->graph() : nullptr; },
+                                          [this] { return pictureSeconds(); }},
+                            context_.selectedNode);
+    }));
+}
+
+double EditorShell::pictureSeconds() const
+{
+    return context_.transport ? context_.transport->pictureSeconds() : 0.0;
+}
+
+std::optional<SyncTempo> EditorShell::tempo() const
+{
+    const SyncTimeline* t = showTracks(context_);
+    return t ? std::optional(t->tempo) : std::nullopt;
+}
+
+// Scrubbing seeks as the arrow keys do; the section loops picture and music.
+TimelineSource EditorShell::timelineSource()
+{
+    // The editor's document, not owned: it lives as long as the shell.
+    auto store = std::make_shared<BookmarkStore>();
+    const std::shared_ptr<ShowDocument> shared(std::shared_ptr<ShowDocument>(), document_.get());
+    if (std::string error; !store->open(context_.show.file, &error, document_ ? shared : nullptr))
+        std::fprintf(stderr, "EDITOR: the bookmarks are kept for this run only: %s\n", error.c_str());
+    MusicPlayer* music = context_.music;
+    ShowTransport* transport = context_.transport;
+    const double end = context_.session ? double(context_.session->graph().endTime) / 2.0 : 0.0;
+    return {[this] { return pictureSeconds(); },
+            end,
+            [transport] { return transport && transport->paused(); },
+            [transport](bool p) {
+                if (transport)
+                    transport->setPaused(p, "EDITOR");
+            },
+            [transport, music](double t) {
+                // The picture lands on `t`: the music leads it by --av-offset.
+                if (transport)
+                    transport->seekTo(t + (music ? music->clock().avOffsetMs() / 1000.0 : 0.0), "EDITOR");
+            },
+            [this, music](double a, double b) {
+                if (!music)
+                    return;
+                music->setSection(a < b ? SectionLoop{showFrameAt(a), showFrameAt(b)} : SectionLoop{});
+                if (context_.verbose)
+                    std::fprintf(stderr, "EDITOR: loop %.3f to %.3f s, at %.3f s\n", a, b, pictureSeconds());
+            },
+            music ? music->music() : nullptr,
+            tempo(),
+            store->seconds(),
+            [store](const std::vector<double>& b, std::string* e) { return store->save(b, e); },
+            store->file()};
+}
+
+// The Curves and Text panels edit the shell's document, with its undo.
+CurvesSource EditorShell::curvesSource()
+{
+    return {[this] { return document_ ? &document_->project() : nullptr; },
+            [this](const ShowEdit& e, std::string* why) { return edit(e, why); },
+            [this] {
+                undo();
+                return true;
+            },
+            [this] {
+                redo();
+                return true;
+            },
+            [this] {
+                save();
+                return status_.line;
+            },
+            [this] { return pictureSeconds(); },
+            tempo()};
 }
 
 void EditorShell::say(const std::string& line)

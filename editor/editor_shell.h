@@ -30,7 +30,9 @@
 #include "app/live_tool.h"
 #include "editor/editor_panel.h"
 #include "editor/editor_panels.h"
+#include "editor/curves_panel.h"
 #include "editor/problems_panel.h"
+#include "editor/timeline_panel.h"
 
 class ImGuiSdlInput;
 class ShowDocument;
@@ -39,6 +41,27 @@ class Window;
 // <the user's configuration folder>/vantorix/editor.ini; nullopt when the
 // folder cannot be known.
 std::optional<std::filesystem::path> editorSettingsFile();
+
+// A panel made when it is first drawn (the editor is open then, its
+// document made), of a class with a draw() of its own.
+template <class Panel>
+class MadePanel final : public EditorPanel {
+public:
+    explicit MadePanel(std::function<Panel()> make) : make_(std::move(make)) {}
+    void draw(LiveContext& context, EditorActions&) override
+    {
+        // Without a show there is nothing for them to show.
+        if (!context.session)
+            return;
+        if (!panel_)
+            panel_.emplace(make_());
+        panel_->draw();
+    }
+
+private:
+    std::function<Panel()> make_;
+    std::optional<Panel> panel_;
+};
 
 class EditorShell final : public LiveTool, private EditorActions {
 public:
@@ -78,6 +101,11 @@ private:
     // The file changed on disk: reloaded, or the player's version kept.
     void followDisk();
     void drawQuestions();
+
+    double pictureSeconds() const;
+    std::optional<SyncTempo> tempo() const;
+    TimelineSource timelineSource();
+    CurvesSource curvesSource();
 
     // EditorActions: what the panels ask.
     bool edit(const ShowEdit& edit, std::string* why) override;

@@ -62,12 +62,26 @@ void ImGuiSdlInput::newFrame()
     // Released now, after one frame of ImGui's saw them held.
     held_->release(false);
     ImGui_ImplSDL2_NewFrame();
+    // This backend reads the pointer from SDL's global state, which on X11
+    // stands still while a button is held (SDL has grabbed the pointer) on
+    // servers without raw input events: a drag would not move. The motion
+    // events themselves are where the pointer is.
+    if (pointerInside_)
+        ImGui::GetIO().MousePos = ImVec2(float(pointerX_), float(pointerY_));
 }
 
 WindowEventTap::Verdict ImGuiSdlInput::see(const SDL_Event& event)
 {
     if (!active_)
         return Verdict::Passed;
+    if (event.type == SDL_MOUSEMOTION) {
+        pointerInside_ = true;
+        pointerX_ = event.motion.x;
+        pointerY_ = event.motion.y;
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE &&
+               !(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) {
+        pointerInside_ = false;
+    }
     std::vector<int>& down = held_->downThisFrame;
     if (event.type == SDL_KEYUP &&
         std::find(down.begin(), down.end(), int(event.key.keysym.scancode)) != down.end())

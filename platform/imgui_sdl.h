@@ -43,6 +43,10 @@ private:
     explicit ImGuiSdlInput(Window& window);
     Window& window_;
     bool active_ = false;
+    // The pointer as the last motion event placed it, in the window's
+    // pixels; false once it has left the window.
+    bool pointerInside_ = false;
+    int pointerX_ = 0, pointerY_ = 0;
     std::vector<KeyPress> presses_;
     // Keys let go of in the same frame they went down in: ImGui sees them
     // released only after its next frame has seen them held.

@@ -73,6 +73,10 @@ struct ProjectDesc {
     int32_t rootIndex = -1;
     std::vector<NodeDesc> nodes;
     std::optional<SyncDesc> sync;
+    // The time line's bookmarks, show seconds in order (a show with sync
+    // tracks keeps them in its .rocket file). Not in the blob: they mark
+    // the show for its maker and change no frame.
+    std::vector<float> bookmarks;
 };
 
 // How many values of each stream a blob holds (writer) or a load consumed.

@@ -344,6 +344,7 @@ private:
     }
 
     bool readNode(const Json& j, size_t index);
+    bool readBookmarks(const Json& j);
     bool readInput(const Json& j, InputDesc& in, const std::string& place);
     bool readOutput(const Json& j, OutputDesc& out, const std::string& place);
     bool readClip(const Json& j, ClipDesc& clip, const std::string& place);
@@ -385,7 +386,7 @@ bool Reader::read(const Json& root)
 {
     if (!object(root, "the file"))
         return false;
-    if (!onlyFields(root, {"format", "version", "title", "endTime", "root", "sync", "nodes"}, "the file"))
+    if (!onlyFields(root, {"format", "version", "title", "endTime", "root", "sync", "bookmarks", "nodes"}, "the file"))
         return false;
     const Json* format = field(root, "format", "the file");
     if (!format)
@@ -425,6 +426,9 @@ bool Reader::read(const Json& root)
                                      std::to_string(INT16_MAX));
     if (const Json* sync = field(root, "sync", "the file", false))
         if (!readSync(*sync))
+            return false;
+    if (const Json* bookmarks = field(root, "bookmarks", "the file", false))
+        if (!readBookmarks(*bookmarks))
             return false;
     project_.nodes.assign(nodes->size(), NodeDesc{});
     indexed_.assign(nodes->size(), false);
@@ -613,6 +617,29 @@ bool Reader::readNode(const Json& j, size_t index)
         return fail(place, "has \"tracks\", which only a SyncNode has");
     if (node.kind == kSyncKind)
         return readSyncTracks(tracks ? *tracks : Json::array(), node, place);
+    return true;
+}
+
+bool Reader::readBookmarks(const Json& j)
+{
+    const std::string place = "\"bookmarks\"";
+    if (project_.sync)
+        return fail(place, "a show with a \"sync\" section keeps its bookmarks in its .rocket file, as the sync "
+                           "editors do");
+    std::vector<float>& out = project_.bookmarks;
+    if (!boundedList(j, place, "bookmarks", kMaxBookmarks, out))
+        return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        uint32_t word = 0;
+        const std::string at = place + " " + std::to_string(i);
+        if (!floatWord(j[i], &word, at, "a bookmark"))
+            return false;
+        out[i] = std::bit_cast<float>(word);
+        if (!std::isfinite(out[i]) || out[i] < 0.0f)
+            return fail(at, "must be a show time in seconds, 0 or more, got " + shown(j[i]));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return true;
 }
 
@@ -1147,6 +1174,9 @@ std::string writeShowText(const ProjectDesc& project)
         s += "  \"sync\": {\"bpm\": " + floatText(project.sync->bpm) +
              ", \"rowsPerBeat\": " + std::to_string(project.sync->rowsPerBeat) +
              ", \"file\": " + quote(project.sync->file) + "},\n";
+    if (!project.bookmarks.empty())
+        s += "  \"bookmarks\": [" +
+             joined(project.bookmarks, [](float b) { return floatText(std::bit_cast<uint32_t>(b)); }, ", ") + "],\n";
     s += "  \"nodes\": [\n";
     for (size_t i = 0; i < project.nodes.size(); ++i) {
         const NodeDesc& n = project.nodes[i];
@@ -1173,6 +1203,11 @@ std::string writeShowText(const ProjectDesc& project)
         s += std::string("}") + (i + 1 < project.nodes.size() ? ",\n" : "\n");
     }
     return s + "  ]\n}\n";
+}
+
+std::string showInterpolationText(int32_t interpolation)
+{
+    return namedOrNumber(nameOf(kInterpolationNames, interpolation), interpolation);
 }
 
 std::string showFloatText(uint32_t word)

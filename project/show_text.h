@@ -8,7 +8,9 @@
 // The file is UTF-8; a TextNode's words become the font's Latin-1 bytes, and
 // a character the font cannot draw is refused with its place. Writing gives
 // the bytes back as UTF-8, and a row of pages as its pages.
-// An optional "title" names the show (project/title_section.h).
+// An optional "title" names the show (project/title_section.h); an optional
+// "bookmarks" lists show times in seconds for the editor's time line (a show
+// with a "sync" section keeps them in its .rocket file instead).
 //
 // Float constants are written as the shortest decimal that reads back to the
 // same float (so "0.1" is the float 0.1, not the double), -0 as -0.0, and a
@@ -34,6 +36,7 @@
 #include "project/text_pages.h"
 
 inline constexpr int kShowTextVersion = 1;
+inline constexpr size_t kMaxBookmarks = 1000;
 
 bool readShowText(std::string_view text, ProjectDesc& project, std::string* error);
 
@@ -61,6 +64,9 @@ bool findShowTextPlaces(std::string_view text, ShowTextPlaces& places);
 // to it, -0.0, or its bits as a string); a UTF-8 string as a JSON string.
 std::string showFloatText(uint32_t word);
 std::string showStringText(const std::string& utf8);
+// A clip's interpolation as the writer writes it: its name ("linear"), or
+// its number when it has none.
+std::string showInterpolationText(int32_t interpolation);
 
 // A TextNode's row as its pages at their places, as the writer writes them;
 // nothing when its text is not a row of pages.

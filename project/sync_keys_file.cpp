@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <system_error>
 
@@ -35,8 +36,13 @@ bool readSyncKeys(const fs::path& path, RocketFile& file, bool* missing, std::st
     return true;
 }
 
-bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, const std::vector<SyncTrack>& tracks,
-                  uint32_t showRows, std::string* error)
+namespace {
+
+// Writes the .rocket file `syncFile` names beside `showFile`: `update` makes
+// the new text from the old one, `fresh` the text of a file that is not there.
+bool saveRocket(const std::string& showFile, const std::string& syncFile,
+                const std::function<bool(const std::string&, std::string&, std::string*)>& update,
+                const std::function<std::string()>& fresh, std::string* error)
 {
     const fs::path path = syncKeysPath(showFile, syncFile);
     // The file the name ends at once its own links are followed: that is
@@ -61,13 +67,48 @@ bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, cons
         if (!in.good() && !in.eof())
             return failWith(error, path.string() + ": cannot be read, so not replaced");
         std::string why;
-        if (!updateRocketText(old, tracks, showRows, text, &why))
+        if (!update(old, text, &why))
             return failWith(error, path.string() + ": " + why + "; not replaced");
     } else {
-        RocketFile fresh;
-        fresh.rows = rocketRowsFor(tracks, showRows);
-        fresh.tracks = tracks;
-        text = writeRocketText(fresh);
+        text = fresh();
     }
     return replaceFile(path, text, error);
+}
+
+}  // namespace
+
+bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, const std::vector<SyncTrack>& tracks,
+                  uint32_t showRows, std::string* error)
+{
+    return saveRocket(
+        showFile, syncFile,
+        [&](const std::string& old, std::string& text, std::string* why) {
+            return updateRocketText(old, tracks, showRows, text, why);
+        },
+        [&] {
+            RocketFile file;
+            file.rows = rocketRowsFor(tracks, showRows);
+            file.tracks = tracks;
+            return writeRocketText(file);
+        },
+        error);
+}
+
+bool saveSyncBookmarks(const std::string& showFile, const std::string& syncFile, const std::vector<uint32_t>& rows,
+                       uint32_t showRows, std::string* error)
+{
+    return saveRocket(
+        showFile, syncFile,
+        [&](const std::string& old, std::string& text, std::string* why) {
+            return updateRocketBookmarks(old, rows, text, why);
+        },
+        [&] {
+            RocketFile file;
+            file.rows = rocketRowsFor({}, showRows);
+            file.bookmarks = rows;
+            std::sort(file.bookmarks.begin(), file.bookmarks.end());
+            file.bookmarks.erase(std::unique(file.bookmarks.begin(), file.bookmarks.end()), file.bookmarks.end());
+            return writeRocketText(file);
+        },
+        error);
 }

@@ -26,3 +26,9 @@ bool readSyncKeys(const std::filesystem::path& path, RocketFile& file, bool* mis
 // old one whose rows would hide a key does.
 bool saveSyncKeys(const std::string& showFile, const std::string& syncFile, const std::vector<SyncTrack>& tracks,
                   uint32_t showRows, std::string* error);
+
+// The same file with its bookmarks replaced by `rows` (sync/rocket_file.h,
+// updateRocketBookmarks), under the same rule of the show's folder; a file
+// that does not exist yet is made with the rows `showRows` asks for.
+bool saveSyncBookmarks(const std::string& showFile, const std::string& syncFile, const std::vector<uint32_t>& rows,
+                       uint32_t showRows, std::string* error);

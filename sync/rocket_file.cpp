@@ -150,6 +150,16 @@ bool readRocketText(std::string_view text, RocketFile& file, std::string* error)
     return true;
 }
 
+namespace {
+
+void writeBookmarks(pugi::xml_node bookmarks, const std::vector<uint32_t>& rows)
+{
+    for (uint32_t row : rows)
+        bookmarks.append_child("bookmark").append_attribute("row") = std::to_string(row).c_str();
+}
+
+}  // namespace
+
 std::string writeRocketText(const RocketFile& file)
 {
     pugi::xml_document doc;
@@ -164,9 +174,7 @@ std::string writeRocketText(const RocketFile& file)
         t.append_attribute("name") = track.name.c_str();
         writeKeys(t, track);
     }
-    pugi::xml_node bookmarks = sync.append_child("bookmarks");
-    for (uint32_t row : file.bookmarks)
-        bookmarks.append_child("bookmark").append_attribute("row") = std::to_string(row).c_str();
+    writeBookmarks(sync.append_child("bookmarks"), file.bookmarks);
     return saved(doc);
 }
 
@@ -204,6 +212,27 @@ bool updateRocketText(std::string_view existing, const std::vector<SyncTrack>& t
             t.remove_child(k);
         writeKeys(t, track);
     }
+    out = saved(doc);
+    return true;
+}
+
+bool updateRocketBookmarks(std::string_view existing, const std::vector<uint32_t>& rows, std::string& out,
+                           std::string* error)
+{
+    pugi::xml_document doc;
+    if (!parse(existing, doc, error))
+        return false;
+    pugi::xml_node sync = doc.child("sync");
+    pugi::xml_node list = sync.child("bookmarks");
+    if (!list)
+        list = sync.child("tracks") ? sync.insert_child_after("bookmarks", sync.child("tracks"))
+                                    : sync.append_child("bookmarks");
+    while (pugi::xml_node b = list.child("bookmark"))
+        list.remove_child(b);
+    std::vector<uint32_t> ordered = rows;
+    std::sort(ordered.begin(), ordered.end());
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    writeBookmarks(list, ordered);
     out = saved(doc);
     return true;
 }

@@ -51,3 +51,10 @@ uint32_t rocketRowsFor(const std::vector<SyncTrack>& tracks, uint32_t showRows);
 // False with a message when `existing` is not a .rocket file.
 bool updateRocketText(std::string_view existing, const std::vector<SyncTrack>& tracks, uint32_t showRows,
                       std::string& out, std::string* error);
+
+// `existing` with its bookmarks replaced by `rows` (in order, once each, as
+// the editors write them) and everything else left as it was; a file
+// without a <bookmarks> list gets one after its tracks. False with a message
+// when `existing` is not a .rocket file.
+bool updateRocketBookmarks(std::string_view existing, const std::vector<uint32_t>& rows, std::string& out,
+                           std::string* error);

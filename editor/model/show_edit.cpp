@@ -1,5 +1,8 @@
 #include "editor/model/show_edit.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <string>
 
 #include "graph/node.h"
@@ -118,24 +121,87 @@ bool apply(const SetConstants& e, ProjectDesc& project, Rewrites& out, std::stri
     return true;
 }
 
+// The ClipNode's clip, or a refusal; `place` gets "node N (ClipNode) clip C".
+ClipDesc* findClip(ProjectDesc& project, int32_t node, int32_t clip, std::string& place, std::string* why)
+{
+    NodeDesc* n = findNode(project, node, why);
+    if (!n)
+        return nullptr;
+    place = nodePlace(project, node);
+    if (n->kind != kClipKind) {
+        failWith(why, place + ": has no keys, which only a ClipNode has");
+        return nullptr;
+    }
+    if (!within(clip, n->clips.size())) {
+        failWith(why, place + " clip " + std::to_string(clip) + ": the node has " + std::to_string(n->clips.size()) +
+                          " clips");
+        return nullptr;
+    }
+    place += " clip " + std::to_string(clip);
+    return &n->clips[static_cast<size_t>(clip)];
+}
+
+// The clip's track, or a refusal; `place` gets "... track T".
+TrackDesc* findTrack(ProjectDesc& project, int32_t node, int32_t clip, int32_t track, std::string& place,
+                     std::string* why)
+{
+    ClipDesc* c = findClip(project, node, clip, place, why);
+    if (!c)
+        return nullptr;
+    if (!within(track, c->tracks.size())) {
+        failWith(why, place + " track " + std::to_string(track) + ": the clip has " +
+                          std::to_string(c->tracks.size()) + " tracks");
+        return nullptr;
+    }
+    place += " track " + std::to_string(track);
+    return &c->tracks[static_cast<size_t>(track)];
+}
+
+std::string clipPath(int32_t node, int32_t clip)
+{
+    return "/nodes/" + std::to_string(node) + "/clips/" + std::to_string(clip);
+}
+
+std::string keysPath(int32_t node, int32_t clip, int32_t track)
+{
+    return clipPath(node, clip) + "/tracks/" + std::to_string(track) + "/keys";
+}
+
+std::string keyText(const KeyDesc& key)
+{
+    std::string s = "{\"time\": " + showFloatText(key.time) + ", \"flags\": " + std::to_string(key.flags) +
+                    ", \"values\": [";
+    for (size_t c = 0; c < key.values.size(); ++c)
+        s += (c ? ", " : "") + showFloatText(key.values[c]);
+    return s + "]}";
+}
+
+// A track's keys written anew as one list, spaced as the file spaces the
+// list it replaces (what stands before its first key and after its last).
+void addKeyList(Rewrites& out, const std::string& path, size_t oldCount, const std::vector<KeyDesc>& keys)
+{
+    std::string before, after;
+    if (oldCount > 0 && out.has(path) && out.has(path + "/0") && out.has(path + "/" + std::to_string(oldCount - 1))) {
+        const std::string_view list = out.textAt(path);
+        const std::string_view first = out.textAt(path + "/0");
+        const std::string_view last = out.textAt(path + "/" + std::to_string(oldCount - 1));
+        before = std::string(list.substr(1, size_t(first.data() - list.data()) - 1));
+        after = std::string(list.substr(size_t(last.data() + last.size() - list.data())));
+        after.pop_back();  // the closing bracket
+    }
+    std::string text = "[" + before;
+    for (size_t k = 0; k < keys.size(); ++k)
+        text += (k ? "," + before : "") + keyText(keys[k]);
+    out.add(path, text + after + "]");
+}
+
 bool apply(const SetKey& e, ProjectDesc& project, Rewrites& out, std::string* why)
 {
-    NodeDesc* n = findNode(project, e.node, why);
-    if (!n)
+    std::string place;
+    TrackDesc* found = findTrack(project, e.node, e.clip, e.track, place, why);
+    if (!found)
         return false;
-    std::string place = nodePlace(project, e.node);
-    if (n->kind != kClipKind)
-        return failWith(why, place + ": has no keys, which only a ClipNode has");
-    if (!within(e.clip, n->clips.size()))
-        return failWith(why, place + " clip " + std::to_string(e.clip) + ": the node has " +
-                                 std::to_string(n->clips.size()) + " clips");
-    ClipDesc& clip = n->clips[static_cast<size_t>(e.clip)];
-    place += " clip " + std::to_string(e.clip);
-    if (!within(e.track, clip.tracks.size()))
-        return failWith(why, place + " track " + std::to_string(e.track) + ": the clip has " +
-                                 std::to_string(clip.tracks.size()) + " tracks");
-    TrackDesc& track = clip.tracks[static_cast<size_t>(e.track)];
-    place += " track " + std::to_string(e.track);
+    TrackDesc& track = *found;
     if (!within(e.key, track.keys.size()))
         return failWith(why, place + " key " + std::to_string(e.key) + ": the track has " +
                                  std::to_string(track.keys.size()) + " keys");
@@ -146,8 +212,7 @@ bool apply(const SetKey& e, ProjectDesc& project, Rewrites& out, std::string* wh
                                  std::to_string(key.values.size()) + " components");
     key.time = e.time;
     key.values = e.values;
-    const std::string path = "/nodes/" + std::to_string(e.node) + "/clips/" + std::to_string(e.clip) + "/tracks/" +
-                             std::to_string(e.track) + "/keys/" + std::to_string(e.key);
+    const std::string path = keysPath(e.node, e.clip, e.track) + "/" + std::to_string(e.key);
     out.add(path + "/time", showFloatText(key.time));
     for (size_t c = 0; c < key.values.size(); ++c)
         out.add(path + "/values/" + std::to_string(c), showFloatText(key.values[c]));
@@ -244,6 +309,87 @@ bool apply(const UnlinkInput& e, ProjectDesc& project, Rewrites& out, std::strin
     return true;
 }
 
+bool apply(const AddKey& e, ProjectDesc& project, Rewrites& out, std::string* why)
+{
+    std::string place;
+    TrackDesc* track = findTrack(project, e.node, e.clip, e.track, place, why);
+    if (!track)
+        return false;
+    const float time = std::bit_cast<float>(e.time);
+    if (!std::isfinite(time))
+        return failWith(why, place + ": a key's time must be a number");
+    if (e.values.size() != size_t(track->componentCount))
+        return failWith(why, place + ": " + std::to_string(e.values.size()) + " values for a track of " +
+                                 std::to_string(track->componentCount) + " components");
+    const auto at = std::find_if(track->keys.begin(), track->keys.end(),
+                                 [&](const KeyDesc& k) { return std::bit_cast<float>(k.time) >= time; });
+    if (at != track->keys.end() && std::bit_cast<float>(at->time) == time)
+        return failWith(why, place + ": has a key at " + showFloatText(e.time) + " already");
+    const size_t oldCount = track->keys.size();
+    track->keys.insert(at, KeyDesc{e.time, 0, e.values});
+    addKeyList(out, keysPath(e.node, e.clip, e.track), oldCount, track->keys);
+    return true;
+}
+
+bool apply(const DeleteKey& e, ProjectDesc& project, Rewrites& out, std::string* why)
+{
+    std::string place;
+    TrackDesc* track = findTrack(project, e.node, e.clip, e.track, place, why);
+    if (!track)
+        return false;
+    if (!within(e.key, track->keys.size()))
+        return failWith(why, place + " key " + std::to_string(e.key) + ": the track has " +
+                                 std::to_string(track->keys.size()) + " keys");
+    const size_t oldCount = track->keys.size();
+    track->keys.erase(track->keys.begin() + e.key);
+    addKeyList(out, keysPath(e.node, e.clip, e.track), oldCount, track->keys);
+    return true;
+}
+
+bool apply(const SetClipInterpolation& e, ProjectDesc& project, Rewrites& out, std::string* why)
+{
+    std::string place;
+    ClipDesc* clip = findClip(project, e.node, e.clip, place, why);
+    if (!clip)
+        return false;
+    if (e.interpolation < 0 || e.interpolation > 4)
+        return failWith(why, place + ": interpolation " + std::to_string(e.interpolation) +
+                                 " is none of step, linear, catmull-rom, cosine and hermite (0 to 4)");
+    clip->interpolation = e.interpolation;
+    out.add(clipPath(e.node, e.clip) + "/interpolation", showInterpolationText(e.interpolation));
+    return true;
+}
+
+bool apply(const SetBookmarks& e, ProjectDesc& project, Rewrites& out, std::string* why)
+{
+    if (project.sync)
+        return failWith(why, "the show has sync tracks: its bookmarks are its .rocket file's");
+    if (e.seconds.size() > kMaxBookmarks)
+        return failWith(why, std::to_string(e.seconds.size()) + " bookmarks, more than " +
+                                 std::to_string(kMaxBookmarks));
+    std::vector<float> seconds = e.seconds;
+    for (float s : seconds)
+        if (!std::isfinite(s) || s < 0.0f)
+            return failWith(why, "a bookmark at " + std::to_string(s) + " s: show times are 0 or more");
+    std::sort(seconds.begin(), seconds.end());
+    seconds.erase(std::unique(seconds.begin(), seconds.end()), seconds.end());
+    project.bookmarks = seconds;
+    std::string list = "[";
+    for (size_t i = 0; i < seconds.size(); ++i)
+        list += (i ? ", " : "") + showFloatText(std::bit_cast<uint32_t>(seconds[i]));
+    list += "]";
+    if (out.has("/bookmarks")) {
+        out.add("/bookmarks", list);
+    } else if (out.has("/version")) {
+        // A file without the section gets it right after its version, the
+        // rest of the maker's bytes as they were.
+        out.add("/version", std::string(out.textAt("/version")) + ",\n  \"bookmarks\": " + list);
+    } else {
+        out.add("/bookmarks", list);  // not in the text: written whole
+    }
+    return true;
+}
+
 }  // namespace
 
 bool sameTarget(const ShowEdit& a, const ShowEdit& b)
@@ -260,6 +406,14 @@ bool sameTarget(const ShowEdit& a, const ShowEdit& b)
                 return x.node == y.node && x.clip == y.clip && x.track == y.track && x.key == y.key;
             else if constexpr (std::is_same_v<T, SetPageText>)
                 return x.node == y.node && x.page == y.page;
+            else if constexpr (std::is_same_v<T, SetBookmarks>)
+                return true;
+            else if constexpr (std::is_same_v<T, AddKey>)
+                return x.node == y.node && x.clip == y.clip && x.track == y.track;
+            else if constexpr (std::is_same_v<T, DeleteKey>)
+                return x.node == y.node && x.clip == y.clip && x.track == y.track && x.key == y.key;
+            else if constexpr (std::is_same_v<T, SetClipInterpolation>)
+                return x.node == y.node && x.clip == y.clip;
             else
                 return x.node == y.node && x.input == y.input;
         },

@@ -34,6 +34,32 @@ struct SetKey {
     std::vector<uint32_t> values;
 };
 
+// A key added to a ClipNode track at `time` (clip time, a float word), in
+// its place among the track's keys by time; one value word per component.
+struct AddKey {
+    int32_t node = 0;
+    int32_t clip = 0;
+    int32_t track = 0;
+    uint32_t time = 0;
+    std::vector<uint32_t> values;
+};
+
+// A ClipNode key taken out of its track.
+struct DeleteKey {
+    int32_t node = 0;
+    int32_t clip = 0;
+    int32_t track = 0;
+    int32_t key = 0;
+};
+
+// A ClipNode clip's interpolation (0 step, 1 linear, 2 Catmull-Rom, 3
+// cosine, 4 Hermite).
+struct SetClipInterpolation {
+    int32_t node = 0;
+    int32_t clip = 0;
+    int32_t interpolation = 0;
+};
+
 // A TextNode page's words (UTF-8). A node whose text is not a row of pages
 // has one page, its whole text.
 struct SetPageText {
@@ -57,8 +83,16 @@ struct UnlinkInput {
     uint32_t value = 0;
 };
 
+// The time line's bookmarks (show seconds), all of them; refused for a show
+// with sync tracks, whose .rocket file keeps them.
+struct SetBookmarks {
+    std::vector<float> seconds;
+};
+
 struct ShowEdit {
-    std::variant<SetConstants, SetKey, SetPageText, LinkInput, UnlinkInput> change;
+    std::variant<SetConstants, SetKey, SetPageText, LinkInput, UnlinkInput, SetBookmarks, AddKey, DeleteKey,
+                 SetClipInterpolation>
+        change;
     // Edits of one drag (the same non-zero number) are one step to undo.
     uint64_t drag = 0;
 };

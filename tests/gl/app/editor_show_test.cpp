@@ -18,6 +18,10 @@
 #include "editor/graph_panel.h"
 #include "editor/node_panel.h"
 #include "editor/problems_panel.h"
+#include "editor/curves_panel.h"
+#include "editor/preview_panel.h"
+#include "editor/text_panel.h"
+#include "editor/timeline_panel.h"
 #include "gl/app/private_x.h"
 #include "gl/app/x11_pointer.h"
 #include "gl/app/xwd_screenshot.h"
@@ -139,11 +143,18 @@ bool same(const Rgb& a, const Rgb& b)
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-bool insidePanel(int x, int y)
+// Inside one of the panels' first places (the Time line's reaches past
+// this small window's edge).
+bool insidePanel(int x, int y, int screenHeight)
 {
-    for (const PanelPlace& p : {kProblemsPanelPlace, kNodePanelPlace, kGraphPanelPlace})
-        if (x >= int(p.x) && x < int(p.x + p.width) && y >= int(p.y) && y < int(p.y + p.height))
+    for (const PanelPlace& p : {kProblemsPanelPlace, kNodePanelPlace, kGraphPanelPlace, kTimelinePanelPlace,
+                                  kCurvesPanelPlace, kTextPanelPlace, kPreviewPanelPlace}) {
+        // A panel placed below the screen ImGui moves up until its title
+        // bar shows (its default DisplayWindowPadding, 19 pixels).
+        const float top = std::min(p.y, float(screenHeight) - 19.0f);
+        if (x >= int(p.x) && x < int(p.x + p.width) && y >= int(top) && y < int(top + p.height))
             return true;
+    }
     return false;
 }
 
@@ -159,11 +170,11 @@ Difference compare(const Screenshot& a, const Screenshot& b)
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             if (!same(a.at(x, y), b.at(x, y)))
-                ++(insidePanel(x, y) ? d.inside : d.outside);
+                ++(insidePanel(x, y, a.height()) ? d.inside : d.outside);
     return d;
 }
 
-// Over the closed frame `closed`: the panel in its place, nothing elsewhere.
+// Over the closed frame `closed`: the panels in their places, nothing elsewhere.
 bool panelDrawn(const Screenshot& s, const Screenshot& closed)
 {
     const Difference d = compare(closed, s);

@@ -6,6 +6,7 @@
 // settings file under the configuration folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "editor/editor_shell.h"
 #include "editor/graph_panel.h"
 #include "editor/node_panel.h"
+#include "editor/preview_panel.h"
+#include "editor/text_panel.h"
 #include "gl/back_buffer.h"
 #include "graph/clock.h"
 #include "platform/gl_context.h"
@@ -32,9 +35,14 @@ bool insidePanel(int x, int row)
 {
     // Rows of the read-back count from the bottom.
     const int y = kHeight - 1 - row;
-    for (const PanelPlace& p : {kProblemsPanelPlace, kNodePanelPlace, kGraphPanelPlace})
-        if (x >= int(p.x) && x < int(p.x + p.width) && y >= int(p.y) && y < int(p.y + p.height))
+    for (const PanelPlace& p : {kProblemsPanelPlace, kNodePanelPlace, kGraphPanelPlace, kTimelinePanelPlace,
+                                  kCurvesPanelPlace, kTextPanelPlace, kPreviewPanelPlace}) {
+        // A panel placed below this small screen ImGui moves up until its
+        // title bar shows (its default DisplayWindowPadding, 19 pixels).
+        const float top = std::min(p.y, float(kHeight) - 19.0f);
+        if (x >= int(p.x) && x < int(p.x + p.width) && y >= int(top) && y < int(top + p.height))
             return true;
+    }
     return false;
 }
 

@@ -154,6 +154,28 @@ TEST_F(ShowDocumentTest, EachEditIsOneStepThatUndoesToTheFileAndRedoes)
              EXPECT_EQ(p.nodes[kRow1].inputs[3].source, -1);
              EXPECT_EQ(p.nodes[kRow1].inputs[3].value, word(1.0f));
          }},
+        {"a key added between two",
+         {{AddKey{kAnimation, 0, 0, word(4.5f), keyValuesWithFirst(-20.0f)}}},
+         [](const ProjectDesc& p) {
+             const auto& keys = p.nodes[kAnimation].clips[0].tracks[0].keys;
+             ASSERT_EQ(keys.size(), 3u);
+             EXPECT_EQ(keys[1].time, word(4.5f));
+             EXPECT_EQ(keys[1].values[0], word(-20.0f));
+             EXPECT_EQ(keys[2].time, word(8.0f));
+         }},
+        {"a key added after the last",
+         {{AddKey{kAnimation, 0, 0, word(8.5f), keyValuesWithFirst(-20.0f)}}},
+         [](const ProjectDesc& p) { EXPECT_EQ(p.nodes[kAnimation].clips[0].tracks[0].keys.back().time, word(8.5f)); }},
+        {"a key deleted",
+         {{DeleteKey{kAnimation, 0, 0, 0}}},
+         [](const ProjectDesc& p) {
+             const auto& keys = p.nodes[kAnimation].clips[0].tracks[0].keys;
+             ASSERT_EQ(keys.size(), 1u);
+             EXPECT_EQ(keys[0].time, word(8.0f));
+         }},
+        {"a clip's interpolation",
+         {{SetClipInterpolation{kAnimation, 0, 3}}},
+         [](const ProjectDesc& p) { EXPECT_EQ(p.nodes[kAnimation].clips[0].interpolation, 3); }},
     };
     ASSERT_NO_FATAL_FAILURE(open(invitation()));
     const std::string original = doc.text();
@@ -238,6 +260,13 @@ TEST_F(ShowDocumentTest, ARefusedEditSaysWhyAndLeavesTheDocumentAsItWas)
          "past the text target's right edge"},
         {"a page the font cannot draw", {SetPageText{kRow1, 0, "DEAR \xe2\x82\xac"}}, "U+20AC"},
         {"a page the row lacks", {SetPageText{kRow1, 9, "HELLO"}}, "the node has 6 pages"},
+        {"a key where one stands", {AddKey{kAnimation, 0, 0, word(1.0f), keyValuesWithFirst(0.0f)}}, "has a key at 1"},
+        {"a key added with too few values", {AddKey{kAnimation, 0, 0, word(2.0f), three}},
+         "3 values for a track of 10"},
+        {"a key added to a node without keys", {AddKey{kBloom, 0, 0, word(2.0f), three}}, "only a ClipNode has"},
+        {"a key the track lacks", {DeleteKey{kAnimation, 0, 0, 5}}, "the track has 2 keys"},
+        {"a track the clip lacks", {DeleteKey{kAnimation, 0, 4, 0}}, "the clip has 1 tracks"},
+        {"an interpolation there is not", {SetClipInterpolation{kAnimation, 0, 7}}, "interpolation 7 is none of"},
     };
     ASSERT_NO_FATAL_FAILURE(open(invitation()));
     std::string why;
@@ -303,6 +332,40 @@ TEST_F(ShowDocumentTest, SavingInPlaceChangesOnlyTheEditedValues)
     ProjectDesc described;
     ASSERT_TRUE(describeProjectBlob(blob, described, &why)) << why;
     EXPECT_EQ(described.nodes[kAnimation].clips[0].tracks[0].keys[1].time, word(7.5f));
+}
+
+// A key added and a clip's interpolation changed: the track's key list and
+// the clip's interpolation are written anew where they stand, spaced as the
+// file spaces them, and nothing else of the file changes.
+TEST_F(ShowDocumentTest, KeysAddedAndDeletedAreWrittenInTheirList)
+{
+    const std::string original = invitation();
+    ASSERT_NO_FATAL_FAILURE(open(original));
+    std::string why;
+    ASSERT_TRUE(doc.apply({AddKey{kAnimation, 0, 0, word(4.5f), keyValuesWithFirst(-20.0f)}}, &why)) << why;
+    ASSERT_TRUE(doc.apply({SetClipInterpolation{kAnimation, 0, 3}}, &why)) << why;
+    SaveResult saved = doc.save();
+    EXPECT_EQ(saved.outcome, SaveOutcome::InPlace) << saved.message;
+    // The first key's values but the first, as the file writes them.
+    const std::string firstKey = "{\"time\": 1, \"flags\": 0, \"values\": [-22.902822";
+    const size_t at = original.find(firstKey);
+    ASSERT_NE(at, std::string::npos);
+    const size_t valuesEnd = original.find("]}", at);
+    const std::string added = "{\"time\": 4.5, \"flags\": 0, \"values\": [-20" +
+                              original.substr(at + firstKey.size(), valuesEnd + 2 - at - firstKey.size());
+    const std::string secondKey = "{\"time\": 8, \"flags\": 0, \"values\": [-22.902822";
+    std::string expected = replacedOnce(original, secondKey, added + ",\n             " + secondKey);
+    expected = replacedOnce(expected, "{\"start\": -0.0, \"duration\": 9, \"interpolation\": \"linear\"",
+                            "{\"start\": -0.0, \"duration\": 9, \"interpolation\": \"cosine\"");
+    EXPECT_EQ(readBytes(path), expected);
+
+    // Deleted again: the file as it was but for the interpolation.
+    ASSERT_TRUE(doc.apply({DeleteKey{kAnimation, 0, 0, 1}}, &why)) << why;
+    saved = doc.save();
+    EXPECT_EQ(saved.outcome, SaveOutcome::InPlace) << saved.message;
+    EXPECT_EQ(readBytes(path), replacedOnce(original, "\"duration\": 9, \"interpolation\": \"linear\"",
+                                            "\"duration\": 9, \"interpolation\": \"cosine\""));
+    EXPECT_FALSE(fs::exists(path + ".bak"));
 }
 
 // The first row's pages given otherwise: `pages` in place of its list.
@@ -439,6 +502,46 @@ TEST_F(ShowDocumentTest, AShowWithSyncTracksKeepsItsKeysAndTheirFileIsNotWritten
     EXPECT_EQ(readBytes(path), replacedOnce(original, "{\"type\": \"float\", \"from\": \"sync\", \"output\": 0}",
                                             "{\"type\": \"float\", \"value\": 0.5}"));
     EXPECT_EQ(readBytes(dir / "clear_keys.rocket"), rocket);
+}
+
+// The time line's bookmarks: the first ones give the file its section after
+// the version, later ones rewrite the list where it stands; the show itself
+// (its compiled bytes) never changes, and each is one step to undo.
+TEST_F(ShowDocumentTest, BookmarksGetASectionOfTheirOwnInPlace)
+{
+    const std::string original = invitation();
+    ASSERT_NO_FATAL_FAILURE(open(original));
+    const std::vector<uint8_t> blob = doc.blob();
+    std::string why;
+    ASSERT_TRUE(doc.apply({SetBookmarks{{44.0f, 4.5f}}}, &why)) << why;
+    EXPECT_EQ(doc.project().bookmarks, (std::vector<float>{4.5f, 44.0f}));
+    EXPECT_EQ(doc.blob(), blob);
+    SaveResult saved = doc.save();
+    EXPECT_EQ(saved.outcome, SaveOutcome::InPlace) << saved.message;
+    EXPECT_EQ(readBytes(path), replacedOnce(original, "\"version\": 1,", "\"version\": 1,\n  \"bookmarks\": [4.5, 44],"));
+
+    ASSERT_TRUE(doc.apply({SetBookmarks{{4.5f, 44.0f, 72.25f}}}, &why)) << why;
+    saved = doc.save();
+    EXPECT_EQ(saved.outcome, SaveOutcome::InPlace) << saved.message;
+    EXPECT_EQ(readBytes(path),
+              replacedOnce(original, "\"version\": 1,", "\"version\": 1,\n  \"bookmarks\": [4.5, 44, 72.25],"));
+    EXPECT_FALSE(fs::exists(path + ".bak"));
+
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.project().bookmarks, (std::vector<float>{4.5f, 44.0f}));
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.text(), original);
+    EXPECT_TRUE(doc.project().bookmarks.empty());
+
+    EXPECT_FALSE(doc.apply({SetBookmarks{{-1.0f}}}, &why));
+    EXPECT_NE(why.find("show times are 0 or more"), std::string::npos) << why;
+
+    // A show with sync tracks: its .rocket file's, not the show file's.
+    const fs::path fixtures = fs::path(VX_SOURCE_DIR) / "tests" / "sync";
+    writeBytes(dir / "clear_keys.rocket", readBytes(fixtures / "clear_keys.rocket"));
+    ASSERT_NO_FATAL_FAILURE(open(readBytes(fixtures / "clear_show.vxshow")));
+    EXPECT_FALSE(doc.apply({SetBookmarks{{1.0f}}}, &why));
+    EXPECT_NE(why.find("its bookmarks are its .rocket file's"), std::string::npos) << why;
 }
 
 TEST_F(ShowDocumentTest, OnlyAShowTextThatLoadsIsOpened)

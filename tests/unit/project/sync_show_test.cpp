@@ -393,6 +393,34 @@ TEST(SyncShow, SavingTheKeysStaysInTheShowsFolder)
     EXPECT_TRUE(fs::is_symlink(dir / "out.rocket"));
 }
 
+// The time line's bookmarks into the same file: the keys and the rest kept,
+// a new file made with the show's rows, the show's folder kept to.
+TEST(SyncShow, SavingTheBookmarksKeepsTheKeys)
+{
+    constexpr uint32_t kShowRows = 1000;
+    const fs::path dir = fixtureIn("sync-bookmarks");
+    const std::string show = (dir / "clear_show.vxshow").string();
+    writeFile(dir / "clear_keys.rocket", R"(<sync rows="64"><tracks><track name="clear:red" color="ff00ff00">)"
+                                         R"(<key row="4" value="0.5" interpolation="3"/></track></tracks></sync>)");
+    std::string error;
+    ASSERT_TRUE(saveSyncBookmarks(show, "clear_keys.rocket", {32, 8}, kShowRows, &error)) << error;
+    RocketFile file;
+    bool missing = true;
+    ASSERT_TRUE(readSyncKeys(dir / "clear_keys.rocket", file, &missing, &error)) << error;
+    EXPECT_EQ(file.bookmarks, (std::vector<uint32_t>{8, 32}));
+    ASSERT_EQ(file.tracks.size(), 1u);
+    EXPECT_EQ(file.tracks[0].keys, (std::vector<SyncKey>{{4, 0.5f, SyncInterpolation::Ramp}}));
+    EXPECT_NE(std::string::npos, readFile(dir / "clear_keys.rocket").find("color=\"ff00ff00\""));
+
+    ASSERT_TRUE(saveSyncBookmarks(show, "new.rocket", {5}, kShowRows, &error)) << error;
+    ASSERT_TRUE(readSyncKeys(dir / "new.rocket", file, &missing, &error)) << error;
+    EXPECT_EQ(file.rows, kShowRows);
+    EXPECT_EQ(file.bookmarks, (std::vector<uint32_t>{5}));
+
+    EXPECT_FALSE(saveSyncBookmarks(show, "../out.rocket", {5}, kShowRows, &error));
+    EXPECT_NE(std::string::npos, error.find("lies outside the show's folder")) << error;
+}
+
 TEST(SyncShow, InspectPrintsEachTracksRowAndValue)
 {
     chooseShowProject(compiled(fixtureIn("sync-inspect") / "clear_show.vxshow"));

@@ -81,6 +81,39 @@ TEST(RocketFile, AnUpdateKeepsWhatTheEditorKeepsThere)
     EXPECT_FALSE(updateRocketText("<notsync/>", tracks, 0, updated, &error));
 }
 
+// Bookmarks replaced as the editors write them (in order, once each), and
+// nothing else of the file touched: tracks, keys, colours, rows.
+TEST(RocketFile, ABookmarkUpdateKeepsTheRest)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        std::vector<uint32_t> rows, expected;
+    } cases[] = {
+        {"replaced", kEditorsFile, {128, 16, 16}, {16, 128}},
+        {"all removed", kEditorsFile, {}, {}},
+        {"a file without a list", R"(<sync rows="64"><tracks><track name="a"/></tracks></sync>)", {3}, {3}},
+        {"a file without tracks", R"(<sync rows="64"/>)", {1, 2}, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string updated, error;
+        ASSERT_TRUE(updateRocketBookmarks(c.file, c.rows, updated, &error)) << error;
+        RocketFile expected = read(c.file), got = read(updated);
+        EXPECT_EQ(got.bookmarks, c.expected);
+        expected.bookmarks = c.expected;
+        EXPECT_EQ(got, expected) << updated;
+        // The list after the tracks, where the editors put it.
+        if (updated.find("<tracks") != std::string::npos) {
+            EXPECT_LT(updated.find("<tracks"), updated.find("<bookmarks")) << updated;
+        }
+    }
+    std::string updated, error;
+    ASSERT_TRUE(updateRocketBookmarks(kEditorsFile, {1}, updated, &error));
+    EXPECT_NE(std::string::npos, updated.find("color=\"ffb27474\"")) << updated;
+    EXPECT_FALSE(updateRocketBookmarks("<notsync/>", {1}, updated, &error));
+}
+
 // An editor shows no row past a file's rows, and a file of 0 rows as no
 // rows at all: a file this program makes gives the rows its keys and the
 // show need, at least the editors' 128, and an update mends rows that would
