@@ -48,12 +48,13 @@ def at(x, y):
 def show(c):
     return abs(c[0] - 51) < 3 and abs(c[1] - 153) < 3 and abs(c[2] - 102) < 3
 # The picture of a 480x270 window: rows 34 to 235. The panels: Problems at
-# 10,10 300x140, Node at 10,160, Graph at 320,160: the top right is the
-# picture's alone.
+# 10,10 300x140 and Node at 10,160 on the left, Text at 320,10 and Graph at
+# 320,160 on the right (the others below the window): the columns between
+# them, 311 to 319, are the picture's alone.
 rows = range(40, 230, 6)
 if all(show(at(x, y)) for y in rows for x in range(0, 480, 6)):
     print("show")
-elif all(show(at(x, y)) for y in range(40, 156, 6) for x in range(320, 480, 6)) and not show(at(160, 100)):
+elif all(show(at(x, y)) for y in rows for x in range(312, 319, 2)) and not show(at(160, 100)):
     print("panel")
 else:
     print("other")
