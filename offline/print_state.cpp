@@ -5,13 +5,13 @@
 #include "offline/interruption.h"
 #include "offline/modes.h"
 #include "platform/interrupt.h"
-#include "offline/inspect_report.h"
+#include "offline/inspect_printout.h"
 
 int runInspect(const Options& options)
 {
     // Printed only once whole: an interrupted run prints no half state.
     std::ostringstream state;
-    const int status = inspectReport(options.inspectSeconds.value_or(0.0), state, std::cerr);
+    const int status = inspectPrintout(options.inspectSeconds.value_or(0.0), state, std::cerr);
     if (interruptSignal())
         return reportInterruption("INSPECT");
     std::cout << state.str();

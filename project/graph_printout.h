@@ -12,7 +12,7 @@
 class NodeGraph;
 struct ProjectLoadInfo;
 
-// Lines a caller adds under a node's line (offline/inspect_report.h).
+// Lines a caller adds under a node's line (offline/inspect_printout.h).
 using NodeNotes = std::function<void(int32_t index, std::ostream& out)>;
 
 // One line per node: index, kind name, then each output value as its type

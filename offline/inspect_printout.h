@@ -22,4 +22,4 @@ std::vector<std::string> inputLabels(int32_t kind, int32_t inputCount);
 // Runs the mode for the chosen show (project/show_project.h); the process
 // exit status: 0, or 1 with one tagged line on `err` when the time or the
 // project data is unusable.
-int inspectReport(double seconds, std::ostream& out, std::ostream& err);
+int inspectPrintout(double seconds, std::ostream& out, std::ostream& err);

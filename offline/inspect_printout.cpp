@@ -1,4 +1,4 @@
-#include "offline/inspect_report.h"
+#include "offline/inspect_printout.h"
 
 #include <algorithm>
 #include <ostream>
@@ -165,7 +165,7 @@ std::vector<std::string> inputLabels(int32_t kind, int32_t inputCount)
     return labels;
 }
 
-int inspectReport(double seconds, std::ostream& out, std::ostream& err)
+int inspectPrintout(double seconds, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string> names = nodeNames();
     return inspectShow(seconds, out, err,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graph/node.h"
-#include "offline/inspect_report.h"
+#include "offline/inspect_printout.h"
 #include "project/embedded_project.h"
 #include "project/graph_printout.h"
 #include "project/show_project.h"
@@ -27,7 +27,7 @@ std::vector<std::string> linesOf(const std::string& text)
 std::string report(double seconds)
 {
     std::ostringstream out, err;
-    EXPECT_EQ(0, inspectReport(seconds, out, err)) << err.str();
+    EXPECT_EQ(0, inspectPrintout(seconds, out, err)) << err.str();
     return out.str();
 }
 
@@ -45,7 +45,7 @@ std::vector<std::string> linesOfNode(const std::string& text, int index)
     return found;
 }
 
-TEST(InspectReport, InputsAreLabelledWithTheirKindsNames)
+TEST(InspectPrintout, InputsAreLabelledWithTheirKindsNames)
 {
     using L = std::vector<std::string>;
     struct Case {
@@ -76,7 +76,7 @@ TEST(InspectReport, InputsAreLabelledWithTheirKindsNames)
     }
 }
 
-TEST(InspectReport, KeepsTheStateLinesAndAddsNamesInputsAndPages)
+TEST(InspectPrintout, KeepsTheStateLinesAndAddsNamesInputsAndPages)
 {
     chooseShowProject({});
     const std::string text = report(44.0);
@@ -104,7 +104,7 @@ TEST(InspectReport, KeepsTheStateLinesAndAddsNamesInputsAndPages)
     EXPECT_EQ((std::vector<std::string>{"   name time"}), linesOfNode(text, 19)) << "a TimeNode has no inputs";
 }
 
-TEST(InspectReport, TellsThePagesInViewAsTheRowsScroll)
+TEST(InspectPrintout, TellsThePagesInViewAsTheRowsScroll)
 {
     chooseShowProject({});
     struct Case {
@@ -125,7 +125,7 @@ TEST(InspectReport, TellsThePagesInViewAsTheRowsScroll)
     }
 }
 
-TEST(InspectReport, ABlobHasNoNamesToTell)
+TEST(InspectPrintout, ABlobHasNoNamesToTell)
 {
     const std::span<const uint8_t> embedded = embeddedProjectBlob();
     chooseShowProject(std::vector<uint8_t>(embedded.begin(), embedded.end()));
@@ -137,10 +137,10 @@ TEST(InspectReport, ABlobHasNoNamesToTell)
     EXPECT_EQ(0u, row1[0].rfind("   inputs x -0.818000019 (from 21 output 0)  y ", 0)) << row1[0];
 }
 
-TEST(InspectReport, RefusesATimeOutsideTheClock)
+TEST(InspectPrintout, RefusesATimeOutsideTheClock)
 {
     std::ostringstream out, err;
-    EXPECT_EQ(1, inspectReport(-1.0, out, err));
+    EXPECT_EQ(1, inspectPrintout(-1.0, out, err));
     EXPECT_EQ("", out.str());
     EXPECT_EQ(0u, err.str().rfind("INSPECT: the music position must lie between 0 and 97391 seconds", 0)) << err.str();
 }
